@@ -1,0 +1,56 @@
+# Helpers for test and benchmark programs.
+#
+# vyro_add_gtest(<target> LABEL <area> SOURCES ... [LIBS ...] [ENVIRONMENT ...]
+#                [PROPERTIES ...] [TIMEOUT s])
+#   A GoogleTest program whose tests are registered one by one with CTest and
+#   labelled with the area (vrpc, imaging, framework, style, server, ofx, e2e).
+#   Discovery runs when CTest starts, so a build never executes test programs.
+#   Every area also gets a target vyro_tests_<area> that builds just its tests,
+#   which the sanitizer stages of scripts/test.sh use.
+#
+# vyro_add_benchmark(<target> SOURCES ... [LIBS ...])
+#   A Google Benchmark program. Built by default, run only by the 'bench' target
+#   (scripts/bench.sh), never by CTest.
+
+set(VYRO_TEST_AREAS vrpc imaging framework style server ofx e2e)
+foreach(area IN LISTS VYRO_TEST_AREAS)
+    add_custom_target(vyro_tests_${area})
+endforeach()
+
+function(vyro_add_gtest target)
+    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;PROPERTIES" ${ARGN})
+    if(NOT ARG_LABEL IN_LIST VYRO_TEST_AREAS)
+        message(FATAL_ERROR "vyro_add_gtest(${target}): LABEL must be one of ${VYRO_TEST_AREAS}")
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    add_executable(${target} ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+    gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES
+            LABELS ${ARG_LABEL}
+            TIMEOUT ${ARG_TIMEOUT}
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}"
+            ${ARG_PROPERTIES})
+    add_dependencies(vyro_tests_${ARG_LABEL} ${target})
+endfunction()
+
+if(NOT TARGET bench)
+    add_custom_target(bench COMMENT "Running the benchmarks")
+endif()
+
+function(vyro_add_benchmark target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${target} ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark Threads::Threads)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+    add_custom_target(run_${target}
+        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:${target}>
+                --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+        DEPENDS ${target}
+        USES_TERMINAL)
+    add_dependencies(bench run_${target})
+endfunction()

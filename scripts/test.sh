@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test. The exit code is the tests'.
+#
+# Stages:
+#   1. the release build in ./build (BUILD_DIR) and all of its tests;
+#   2. sanitizer builds (./build-asan, ./build-tsan) of the areas listed below, with
+#      only their test programs built.
+# VYRO_QUICK=1 skips stage 2 for a fast local run; CI always runs both.
+set -uo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+JOBS="${JOBS:-$(nproc)}"
+export QT_QPA_PLATFORM=offscreen
+
+# Sanitizer stages: "<sanitizer> <ctest label regex> [<ctest -R regex>]".
+SANITIZER_STAGES=(
+    "address framework"
+)
+
+fail() {
+    echo "test.sh: FAILED at step: $1" >&2
+    exit 1
+}
+
+step() {
+    echo "==> $1"
+}
+
+generator_args() {
+    if command -v ninja >/dev/null 2>&1; then
+        echo "-G Ninja"
+    fi
+}
+
+configure() { # <dir> [cmake args...]
+    local dir="$1"
+    shift
+    if [ -f "$dir/CMakeCache.txt" ]; then
+        cmake -S "$ROOT" -B "$dir" "$@"
+    else
+        # shellcheck disable=SC2046
+        cmake -S "$ROOT" -B "$dir" $(generator_args) "$@"
+    fi
+}
+
+step "dependencies"
+bash "$ROOT/scripts/deps.sh" || fail "dependencies (scripts/deps.sh)"
+
+step "configure $BUILD_DIR"
+configure "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release || fail "configure"
+
+step "build"
+cmake --build "$BUILD_DIR" -j "$JOBS" || fail "build"
+
+step "tests"
+(cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS" --timeout 600) || fail "tests"
+
+if [ "${VYRO_QUICK:-0}" = "1" ]; then
+    echo "test.sh: VYRO_QUICK=1, sanitizer stages skipped"
+    exit 0
+fi
+
+for stage in "${SANITIZER_STAGES[@]}"; do
+    read -r san labels regex <<<"$stage"
+    case "$san" in
+        address) dir="$ROOT/build-asan" ;;
+        thread) dir="$ROOT/build-tsan" ;;
+        *) fail "unknown sanitizer '$san' in SANITIZER_STAGES" ;;
+    esac
+    step "sanitizer $san: configure"
+    configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYRO_SANITIZE="$san" \
+        || fail "sanitizer $san: configure"
+    targets=()
+    IFS='|' read -ra areas <<<"$labels"
+    for area in "${areas[@]}"; do
+        targets+=(--target "vyro_tests_$area")
+    done
+    step "sanitizer $san: build ${areas[*]}"
+    cmake --build "$dir" -j "$JOBS" "${targets[@]}" || fail "sanitizer $san: build"
+    step "sanitizer $san: tests ($labels${regex:+, $regex})"
+    ctest_args=(--output-on-failure -j "$JOBS" --timeout 900 -L "^($labels)\$")
+    if [ -n "${regex:-}" ]; then
+        ctest_args+=(-R "$regex")
+    fi
+    (cd "$dir" && ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
+        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+        ctest "${ctest_args[@]}") || fail "sanitizer $san: tests"
+done
+
+echo "test.sh: all stages passed"
