@@ -1,0 +1,290 @@
+#include "VRPC/ParamTree.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <locale>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace Kesto::VRPC;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// Collects the error lines written while it lives.
+class ErrorLines {
+public:
+    ErrorLines() { ::testing::internal::CaptureStderr(); }
+    ~ErrorLines()
+    {
+        if (!taken)
+            ::testing::internal::GetCapturedStderr();
+    }
+    std::string text()
+    {
+        taken = true;
+        return ::testing::internal::GetCapturedStderr();
+    }
+
+private:
+    bool taken = false;
+};
+
+ParamTree param(std::initializer_list<std::pair<const char*, std::string>> values)
+{
+    ParamTree node;
+    for (const auto& [key, value] : values)
+        node.add(key, value);
+    return node;
+}
+
+TEST(ParamTreeText, ExactTexts)
+{
+    ParamTree tree;
+    tree.add_child(kParamNode, param({{"id", "4"}, {"value", "6"}}));
+    EXPECT_EQ(serialize(tree), "param\n{\n    id 4\n    value 6\n}\n");
+
+    EXPECT_EQ(serialize(ParamTree()), "");
+    EXPECT_TRUE(deserialize("").empty());
+
+    ParamTree button;
+    button.add_child(kParamNode, param({{"id", "9"}, {"caption", ""}}));
+    EXPECT_THAT(serialize(button), HasSubstr("\n    caption \"\"\n"));
+
+    ParamTree group;
+    group.add_child(kParamNode, param({{"name", "Sharp Sigma"}}));
+    const std::string text = serialize(group);
+    EXPECT_THAT(text, HasSubstr("    name \"Sharp Sigma\"\n"));
+    EXPECT_EQ(deserialize(text).get<std::string>("param.name"), "Sharp Sigma");
+}
+
+TEST(ParamTreeText, AwkwardValuesRoundTrip)
+{
+    const std::string values[] = {
+        "line\nfeed",
+        "say \"hi\"",
+        "back\\slash",
+        "tab\there",
+        "semi;colon",
+        "{braces}",
+        "}",
+        "a\\",
+        std::string("nul\0byte", 8),
+        "\r\v\f\a\b",
+        "  padded  ",
+        "#include \"/dev/zero\"",
+        "; not a comment",
+        "Lines|Glow|Grain",
+        std::string(100000, '{'),
+    };
+    ParamTree tree;
+    for (const auto& value : values)
+        tree.add_child(kParamNode, param({{"id", "1"}, {"name", value}}));
+
+    const ParamTree back = deserialize(serialize(tree));
+    ASSERT_EQ(back.size(), std::size(values));
+    size_t i = 0;
+    for (const auto& [key, node] : back) {
+        EXPECT_EQ(key, kParamNode);
+        EXPECT_EQ(node.get<std::string>("name"), values[i]) << "value " << i;
+        ++i;
+    }
+}
+
+// A locale whose numbers look like "1.234,5", built here so that no installed locale is
+// needed.
+struct CommaDecimal : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+class GlobalLocale : public ::testing::Test {
+protected:
+    void TearDown() override { std::locale::global(saved); }
+    std::locale saved = std::locale();
+};
+
+TEST_F(GlobalLocale, NumbersAreWrittenAndReadTheSameUnderAnyGlobalLocale)
+{
+    auto texts = [] {
+        ParamTree node;
+        write_value(node, "a", 0.1);
+        write_value(node, "b", 25.0);
+        write_value(node, "c", 1e-5);
+        write_value(node, "d", 4294967040u);
+        write_value(node, "e", 123456789);
+        write_value(node, "f", true);
+        return serialize(node);
+    };
+    const std::string expected = "a 0.10000000000000001\nb 25\nc 1.0000000000000001e-05\n"
+                                 "d 4294967040\ne 123456789\nf true\n";
+    EXPECT_EQ(texts(), expected);
+
+    std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    EXPECT_EQ(texts(), expected);
+
+    const ParamTree read = deserialize("value 0.5\nbig 1234567\n");
+    EXPECT_EQ(read_value<double>(read, "value", -1.0), 0.5);
+    EXPECT_EQ(read_value<int>(read, "big", -1), 1234567);
+    EXPECT_FALSE(read_value<double>(deserialize("value 0,5"), "value").has_value());
+}
+
+TEST(ParamTreeText, TypedReads)
+{
+    struct Case {
+        const char* text;
+        std::function<bool(const ParamTree&)> check;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"value true", [](auto& t) { return read_value<bool>(t, "value", false); }, "true"},
+        {"value 1", [](auto& t) { return read_value<bool>(t, "value", false); }, "1 as bool"},
+        {"value 0", [](auto& t) { return !read_value<bool>(t, "value", true); }, "0 as bool"},
+        {"value 1.5", [](auto& t) { return read_value<int>(t, "value", -7) == -7; }, "1.5 as int"},
+        {"value \"12 \"", [](auto& t) { return read_value<int>(t, "value", -7) == 12; },
+         "trailing blank"},
+        {"value 12x", [](auto& t) { return read_value<int>(t, "value", -7) == -7; }, "12x"},
+        {"value 4294967040",
+         [](auto& t) { return read_value<uint32_t>(t, "value", 0u) == 0xFFFFFF00u; }, "colour"},
+        {"value 1e400", [](auto& t) { return read_value<double>(t, "value", -7.0) == -7.0; },
+         "1e400"},
+        {"value -1",
+         [](auto& t) { return read_value<uint32_t>(t, "value", 0u) == 4294967295u; },
+         "-1 as unsigned"},
+        {"other 3", [](auto& t) { return read_value<int>(t, "value", -7) == -7; }, "missing"},
+        {"value 25", [](auto& t) { return read_value<double>(t, "value", 0.0) == 25.0; },
+         "integer as double"},
+        {"value \"Sharp Sigma\"",
+         [](auto& t) { return read_value<std::string>(t, "value", "") == "Sharp Sigma"; },
+         "string"},
+    };
+    for (const auto& c : cases) {
+        ErrorLines errors;
+        const ParamTree tree = deserialize(c.text);
+        EXPECT_TRUE(c.check(tree)) << c.what;
+        EXPECT_EQ(errors.text(), "") << c.what;
+    }
+}
+
+class TempFile {
+public:
+    explicit TempFile(const std::string& content)
+    {
+        char name[] = "/tmp/vyro_paramtree_XXXXXX";
+        const int fd = ::mkstemp(name);
+        path = name;
+        ::close(fd);
+        std::ofstream(path) << content;
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+    std::string path;
+};
+
+TEST(ParamTreeText, BadTextGivesTheErrorLineAndAnEmptyTree)
+{
+    const TempFile included("param\n{\n    id 66\n}\n");
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "a {\n";
+
+    struct Case {
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"param\n{\n    id 1\n}\nparam\n{\n    id 2\n", "unmatched {"},
+        {"param\n{\n    id 1\n}\n}\n", "unmatched }"},
+        {"param\n{\n    name \"open\n}\n", "unexpected end of line"},
+        {"#include \"/dev/zero\"\n", "(1): directive not allowed"},
+        {"param\n{\n   #include \"" + included.path + "\"\n}\n", "(3): directive not allowed"},
+        {"param { id 1 }\n\t#anything\n", "(2): directive not allowed"},
+        {deep, "nesting too deep"},
+        {"param\n{\n    value\n    {\n        x 1\n    }\n}\n", "(4): nesting too deep"},
+        {std::string(100000, '{'), "nesting too deep"},
+    };
+    for (const auto& c : cases) {
+        ErrorLines errors;
+        const ParamTree tree = deserialize(c.text);
+        EXPECT_TRUE(tree.empty()) << c.reason;
+        const std::string line = errors.text();
+        EXPECT_THAT(line, StartsWith("deserialize : ptree_error caught, ")) << c.reason;
+        EXPECT_THAT(line, HasSubstr(c.reason));
+        EXPECT_THAT(line, EndsWith(" "));
+        EXPECT_EQ(line.find('\n'), std::string::npos) << c.reason;
+    }
+}
+
+TEST(ParamTreeText, DirectiveMarksInsideValuesAreData)
+{
+    const std::string text = "param\n{\n    name #1\n    caption \"#include \\\"x\\\"\"\n}\n";
+    ErrorLines errors;
+    const ParamTree tree = deserialize(text);
+    EXPECT_EQ(errors.text(), "");
+    EXPECT_EQ(tree.get<std::string>("param.name"), "#1");
+    EXPECT_EQ(tree.get<std::string>("param.caption"), "#include \"x\"");
+}
+
+TEST(ParamKinds, WordsAndTraceNames)
+{
+    const std::pair<const char*, ParamKind> words[] = {
+        {"angle", Kind_Angle},         {"slider", Kind_Slider},     {"button", Kind_Button},
+        {"startgroup", Kind_StartGroup}, {"endgroup", Kind_EndGroup}, {"checkbox", Kind_Checkbox},
+        {"combobox", Kind_Combobox},   {"color", Kind_Color},       {"Slider", Kind_None},
+        {"", Kind_None},               {"colour", Kind_None},       {"slider ", Kind_None},
+    };
+    for (const auto& [word, kind] : words) {
+        ParamTree node;
+        node.put(kKeyType, word);
+        EXPECT_EQ(param_kind_of(node), kind) << '"' << word << '"';
+        if (kind != Kind_None) {
+            EXPECT_EQ(param_kind_word(kind), word);
+        }
+    }
+    EXPECT_EQ(static_cast<int>(Kind_Angle), 1);
+    EXPECT_EQ(static_cast<int>(Kind_Color), 8);
+    EXPECT_EQ(param_kind_of(ParamTree()), Kind_None);
+    EXPECT_EQ(param_kind_word(Kind_None), "(unknown)");
+    EXPECT_EQ(param_kind_word(9), "(unknown)");
+    EXPECT_EQ(param_kind_word(-1), "(unknown)");
+}
+
+TEST(ParamTreeText, DefinitionsShapeRoundTripsWithTypedValues)
+{
+    ParamTree tree;
+    ParamTree slider;
+    write_value(slider, kKeyId, 12);
+    write_value(slider, kKeyType, param_kind_word(Kind_Slider));
+    write_value(slider, kKeyName, "Glow Radius");
+    write_value(slider, kKeyMin, 0);
+    write_value(slider, kKeyMax, 100);
+    write_value(slider, kKeyValue, 37.5);
+    write_value(slider, kKeySupervise, true);
+    tree.add_child(kParamNode, slider);
+    ParamTree colour;
+    write_value(colour, kKeyId, 30);
+    write_value(colour, kKeyType, "color");
+    write_value(colour, kKeyValue, 0xFFFFFF00u);
+    tree.add_child(kParamNode, colour);
+
+    const std::string text = serialize(tree);
+    EXPECT_THAT(text, HasSubstr("    value 4294967040\n"));
+    const ParamTree back = deserialize(text);
+    ASSERT_EQ(back.size(), 2u);
+    const ParamTree& first = back.front().second;
+    EXPECT_EQ(param_kind_of(first), Kind_Slider);
+    EXPECT_EQ(read_value<int>(first, kKeyId, 0), 12);
+    EXPECT_EQ(read_value<std::string>(first, kKeyName, ""), "Glow Radius");
+    EXPECT_EQ(read_value<double>(first, kKeyValue, 0.0), 37.5);
+    EXPECT_TRUE(read_value<bool>(first, kKeySupervise, false));
+    EXPECT_FALSE(read_value<bool>(first, kKeyHidden).has_value());
+    EXPECT_EQ(read_value<uint32_t>(back.back().second, kKeyValue, 0u), 0xFFFFFF00u);
+}
+
+} // namespace
