@@ -15,7 +15,7 @@ export QT_QPA_PLATFORM=offscreen
 
 # Sanitizer stages: "<sanitizer> <ctest label regex> [<ctest -R regex>]".
 SANITIZER_STAGES=(
-    "address framework"
+    "address framework|vrpc"
 )
 
 fail() {
