@@ -9,6 +9,10 @@ endif()
 
 add_compile_options(-Wall -Wextra -ffp-contract=off)
 
+# Log lines of critical messages name their source file, line and function; Qt fills
+# those in only with this defined, which it otherwise does for debug builds alone.
+add_compile_definitions(QT_MESSAGELOGCONTEXT)
+
 # The default build type gets -O2 (CMake's Release default is -O3).
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
 set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)

@@ -33,6 +33,11 @@ QString versionString()
     return QString::fromLatin1(kVersion) + QLatin1Char(' ') + QString::fromLatin1(kVersionSuffix);
 }
 
+QString bundleVersion()
+{
+    return QString::fromLatin1(VYRO_BUNDLE_VERSION);
+}
+
 QString organizationName()
 {
     return QString::fromLatin1(kOrganizationName);

@@ -20,6 +20,10 @@ QString productName();
 // Version banner printed by --version and the log header.
 QString versionString();
 
+// Version of the program's bundle (the project version, e.g. "1.3.153"); the log
+// header prints it in front of the version banner.
+QString bundleVersion();
+
 // Settings organisation and the application's organisation name.
 QString organizationName();
 

@@ -1,0 +1,105 @@
+// A small program that tests run as a child process: the logger starts once per
+// process, and the command line ends the process, so each scenario needs its own.
+//
+//   framework_probe logger [--path P] [--path-after-init P]
+//   framework_probe writable-log
+//   framework_probe cmdline [args...]
+//
+// With PROBE_SYSLOG set, every system-log line is appended to that file as
+// "<priority>|<line>" instead of reaching syslog.
+
+#include "framework/CmdLine.h"
+#include "framework/KernelUtils.h"
+#include "framework/Locations.h"
+#include "framework/Logger.h"
+#include "framework/platform/SystemLog.h"
+
+#include <QLoggingCategory>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+Q_LOGGING_CATEGORY(qtProbeLog, "qt.x")
+
+int syslogFd = -1;
+
+void captureSystemLog(int priority, const char *line)
+{
+    const std::string entry = std::to_string(priority) + "|" + line;
+    if (::write(syslogFd, entry.data(), entry.size()) < 0)
+        std::abort();
+}
+
+// Logs from its destructor, which runs after main has returned and after the logger's
+// exit hook.
+struct LogsAtExit {
+    ~LogsAtExit() { qCritical("after-shutdown"); }
+} logsAtExit;
+
+int runLogger(int argc, char **argv)
+{
+    const char *pathAfterInit = nullptr;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--path") == 0)
+            Kesto::Logger::setLogFilePath(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--path-after-init") == 0)
+            pathAfterInit = argv[i + 1];
+    }
+    Kesto::Logger::init();
+    Kesto::Logger::init();
+    if (pathAfterInit)
+        Kesto::Logger::setLogFilePath(pathAfterInit);
+
+    std::printf("%d\n", static_cast<int>(::getpid()));
+    std::fflush(stdout);
+
+    qCWarning(Kesto::kernelLog()) << "w-kernel";
+    qCCritical(Kesto::kernelLog()) << "c-kernel";
+    qCInfo(qtProbeLog) << "i-qt";
+    qCDebug(Kesto::kernelLog()) << "d-kernel";
+    qCCritical(Kesto::kernelLog(), "ends-with-lf\n");
+    std::thread([] { qCCritical(Kesto::kernelLog(), "from-thread"); }).join();
+    // Too late: the file was opened by the first message.
+    Kesto::Logger::setLogFilePath("ignored.log");
+    qCCritical(Kesto::kernelLog(), "last");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (const char *capture = std::getenv("PROBE_SYSLOG")) {
+        syslogFd = ::open(capture, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (syslogFd < 0)
+            return 2;
+        Kesto::Platform::setSystemLogWriter(&captureSystemLog);
+    }
+    if (argc < 2)
+        return 2;
+    const std::string mode = argv[1];
+    if (mode == "logger")
+        return runLogger(argc, argv);
+    if (mode == "writable-log") {
+        std::printf("%s\n", qPrintable(Kesto::Locations::writable(Kesto::Dir::Log)));
+        return 0;
+    }
+    if (mode == "cmdline") {
+        // The program name followed by the arguments after the mode.
+        std::vector<char *> args{argv[0]};
+        for (int i = 2; i < argc; ++i)
+            args.push_back(argv[i]);
+        int count = static_cast<int>(args.size());
+        char **vector = args.data();
+        return Kesto::handleCommandLine(count, vector) ? 0 : 3;
+    }
+    return 2;
+}

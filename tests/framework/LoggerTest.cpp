@@ -1,0 +1,389 @@
+#include "ProbeRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <ctime>
+#include <regex>
+#include <string>
+#include <sys/stat.h>
+#include <utime.h>
+#include <vector>
+
+namespace {
+
+using Kesto::Testing::EnvChanges;
+using Kesto::Testing::ProbeResult;
+using Kesto::Testing::readWholeFile;
+using Kesto::Testing::splitLines;
+using Lines = std::vector<std::string>;
+
+bool contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::size_t countOf(const std::string &text, const std::string &part)
+{
+    std::size_t n = 0;
+    for (auto pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1))
+        ++n;
+    return n;
+}
+
+// One process of the probe per scenario, with a temporary HOME, no XDG variables and
+// the system log captured into a file.
+class LoggerProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("h")));
+        env = {
+            {"HOME", path("h")},
+            {"XDG_DATA_HOME", std::nullopt},
+            {"XDG_STATE_HOME", std::nullopt},
+            {"XDG_CONFIG_HOME", std::nullopt},
+            {"KESTO_LOG_RULES", std::nullopt},
+            {"QT_LOGGING_RULES", std::nullopt},
+            {"PROBE_SYSLOG", path("syslog.txt")},
+        };
+    }
+
+    std::string path(const char *relative) const
+    {
+        return tmp.filePath(QString::fromUtf8(relative)).toStdString();
+    }
+
+    std::string userLogDir() const { return path("h/.local/state/KESTO/Logs"); }
+
+    ProbeResult runLogger(const std::vector<std::string> &options)
+    {
+        std::vector<std::string> args{FRAMEWORK_PROBE, "logger"};
+        args.insert(args.end(), options.begin(), options.end());
+        ProbeResult result = Kesto::Testing::runProcess(FRAMEWORK_PROBE, args, env);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        pid = result.out.substr(0, result.out.find('\n'));
+        return result;
+    }
+
+    // The lines between "Active Log Rules:" and the closing separator of the header.
+    static Lines activeRules(const std::string &text)
+    {
+        Lines rules;
+        const Lines lines = splitLines(text);
+        auto it = std::find(lines.begin(), lines.end(), "Active Log Rules:");
+        if (it == lines.end())
+            return {"<no rule list>"};
+        for (++it; it != lines.end() && it->rfind("****", 0) != 0; ++it)
+            rules.push_back(*it);
+        return rules;
+    }
+
+    Lines systemLogLines() const
+    {
+        Lines lines;
+        for (const auto &line : splitLines(readWholeFile(path("syslog.txt"))))
+            lines.push_back(line.substr(line.find('|') + 1));
+        return lines;
+    }
+
+    void writeRuleFile(const std::string &content)
+    {
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(userLogDir())));
+        QFile file(QString::fromStdString(userLogDir() + "/LogRules.txt"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content.data(), static_cast<qint64>(content.size()));
+    }
+
+    QTemporaryDir tmp;
+    EnvChanges env;
+    std::string pid;
+};
+
+TEST_F(LoggerProcess, RuleSourcesGiveTheActiveRules)
+{
+    struct Case {
+        const char *name;
+        std::optional<std::string> envRules;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"no sources", std::nullopt, {"*=critical", "qt*=info"}},
+        {"one exact rule", "lib.kernel=debug", {"*=critical", "qt*=info", "lib.kernel=debug"}},
+        {"later prefix covers exact", "lib.kernel=debug;lib*=warning", {"*=critical", "qt*=info", "lib*=warning"}},
+        {"backward pass drops same level", "lib*=debug;lib.kernel=debug", {"*=critical", "qt*=info", "lib*=debug"}},
+        {"hash ends the text", "lib.kernel=debug # c\nqt*=debug", {"*=critical", "qt*=info", "lib.kernel=debug"}},
+        {"empty variable", "", {"*=critical", "qt*=info"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        env["KESTO_LOG_RULES"] = c.envRules;
+        const std::string logPath = path("rules.log");
+        QFile::remove(QString::fromStdString(logPath));
+        const ProbeResult result = runLogger({"--path", logPath});
+        EXPECT_EQ(activeRules(readWholeFile(logPath)), c.expected);
+        EXPECT_FALSE(contains(result.err, "Errors during Logger initialization")) << result.err;
+    }
+}
+
+TEST_F(LoggerProcess, DefaultRulesShowCriticalEverywhereAndInfoForQt)
+{
+    const ProbeResult result = runLogger({"--path", path("x.log")});
+    EXPECT_FALSE(contains(result.err, "w-kernel"));
+    EXPECT_FALSE(contains(result.err, "d-kernel"));
+    EXPECT_TRUE(contains(result.err, "[crt] [lib.kernel] "));
+    EXPECT_TRUE(contains(result.err, "c-kernel"));
+    EXPECT_TRUE(contains(result.err, "[inf] [qt.x] i-qt\n"));
+}
+
+TEST_F(LoggerProcess, DebugRuleOpensTheCategory)
+{
+    env["KESTO_LOG_RULES"] = "lib.kernel=debug";
+    const ProbeResult result = runLogger({"--path", path("x.log")});
+    EXPECT_TRUE(contains(result.err, "[wrn] [lib.kernel] w-kernel\n"));
+    EXPECT_TRUE(contains(result.err, "[dbg] [lib.kernel] d-kernel\n"));
+}
+
+TEST_F(LoggerProcess, BadRulesAreReportedOnceAndTheGoodOnesStay)
+{
+    env["KESTO_LOG_RULES"] = "a=b=c; =debug; x= ;x=loud;*x=debug;x**=debug;x*=info";
+    const std::string logPath = path("bad.log");
+    const ProbeResult result = runLogger({"--path", logPath});
+    EXPECT_EQ(activeRules(readWholeFile(logPath)), (Lines{"*=critical", "qt*=info", "x*=info"}));
+
+    const std::string expected =
+        "[crt] [default] "
+        "Errors during Logger initialization: \""
+        "Logger ERROR: LogRule::parse() failed on \\\"a=b=c\\\""
+        "Logger ERROR: LogRule::parse() failed on \\\" =debug\\\""
+        "Logger ERROR: LogRule::parse() failed on \\\" x= \\\""
+        "Logger ERROR: LogRule::parse() failed on \\\"x=loud\\\""
+        "Logger ERROR: LogRule::parse() failed on \\\"*x=debug\\\""
+        "Logger ERROR: LogRule::parse() failed on \\\"x**=debug\\\""
+        "\"\n";
+    EXPECT_EQ(countOf(result.err, "Errors during Logger initialization"), 1u) << result.err;
+    // The critical line names its source between the category and the text.
+    const std::regex report(R"(\[crt\] \[default\] \[[^\]]*Logger\.cpp:\d+ [^\]]*\] Errors)");
+    EXPECT_TRUE(std::regex_search(result.err, report)) << result.err;
+    std::string withoutSource = result.err;
+    withoutSource = std::regex_replace(withoutSource, std::regex(R"(\[[^\]]*Logger\.cpp:\d+ [^\]]*\] )"), "");
+    EXPECT_TRUE(contains(withoutSource, expected)) << result.err;
+}
+
+TEST_F(LoggerProcess, RuleFileSectionsCommonThenApplication)
+{
+    writeRuleFile("before.any=debug\n"
+                  "[other]\n"
+                  "other.rule=debug\n"
+                  "[ VyroVideo ]  # the application's own\n"
+                  "app.\xe9=info\n"
+                  "[common]\n"
+                  "  common.a=warning   # trailing comment\n"
+                  "\n"
+                  "[Vyro Video]\n"
+                  "spaced.name=debug\n");
+    env["KESTO_LOG_RULES"] = "env.r=debug";
+    const std::string logPath = path("file.log");
+    const ProbeResult result = runLogger({"--path", logPath});
+    EXPECT_EQ(activeRules(readWholeFile(logPath)),
+              (Lines{"*=critical", "qt*=info", "env.r=debug", "common.a=warning", "app.\xc3\xa9=info"}));
+    EXPECT_FALSE(contains(result.err, "Errors during Logger initialization")) << result.err;
+}
+
+TEST_F(LoggerProcess, UnreadableRuleFileIsReported)
+{
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(userLogDir() + "/LogRules.txt")));
+    const ProbeResult result = runLogger({"--path", path("x.log")});
+    const std::string expected = "Errors during Logger initialization: \"Error opening \\\""
+                                 + userLogDir() + "/LogRules.txt\\\"\\n\"\n";
+    EXPECT_TRUE(contains(result.err, expected)) << result.err;
+    EXPECT_EQ(countOf(result.err, "Errors during Logger initialization"), 1u);
+}
+
+TEST_F(LoggerProcess, EveryLineHasTheFixedFormatOnStderrAndTheSystemLog)
+{
+    const ProbeResult result = runLogger({"--path", path("x.log")});
+    ASSERT_FALSE(pid.empty());
+    const std::regex line("^\\[" + pid
+                          + R"(\] \[\d\d:\d\d:\d\d\] \[(main|[0-9a-f]+)\] \[(dbg|inf|wrn|crt|fatal)\] \[[^\]]*\] .*)");
+    const Lines lines = splitLines(result.err);
+    ASSERT_FALSE(lines.empty());
+    for (const auto &l : lines)
+        EXPECT_TRUE(std::regex_match(l, line)) << l;
+
+    const auto find = [&](const char *text) {
+        auto it = std::find_if(lines.begin(), lines.end(), [&](const std::string &l) { return contains(l, text); });
+        return it == lines.end() ? std::string() : *it;
+    };
+    EXPECT_TRUE(contains(find("c-kernel"), "] [main] [crt] [lib.kernel] ["));
+    EXPECT_TRUE(std::regex_search(find("c-kernel"),
+                                  std::regex(R"(\[crt\] \[lib\.kernel\] \[[^\]]*FrameworkProbe\.cpp:\d+ [^\]]*runLogger[^\]]*\] c-kernel$)")));
+    const std::string fromThread = find("from-thread");
+    EXPECT_TRUE(std::regex_search(fromThread, std::regex(R"(\] \[[0-9a-f]+\] \[crt\])"))) << fromThread;
+    EXPECT_FALSE(contains(fromThread, "[main]"));
+    // Info lines carry no source; a text ending in a line feed gets no second one.
+    EXPECT_TRUE(contains(result.err, "[inf] [qt.x] i-qt\n"));
+    EXPECT_TRUE(contains(result.err, "ends-with-lf\n["));
+
+    // The system log receives the very same lines, with their priorities.
+    EXPECT_EQ(systemLogLines(), lines);
+    const std::string raw = readWholeFile(path("syslog.txt"));
+    EXPECT_TRUE(contains(raw, "6|[" + pid)) << raw; // info
+    EXPECT_TRUE(contains(raw, "3|[" + pid)) << raw; // critical
+}
+
+TEST_F(LoggerProcess, NewFileHoldsHeaderThenLinesAndEndsWithShutdown)
+{
+    const std::string logPath = path("new.log");
+    const ProbeResult result = runLogger({"--path", logPath});
+    const std::string text = readWholeFile(logPath);
+    const Lines lines = splitLines(text);
+    ASSERT_GT(lines.size(), 16u);
+    const std::string stars(40, '*');
+    EXPECT_EQ(lines[0], stars);
+    const char *labels[] = {"Started  : ", "Process  : ", "Version  : ", "OS       : ",
+                            "CPU      : ", "PID      : ", "Thread ID: "};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(lines[1 + i].rfind(labels[i], 0), 0u) << lines[1 + i];
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(Started  : \d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+    EXPECT_EQ(lines[2], std::string("Process  : ") + FRAMEWORK_PROBE);
+    EXPECT_EQ(lines[3], "Version  : 1.3.153 / 1.3.153.28371 plugin");
+    EXPECT_TRUE(contains(lines[5], " code: x86_64"));
+    EXPECT_EQ(lines[6], "PID      : " + pid);
+    EXPECT_TRUE(std::regex_match(lines[7], std::regex(R"(Thread ID: [0-9a-f]+ - main)")));
+    EXPECT_EQ(lines[8], stars);
+    EXPECT_EQ(lines[9], "Active Log Rules:");
+    EXPECT_EQ(lines[12], stars);
+
+    // After the header come exactly the lines stderr got, minus the one logged after
+    // shutdown, then the closing line.
+    Lines body(lines.begin() + 13, lines.end());
+    ASSERT_FALSE(body.empty());
+    EXPECT_EQ(body.back(), "[" + pid + "] *** Logger shutdown ***");
+    body.pop_back();
+    Lines stderrLines = splitLines(result.err);
+    ASSERT_FALSE(stderrLines.empty());
+    EXPECT_TRUE(contains(stderrLines.back(), "after-shutdown"));
+    stderrLines.pop_back();
+    EXPECT_EQ(body, stderrLines);
+    EXPECT_FALSE(contains(text, "after-shutdown"));
+
+    struct stat info;
+    ASSERT_EQ(::stat(logPath.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 022, 0u) << std::oct << info.st_mode;
+    // The path given after the first message did not count.
+    EXPECT_FALSE(QFile::exists(QStringLiteral("ignored.log")));
+}
+
+TEST_F(LoggerProcess, ExistingFileAppendsWithinADayAndStartsAfreshAfter)
+{
+    struct Case {
+        const char *name;
+        int ageHours;
+        bool keepsOldContent;
+    };
+    for (const Case &c : {Case{"23 hours", 23, true}, Case{"25 hours", 25, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string logPath = path("old.log");
+        {
+            QFile file(QString::fromStdString(logPath));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("old content\n");
+        }
+        ASSERT_EQ(::chmod(logPath.c_str(), 0600), 0);
+        const time_t then = std::time(nullptr) - c.ageHours * 3600;
+        const struct utimbuf times = {then, then};
+        ASSERT_EQ(::utime(logPath.c_str(), &times), 0);
+
+        runLogger({"--path", logPath});
+        const std::string text = readWholeFile(logPath);
+        const std::string header = std::string(40, '*') + "\nStarted  : ";
+        if (c.keepsOldContent)
+            EXPECT_EQ(text.rfind("old content\n\n\n\n" + header, 0), 0u) << text;
+        else
+            EXPECT_EQ(text.rfind(header, 0), 0u) << text;
+        EXPECT_TRUE(contains(text, "c-kernel"));
+
+        struct stat info;
+        ASSERT_EQ(::stat(logPath.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+}
+
+TEST_F(LoggerProcess, PathSetAfterInitStillCounts)
+{
+    const std::string logPath = path("late.log");
+    runLogger({"--path-after-init", logPath});
+    EXPECT_TRUE(contains(readWholeFile(logPath), "c-kernel"));
+}
+
+TEST_F(LoggerProcess, DefaultFileIsInTheUserLogDirectory)
+{
+    runLogger({});
+    EXPECT_TRUE(contains(readWholeFile(userLogDir() + "/KESTO.log"), "c-kernel"));
+}
+
+// Every way of failing to open the file: the notice comes once, no file is written
+// anywhere, and stderr and the system log still get every line.
+TEST_F(LoggerProcess, UnopenableFileIsReportedOnceAndTheOtherSinksGoOn)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> options;
+        bool homeIsAFile;
+    };
+    const Case cases[] = {
+        {"empty path", {"--path", ""}, false},
+        {"missing directory", {"--path", path("missing/x.log")}, false},
+        {"home is a regular file", {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(tmp.filePath(QStringLiteral("h"))).removeRecursively();
+        QFile::remove(tmp.filePath(QStringLiteral("syslog.txt")));
+        if (c.homeIsAFile) {
+            QFile home(tmp.filePath(QStringLiteral("h")));
+            ASSERT_TRUE(home.open(QIODevice::WriteOnly));
+        } else {
+            ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("h")));
+        }
+
+        const ProbeResult result = runLogger(c.options);
+        EXPECT_EQ(countOf(result.err, "*** initLogFile() FAILED: can't open "), 1u) << result.err;
+        EXPECT_TRUE(contains(result.err, "c-kernel"));
+        EXPECT_TRUE(contains(result.err, "last"));
+        const std::string systemLog = readWholeFile(path("syslog.txt"));
+        EXPECT_EQ(countOf(systemLog, "*** initLogFile() FAILED: can't open "), 1u);
+        EXPECT_TRUE(contains(systemLog, "c-kernel"));
+        EXPECT_TRUE(contains(systemLog, "last"));
+
+        QStringList files;
+        QDirIterator it(tmp.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QFileInfo(it.next()).fileName();
+        files.removeAll(QStringLiteral("syslog.txt"));
+        if (c.homeIsAFile)
+            files.removeAll(QStringLiteral("h"));
+        EXPECT_TRUE(files.isEmpty()) << files.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST_F(LoggerProcess, WritableLogUnderAFileHomeReturnsThePath)
+{
+    QFile home(tmp.filePath(QStringLiteral("h")));
+    QDir(home.fileName()).removeRecursively();
+    ASSERT_TRUE(home.open(QIODevice::WriteOnly));
+    home.close();
+    const ProbeResult result =
+        Kesto::Testing::runProcess(FRAMEWORK_PROBE, {FRAMEWORK_PROBE, "writable-log"}, env);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, userLogDir() + "\n");
+}
+
+} // namespace
