@@ -5,11 +5,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <ctime>
-#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <utime.h>
@@ -22,6 +22,12 @@ using Kesto::Testing::ProbeResult;
 using Kesto::Testing::readWholeFile;
 using Kesto::Testing::splitLines;
 using Lines = std::vector<std::string>;
+
+// Whole-text match when anchored with ^...$, else a search.
+bool matches(const std::string &text, const std::string &pattern)
+{
+    return QRegularExpression(QString::fromStdString(pattern)).match(QString::fromStdString(text)).hasMatch();
+}
 
 bool contains(const std::string &text, const std::string &part)
 {
@@ -169,10 +175,12 @@ TEST_F(LoggerProcess, BadRulesAreReportedOnceAndTheGoodOnesStay)
         "\"\n";
     EXPECT_EQ(countOf(result.err, "Errors during Logger initialization"), 1u) << result.err;
     // The critical line names its source between the category and the text.
-    const std::regex report(R"(\[crt\] \[default\] \[[^\]]*Logger\.cpp:\d+ [^\]]*\] Errors)");
-    EXPECT_TRUE(std::regex_search(result.err, report)) << result.err;
+    EXPECT_TRUE(matches(result.err, R"(\[crt\] \[default\] \[[^\]]*Logger\.cpp:\d+ [^\]]*\] Errors)"))
+        << result.err;
     std::string withoutSource = result.err;
-    withoutSource = std::regex_replace(withoutSource, std::regex(R"(\[[^\]]*Logger\.cpp:\d+ [^\]]*\] )"), "");
+    withoutSource = QString::fromStdString(withoutSource)
+                        .remove(QRegularExpression(QStringLiteral(R"(\[[^\]]*Logger\.cpp:\d+ [^\]]*\] )")))
+                        .toStdString();
     EXPECT_TRUE(contains(withoutSource, expected)) << result.err;
 }
 
@@ -210,22 +218,22 @@ TEST_F(LoggerProcess, EveryLineHasTheFixedFormatOnStderrAndTheSystemLog)
 {
     const ProbeResult result = runLogger({"--path", path("x.log")});
     ASSERT_FALSE(pid.empty());
-    const std::regex line("^\\[" + pid
-                          + R"(\] \[\d\d:\d\d:\d\d\] \[(main|[0-9a-f]+)\] \[(dbg|inf|wrn|crt|fatal)\] \[[^\]]*\] .*)");
+    const std::string line = "^\\[" + pid
+        + R"(\] \[\d\d:\d\d:\d\d\] \[(main|[0-9a-f]+)\] \[(dbg|inf|wrn|crt|fatal)\] \[[^\]]*\] .*$)";
     const Lines lines = splitLines(result.err);
     ASSERT_FALSE(lines.empty());
     for (const auto &l : lines)
-        EXPECT_TRUE(std::regex_match(l, line)) << l;
+        EXPECT_TRUE(matches(l, line)) << l;
 
     const auto find = [&](const char *text) {
         auto it = std::find_if(lines.begin(), lines.end(), [&](const std::string &l) { return contains(l, text); });
         return it == lines.end() ? std::string() : *it;
     };
     EXPECT_TRUE(contains(find("c-kernel"), "] [main] [crt] [lib.kernel] ["));
-    EXPECT_TRUE(std::regex_search(find("c-kernel"),
-                                  std::regex(R"(\[crt\] \[lib\.kernel\] \[[^\]]*FrameworkProbe\.cpp:\d+ [^\]]*runLogger[^\]]*\] c-kernel$)")));
+    EXPECT_TRUE(matches(find("c-kernel"),
+                        (R"(\[crt\] \[lib\.kernel\] \[[^\]]*FrameworkProbe\.cpp:\d+ [^\]]*runLogger[^\]]*\] c-kernel$)")));
     const std::string fromThread = find("from-thread");
-    EXPECT_TRUE(std::regex_search(fromThread, std::regex(R"(\] \[[0-9a-f]+\] \[crt\])"))) << fromThread;
+    EXPECT_TRUE(matches(fromThread, R"(\] \[[0-9a-f]+\] \[crt\])")) << fromThread;
     EXPECT_FALSE(contains(fromThread, "[main]"));
     // Info lines carry no source; a text ending in a line feed gets no second one.
     EXPECT_TRUE(contains(result.err, "[inf] [qt.x] i-qt\n"));
@@ -251,12 +259,12 @@ TEST_F(LoggerProcess, NewFileHoldsHeaderThenLinesAndEndsWithShutdown)
                             "CPU      : ", "PID      : ", "Thread ID: "};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(lines[1 + i].rfind(labels[i], 0), 0u) << lines[1 + i];
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex(R"(Started  : \d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+    EXPECT_TRUE(matches(lines[1], R"(^Started  : \d{4}-\d\d-\d\d \d\d:\d\d:\d\d$)"));
     EXPECT_EQ(lines[2], std::string("Process  : ") + FRAMEWORK_PROBE);
     EXPECT_EQ(lines[3], "Version  : 1.3.153 / 1.3.153.28371 plugin");
     EXPECT_TRUE(contains(lines[5], " code: x86_64"));
     EXPECT_EQ(lines[6], "PID      : " + pid);
-    EXPECT_TRUE(std::regex_match(lines[7], std::regex(R"(Thread ID: [0-9a-f]+ - main)")));
+    EXPECT_TRUE(matches(lines[7], R"(^Thread ID: [0-9a-f]+ - main$)"));
     EXPECT_EQ(lines[8], stars);
     EXPECT_EQ(lines[9], "Active Log Rules:");
     EXPECT_EQ(lines[12], stars);
