@@ -16,6 +16,8 @@ export QT_QPA_PLATFORM=offscreen
 # Sanitizer stages: "<sanitizer> <ctest label regex> [<ctest -R regex>]".
 SANITIZER_STAGES=(
     "address framework|vrpc"
+    "address server"
+    "thread server BuiltinPresetsThreads"
 )
 
 fail() {

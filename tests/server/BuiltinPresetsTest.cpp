@@ -300,10 +300,13 @@ void recordMessage(QtMsgType type, const QMessageLogContext& context, const QStr
 // Where nobody can answer a modal box, the failure is logged as critical in "default".
 TEST_F(FallbackTest, FailureIsLoggedWhereNoBoxCanBeShown)
 {
-    int argc = 1;
-    char name[] = "presets";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    // Lives as long as the process, as the server's does: tearing the offscreen platform
+    // down leaks inside Qt, which the leak checker would blame on this test.
+    static int argc = 1;
+    static char name[] = "presets";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    ASSERT_TRUE(app);
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
     const QString path = write("<preset_list version=\"1.1\"/>");
 
