@@ -150,71 +150,34 @@ TEST(PresetConversionTest, ParamsToPresetWritesEveryFieldInOrder)
     }
 }
 
-FilterParams lowest()
+// Every field at the low or the high end of its range.
+FilterParams extreme(bool high)
 {
+    struct Range
+    {
+        int32_t FilterParams::*field;
+        int32_t lo;
+        int32_t hi;
+    };
+    const Range ranges[] = {
+        {&FilterParams::sharpSigma, 1, 100},        {&FilterParams::sharpAmount, 0, 100},
+        {&FilterParams::sharpSaturation, 0, 100},   {&FilterParams::darkLevel, 0, 100},
+        {&FilterParams::fractalRadius, 2, 25},      {&FilterParams::fineDetail, 0, 100},
+        {&FilterParams::addSharpSigma, 1, 100},     {&FilterParams::addSharpAmount, 0, 100},
+        {&FilterParams::addDarkLevel, 0, 100},      {&FilterParams::addFractalRadius, 2, 25},
+        {&FilterParams::addFineDetail, 0, 100},     {&FilterParams::brightness, -100, 100},
+        {&FilterParams::contrast, -100, 100},       {&FilterParams::saturation, -100, 100},
+        {&FilterParams::colorizeAmount, 1, 100},    {&FilterParams::hueShiftLight, -180, 180},
+        {&FilterParams::hueShiftDark, -180, 180},   {&FilterParams::hueShiftTotal, -180, 180},
+        {&FilterParams::noiseAmount, 0, 100},       {&FilterParams::noiseSmooth, 0, 100},
+        {&FilterParams::noiseAngle, -90, 90},       {&FilterParams::deformRefraction, 0, 100},
+        {&FilterParams::deformWavelen, 5, 100},     {&FilterParams::deformSeed, 0, 9999},
+    };
     FilterParams p;
-    p.useInverting = false;
-    p.sharpSigma = 1;
-    p.sharpAmount = 0;
-    p.sharpSaturation = 0;
-    p.darkLevel = 0;
-    p.fractalRadius = 2;
-    p.fineDetail = 0;
-    p.addUseInverting = false;
-    p.addSharpSigma = 1;
-    p.addSharpAmount = 0;
-    p.addDarkLevel = 0;
-    p.addFractalRadius = 2;
-    p.addFineDetail = 0;
-    p.brightness = -100;
-    p.contrast = -100;
-    p.saturation = -100;
-    p.colorizeAmount = 1;
-    p.colorizeColor = QColor(0, 0, 0);
-    p.colorize = false;
-    p.hueShiftLight = -180;
-    p.hueShiftDark = -180;
-    p.hueShiftTotal = -180;
-    p.noiseAmount = 0;
-    p.noiseSmooth = 0;
-    p.noiseAngle = -90;
-    p.deformRefraction = 0;
-    p.deformWavelen = 5;
-    p.deformSeed = 0;
-    return p;
-}
-
-FilterParams highest()
-{
-    FilterParams p;
-    p.useInverting = true;
-    p.sharpSigma = 100;
-    p.sharpAmount = 100;
-    p.sharpSaturation = 100;
-    p.darkLevel = 100;
-    p.fractalRadius = 25;
-    p.fineDetail = 100;
-    p.addUseInverting = true;
-    p.addSharpSigma = 100;
-    p.addSharpAmount = 100;
-    p.addDarkLevel = 100;
-    p.addFractalRadius = 25;
-    p.addFineDetail = 100;
-    p.brightness = 100;
-    p.contrast = 100;
-    p.saturation = 100;
-    p.colorizeAmount = 100;
-    p.colorizeColor = QColor(255, 255, 255);
-    p.colorize = true;
-    p.hueShiftLight = 180;
-    p.hueShiftDark = 180;
-    p.hueShiftTotal = 180;
-    p.noiseAmount = 100;
-    p.noiseSmooth = 100;
-    p.noiseAngle = 90;
-    p.deformRefraction = 100;
-    p.deformWavelen = 100;
-    p.deformSeed = 9999;
+    for (const Range& range : ranges)
+        p.*range.field = high ? range.hi : range.lo;
+    p.useInverting = p.addUseInverting = p.colorize = high;
+    p.colorizeColor = high ? QColor(255, 255, 255) : QColor(0, 0, 0);
     return p;
 }
 
@@ -244,7 +207,7 @@ FilterParams mixed()
 
 TEST(PresetConversionTest, RoundTripKeepsEveryRecordInRange)
 {
-    for (const FilterParams& params : {FilterParams{}, lowest(), highest(), mixed()}) {
+    for (const FilterParams& params : {FilterParams{}, extreme(false), extreme(true), mixed()}) {
         const std::vector<std::string> diff =
             differingFields(presetToParams(paramsToPreset(params)), params);
         EXPECT_TRUE(diff.empty()) << "first differing field: " << (diff.empty() ? "" : diff[0]);
