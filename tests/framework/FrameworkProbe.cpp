@@ -30,6 +30,7 @@ namespace {
 Q_LOGGING_CATEGORY(qtProbeLog, "qt.x")
 
 int syslogFd = -1;
+bool loggerStarted = false;
 
 void captureSystemLog(int priority, const char *line)
 {
@@ -41,7 +42,11 @@ void captureSystemLog(int priority, const char *line)
 // Logs from its destructor, which runs after main has returned and after the logger's
 // exit hook.
 struct LogsAtExit {
-    ~LogsAtExit() { qCritical("after-shutdown"); }
+    ~LogsAtExit()
+    {
+        if (loggerStarted)
+            qCritical("after-shutdown");
+    }
 } logsAtExit;
 
 int runLogger(int argc, char **argv)
@@ -55,6 +60,7 @@ int runLogger(int argc, char **argv)
     }
     Kesto::Logger::init();
     Kesto::Logger::init();
+    loggerStarted = true;
     if (pathAfterInit)
         Kesto::Logger::setLogFilePath(pathAfterInit);
 
