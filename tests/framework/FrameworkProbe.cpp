@@ -2,6 +2,7 @@
 // process, and the command line ends the process, so each scenario needs its own.
 //
 //   framework_probe logger [--path P] [--path-after-init P]
+//   framework_probe logger-burst --path P      (8 threads, 250 critical lines each)
 //   framework_probe writable-log
 //   framework_probe cmdline [args...]
 //
@@ -79,6 +80,24 @@ int runLogger(int argc, char **argv)
     return 0;
 }
 
+int runBurst(int argc, char **argv)
+{
+    if (argc < 4)
+        return 2;
+    Kesto::Logger::setLogFilePath(argv[3]);
+    Kesto::Logger::init();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 250; ++i)
+                qCCritical(Kesto::kernelLog(), "burst %d/%d %s", t, i, "................................");
+        });
+    }
+    for (auto &thread : threads)
+        thread.join();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -94,6 +113,8 @@ int main(int argc, char **argv)
     const std::string mode = argv[1];
     if (mode == "logger")
         return runLogger(argc, argv);
+    if (mode == "logger-burst")
+        return runBurst(argc, argv);
     if (mode == "writable-log") {
         std::printf("%s\n", qPrintable(Kesto::Locations::writable(Kesto::Dir::Log)));
         return 0;

@@ -246,6 +246,27 @@ TEST_F(LoggerProcess, EveryLineHasTheFixedFormatOnStderrAndTheSystemLog)
     EXPECT_TRUE(contains(raw, "3|[" + pid)) << raw; // critical
 }
 
+TEST_F(LoggerProcess, LinesFromManyThreadsNeverInterleave)
+{
+    const std::string logPath = path("burst.log");
+    const ProbeResult result = Kesto::Testing::runProcess(
+        FRAMEWORK_PROBE, {FRAMEWORK_PROBE, "logger-burst", "--path", logPath}, env);
+    ASSERT_EQ(result.exitCode, 0);
+    const std::string line = R"(^\[\d+\] \[\d\d:\d\d:\d\d\] \[[0-9a-f]+\] \[crt\] \[lib\.kernel\] )"
+                             R"(\[[^\]]+\] burst \d/\d+ \.{32}$)";
+    const Lines stderrLines = splitLines(result.err);
+    EXPECT_EQ(stderrLines.size(), 2000u);
+    for (const auto &l : stderrLines)
+        ASSERT_TRUE(matches(l, line)) << l;
+
+    Lines fileLines;
+    for (const auto &l : splitLines(readWholeFile(logPath)))
+        if (l.find("burst") != std::string::npos)
+            fileLines.push_back(l);
+    EXPECT_EQ(fileLines, stderrLines);
+    EXPECT_EQ(systemLogLines(), stderrLines);
+}
+
 TEST_F(LoggerProcess, NewFileHoldsHeaderThenLinesAndEndsWithShutdown)
 {
     const std::string logPath = path("new.log");
