@@ -1,0 +1,373 @@
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PoolTestSupport.h"
+
+namespace Kesto::test {
+namespace {
+
+struct Call {
+    unsigned lo;
+    unsigned hi;
+    bool onCaller;
+    bool operator<(const Call &o) const { return std::tie(lo, hi) < std::tie(o.lo, o.hi); }
+    bool operator==(const Call &o) const
+    {
+        return lo == o.lo && hi == o.hi && onCaller == o.onCaller;
+    }
+};
+
+void PrintTo(const Call &c, std::ostream *os)
+{
+    *os << "[" << c.lo << "," << c.hi << ")" << (c.onCaller ? " caller" : " pool");
+}
+
+struct Recorded {
+    std::vector<Call> calls;
+    bool poolThreadNamesOk = true;
+};
+
+// Runs one loop and records every call, sorted by range. Each call waits (a few
+// seconds at most) until `concurrent` calls have begun: otherwise the caller, which
+// runs queued chunks while it waits, could take chunks before the workers wake up.
+Recorded runRecorded(unsigned begin, unsigned end, unsigned grain, unsigned maxThreads, std::size_t concurrent)
+{
+    Recorded out;
+    std::mutex mutex;
+    std::atomic<std::size_t> entered{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    parallelFor(
+        begin, end,
+        [&](unsigned lo, unsigned hi) {
+            ++entered;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (entered.load() < concurrent && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            const bool onCaller = std::this_thread::get_id() == caller;
+            const bool named = onCaller || currentThreadName().rfind("JobsPool #", 0) == 0;
+            std::lock_guard<std::mutex> lock(mutex);
+            out.calls.push_back({lo, hi, onCaller});
+            out.poolThreadNamesOk = out.poolThreadNamesOk && named;
+        },
+        grain, maxThreads);
+    std::sort(out.calls.begin(), out.calls.end());
+    return out;
+}
+
+struct ChunkCase {
+    const char *name;
+    const char *overrideThreads; // null: unset
+    unsigned begin, end, grain, maxThreads;
+    std::vector<Call> expected;
+    bool poolCreated;
+};
+
+void PrintTo(const ChunkCase &c, std::ostream *os) { *os << c.name; }
+
+class JobsPoolChunking : public PoolTest, public ::testing::WithParamInterface<ChunkCase> {};
+
+TEST_P(JobsPoolChunking, CutsTheRangeAndRunsTheLastChunkOnTheCaller)
+{
+    const ChunkCase &c = GetParam();
+    if (c.overrideThreads != nullptr)
+        setenv("KESTO_OVERRIDE_THREADS", c.overrideThreads, 1);
+    const Recorded r = runRecorded(c.begin, c.end, c.grain, c.maxThreads, c.expected.size());
+    EXPECT_EQ(r.calls, c.expected);
+    EXPECT_TRUE(r.poolThreadNamesOk);
+    EXPECT_EQ(!poolThreadNames().empty(), c.poolCreated);
+}
+
+std::vector<Call> poolChunks(unsigned begin, unsigned length, unsigned count, unsigned end)
+{
+    std::vector<Call> calls;
+    unsigned lo = begin;
+    for (unsigned i = 0; i < count; ++i, lo += length)
+        calls.push_back({lo, lo + length, false});
+    calls.push_back({lo, end, true});
+    return calls;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hw8, JobsPoolChunking,
+    ::testing::Values(
+        ChunkCase{"TenByThree", nullptr, 0, 10, 1, 3, poolChunks(0, 4, 2, 10), true},
+        ChunkCase{"GrainFour", nullptr, 0, 10, 4, 0, poolChunks(0, 5, 1, 10), true},
+        ChunkCase{"TwoElements", nullptr, 0, 2, 1, 3, poolChunks(0, 1, 1, 2), true},
+        ChunkCase{"EmptyRangeCallsOnce", nullptr, 7, 7, 1, 0, {{7, 7, true}}, false},
+        ChunkCase{"OneThreadIsDirect", nullptr, 0, 10, 1, 1, {{0, 10, true}}, false},
+        ChunkCase{"GrainCoversRange", nullptr, 3, 9, 6, 0, {{3, 9, true}}, false},
+        ChunkCase{"ReversedRangeCallsNothing", nullptr, 5, 3, 1, 0, {}, false},
+        ChunkCase{"GrainZeroActsAsOne", nullptr, 0, 10, 0, 3, poolChunks(0, 4, 2, 10), true},
+        ChunkCase{"MaxThreadsAboveHwActsAsHw", nullptr, 0, 16, 1, 99, poolChunks(0, 2, 7, 16), true},
+        ChunkCase{"OffsetRange", nullptr, 100, 110, 1, 3, poolChunks(100, 4, 2, 110), true}),
+    [](const ::testing::TestParamInfo<ChunkCase> &info) { return std::string(info.param.name); });
+
+// The override lowers the number of workers, not the number of chunks. With fewer
+// workers than chunks the caller helps with queued ones, so only its own is pinned.
+TEST_F(PoolTest, JobsPoolChunkingOverrideKeepsChunkCount)
+{
+    setenv("KESTO_OVERRIDE_THREADS", "3", 1);
+    const Recorded r = runRecorded(0, 8, 1, 0, 1);
+    ASSERT_EQ(r.calls.size(), 8u);
+    for (unsigned i = 0; i < 8; ++i) {
+        EXPECT_EQ(r.calls[i].lo, i);
+        EXPECT_EQ(r.calls[i].hi, i + 1);
+    }
+    EXPECT_TRUE(r.calls[7].onCaller);
+    EXPECT_EQ(poolThreadNames(), expectedPoolNames(3));
+}
+
+TEST_F(PoolTest, JobsPoolChunkingHugeRangeDoesNotOverflow)
+{
+    std::atomic<unsigned long long> covered{0};
+    parallelFor(
+        1, 0xFFFFFFFFu, [&](unsigned lo, unsigned hi) { covered += hi - lo; }, 0x10000000u, 0);
+    EXPECT_EQ(covered.load(), 0xFFFFFFFEull);
+}
+
+struct WorkerCase {
+    const char *name;
+    unsigned hw;
+    const char *overrideThreads;
+    int expectedWorkers;
+};
+
+void PrintTo(const WorkerCase &c, std::ostream *os) { *os << c.name; }
+
+class JobsPoolWorkers : public PoolTest, public ::testing::WithParamInterface<WorkerCase> {};
+
+TEST_P(JobsPoolWorkers, StartsNamedWorkers)
+{
+    const WorkerCase &c = GetParam();
+    detail::setHardwareThreadsForTest(c.hw);
+    if (c.overrideThreads != nullptr)
+        setenv("KESTO_OVERRIDE_THREADS", c.overrideThreads, 1);
+    ::testing::internal::CaptureStderr();
+    parallelFor(0, 64, [](unsigned, unsigned) {}, 1, 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(poolThreadNames(), expectedPoolNames(c.expectedWorkers));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JobsPoolWorkers,
+    ::testing::Values(WorkerCase{"Hw8", 8, nullptr, 8}, WorkerCase{"Override3", 8, "3", 3},
+                      WorkerCase{"Hw20CappedAt16", 20, nullptr, 16},
+                      // Bad override values are ignored without a word.
+                      WorkerCase{"OverrideZero", 8, "0", 8}, WorkerCase{"OverrideNegative", 8, "-2", 8},
+                      WorkerCase{"OverrideText", 8, "abc", 8}, WorkerCase{"OverrideEmpty", 8, "", 8},
+                      WorkerCase{"OverrideAboveHw", 8, "64", 8},
+                      WorkerCase{"OverrideOutOfIntRange", 8, "99999999999", 8},
+                      WorkerCase{"OverrideLeadingBlanksTrailingText", 8, "  3xyz", 3},
+                      WorkerCase{"OverridePlusSign", 8, "+3", 3}),
+    [](const ::testing::TestParamInfo<WorkerCase> &info) { return std::string(info.param.name); });
+
+TEST_F(PoolTest, JobsPoolWorkersZeroHardwareThreadsRunsAllOnTheCaller)
+{
+    detail::setHardwareThreadsForTest(0);
+    const Recorded r = runRecorded(0, 10, 1, 0, 1);
+    EXPECT_EQ(r.calls, (std::vector<Call>{{0, 10, true}}));
+    EXPECT_TRUE(poolThreadNames().empty());
+}
+
+TEST_F(PoolTest, JobsPoolExceptionsFirstIsRethrownAfterAllChunksFinished)
+{
+    for (int round = 0; round < 3; ++round) {
+        std::atomic<bool> done[3] = {false, false, false};
+        try {
+            parallelFor(
+                0, 3,
+                [&](unsigned lo, unsigned) {
+                    // The later pool chunk ends last, well after the caller's chunk.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(lo == 1 ? 30 : 0));
+                    done[lo] = true;
+                    if (lo < 2)
+                        throw std::runtime_error("chunk " + std::to_string(lo));
+                },
+                1, 3);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error &e) {
+            const std::string what = e.what();
+            EXPECT_TRUE(what == "chunk 0" || what == "chunk 1") << what;
+            EXPECT_TRUE(done[0] && done[1] && done[2]);
+        }
+    }
+    std::atomic<unsigned> covered{0};
+    parallelFor(0, 100, [&](unsigned lo, unsigned hi) { covered += hi - lo; }, 1, 0);
+    EXPECT_EQ(covered.load(), 100u);
+}
+
+TEST_F(PoolTest, JobsPoolExceptionsFromTheCallersChunkWaitsForThePool)
+{
+    std::atomic<bool> poolChunkDone{false};
+    EXPECT_THROW(parallelFor(
+                     0, 2,
+                     [&](unsigned lo, unsigned) {
+                         if (lo == 1)
+                             throw std::logic_error("caller");
+                         std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                         poolChunkDone = true;
+                     },
+                     1, 2),
+                 std::logic_error);
+    EXPECT_TRUE(poolChunkDone);
+}
+
+struct EmptyBodyCase {
+    const char *name;
+    unsigned end, maxThreads;
+};
+
+void PrintTo(const EmptyBodyCase &c, std::ostream *os) { *os << c.name; }
+
+class JobsPoolEmptyBody : public PoolTest, public ::testing::WithParamInterface<EmptyBodyCase> {};
+
+TEST_P(JobsPoolEmptyBody, ThrowsBadFunctionCallAndThePoolStaysUsable)
+{
+    const std::function<void(unsigned, unsigned)> empty;
+    EXPECT_THROW(parallelFor(0, GetParam().end, empty, 1, GetParam().maxThreads), std::bad_function_call);
+    const Recorded r = runRecorded(0, 10, 1, 3, 3);
+    EXPECT_EQ(r.calls, poolChunks(0, 4, 2, 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, JobsPoolEmptyBody,
+                         ::testing::Values(EmptyBodyCase{"Direct", 1, 0}, EmptyBodyCase{"Split", 10, 3},
+                                           EmptyBodyCase{"AllHw", 64, 0}),
+                         [](const ::testing::TestParamInfo<EmptyBodyCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(PoolTest, JobsPoolNestingCompletesWithOneWorker)
+{
+    setenv("KESTO_OVERRIDE_THREADS", "1", 1);
+    std::atomic<unsigned> inner{0};
+    parallelFor(
+        0, 8,
+        [&](unsigned lo, unsigned hi) {
+            for (unsigned i = lo; i < hi; ++i)
+                parallelFor(0, 16, [&](unsigned a, unsigned b) { inner += b - a; }, 1, 0);
+        },
+        1, 0);
+    EXPECT_EQ(inner.load(), 8u * 16u);
+    EXPECT_EQ(poolThreadNames(), expectedPoolNames(1));
+}
+
+TEST_F(PoolTest, JobsPoolStartFailureJoinsStartedWorkersAndRetries)
+{
+    detail::failWorkerStartForTest(2);
+    try {
+        parallelFor(0, 10, [](unsigned, unsigned) {}, 1, 0);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::system_error &e) {
+        EXPECT_EQ(std::string(e.what()).rfind("thread constructor failed", 0), 0u) << e.what();
+        EXPECT_EQ(e.code(), std::errc::resource_unavailable_try_again);
+    }
+    EXPECT_TRUE(poolThreadNames().empty());
+
+    detail::failWorkerStartForTest(-1);
+    const Recorded r = runRecorded(0, 10, 1, 3, 3);
+    EXPECT_EQ(r.calls, poolChunks(0, 4, 2, 10));
+    EXPECT_EQ(poolThreadNames(), expectedPoolNames(8));
+}
+
+// The pool stops while a loop still has chunks queued: the loop must run each of them
+// exactly once and only then return.
+TEST_F(PoolTest, JobsPoolStopPendingGroupRunsEveryChunkOnce)
+{
+    setenv("KESTO_OVERRIDE_THREADS", "1", 1);
+    std::atomic<int> runs[8] = {};
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    std::atomic<int> blocked{0};
+
+    std::atomic<bool> loopReturned{false};
+    std::thread loop([&] {
+        parallelFor(
+            0, 8,
+            [&](unsigned lo, unsigned) {
+                if (lo == 0 || lo == 7) {
+                    ++blocked;
+                    opened.wait();
+                }
+                ++runs[lo];
+            },
+            1, 0);
+        loopReturned = true;
+    });
+    while (blocked.load() < 2)
+        std::this_thread::yield();
+
+    std::thread reset([] { detail::resetJobsPoolForTest(); });
+    // Give the reset time to stop the pool before the blocked chunks go on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(loopReturned);
+    gate.set_value();
+    loop.join();
+    reset.join();
+
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(runs[i].load(), 1) << "chunk " << i;
+    EXPECT_TRUE(poolThreadNames().empty());
+}
+
+// Loops from many threads, each throwing its own exception, while the pool is torn
+// down and rebuilt under them: every loop covers its range exactly once and gets back
+// its own exception.
+TEST_F(PoolTest, JobsPoolConcurrencyLoopsKeepTheirGroupsAcrossResets)
+{
+    constexpr int kThreads = 4;
+    constexpr int kLoops = 150;
+    std::atomic<int> failures{0};
+    std::atomic<bool> running{true};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int l = 0; l < kLoops; ++l) {
+                std::atomic<int> hits[32] = {};
+                const std::string mine = std::to_string(t) + "/" + std::to_string(l);
+                try {
+                    parallelFor(
+                        0, 32,
+                        [&](unsigned lo, unsigned hi) {
+                            for (unsigned i = lo; i < hi; ++i)
+                                ++hits[i];
+                            if (lo == 0)
+                                throw std::runtime_error(mine);
+                        },
+                        1, 0);
+                    ++failures;
+                } catch (const std::runtime_error &e) {
+                    if (e.what() != mine)
+                        ++failures;
+                }
+                for (auto &h : hits)
+                    if (h.load() != 1)
+                        ++failures;
+            }
+        });
+    }
+    std::thread resetter([&] {
+        while (running) {
+            detail::resetJobsPoolForTest();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    for (auto &t : threads)
+        t.join();
+    running = false;
+    resetter.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+} // namespace
+} // namespace Kesto::test
