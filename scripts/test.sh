@@ -15,9 +15,10 @@ export QT_QPA_PLATFORM=offscreen
 
 # Sanitizer stages: "<sanitizer> <ctest label regex> [<ctest -R regex>]".
 SANITIZER_STAGES=(
-    "address framework|vrpc"
+    "address framework|vrpc|imaging"
     "address server"
     "thread server BuiltinPresetsThreads"
+    "thread imaging JobsPool"
 )
 
 fail() {

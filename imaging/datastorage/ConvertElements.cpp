@@ -157,7 +157,7 @@ bool convertElements2D(void *dst, const void *src, int dstType, int srcType, int
         runs = 1;
     }
 
-    if (!isNumericType(srcType) || dstType == srcType) {
+    if (!isNumericType(srcType)) {
         if (contiguous) {
             for (int r = 0; r < runs; ++r)
                 std::memcpy(d + std::ptrdiff_t(r) * dstRowStride, s + std::ptrdiff_t(r) * srcRowStride,

@@ -59,6 +59,8 @@ JobsPool::JobsPool(int requested)
         stop();
         throw std::system_error(error.code(), "thread constructor failed");
     }
+    std::unique_lock<std::mutex> lock(mutex_);
+    workerReady_.wait(lock, [this] { return readyWorkers_ == threadCount_; });
 }
 
 JobsPool::~JobsPool()
@@ -91,6 +93,11 @@ void JobsPool::threadMain(int index)
     char name[16];
     std::snprintf(name, sizeof name, "JobsPool #%02d", index);
     pthread_setname_np(pthread_self(), name);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++readyWorkers_;
+    }
+    workerReady_.notify_one();
 
     ThreadScope scope;
     while (!stop_.load(std::memory_order_relaxed))

@@ -30,7 +30,8 @@ public:
 
     // Starts min(requested, hardware) workers (all of them for 0 or an out-of-range
     // request). KESTO_OVERRIDE_THREADS, when it holds a positive integer, replaces that
-    // count by min(hardware, value). Throws std::system_error "thread constructor
+    // count by min(hardware, value). Returns once every worker runs under its name
+    // "JobsPool #NN". Throws std::system_error "thread constructor
     // failed" when a worker cannot be started, after joining the ones already running.
     explicit JobsPool(int requested);
     // Stops and joins the workers; tasks still queued are dropped without running.
@@ -91,6 +92,8 @@ private:
     std::condition_variable groupDone_;
     std::condition_variable taskAvailable_;
     std::condition_variable spaceAvailable_;
+    std::condition_variable workerReady_;
+    int readyWorkers_ = 0;
 
     std::array<Slot, kRingSlots> ring_;
     std::array<Group, kGroups> groups_;
