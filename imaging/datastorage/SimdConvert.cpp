@@ -143,6 +143,17 @@ inline __m128 u32ToScaledFloat(__m128i x, __m128 scale)
     return _mm_mul_ps(_mm_cvtepi32_ps(x), scale);
 }
 
+// Widens sixteen 16-bit lanes (eight in lo, eight in hi) to floats times scale.
+template <bool Aligned>
+void storeScaled16(float *d, __m128i lo, __m128i hi, __m128 scale)
+{
+    const __m128i zero = _mm_setzero_si128();
+    storeFloat<Aligned>(d, u32ToScaledFloat(_mm_unpacklo_epi16(lo, zero), scale));
+    storeFloat<Aligned>(d + 4, u32ToScaledFloat(_mm_unpackhi_epi16(lo, zero), scale));
+    storeFloat<Aligned>(d + 8, u32ToScaledFloat(_mm_unpacklo_epi16(hi, zero), scale));
+    storeFloat<Aligned>(d + 12, u32ToScaledFloat(_mm_unpackhi_epi16(hi, zero), scale));
+}
+
 template <bool Aligned>
 std::size_t u8ToF32(float *d, const std::uint8_t *s, std::size_t n)
 {
@@ -151,12 +162,7 @@ std::size_t u8ToF32(float *d, const std::uint8_t *s, std::size_t n)
     const std::size_t m = n & ~std::size_t(15);
     for (std::size_t i = 0; i < m; i += 16) {
         const __m128i x = loadInt<Aligned>(s + i);
-        const __m128i lo = _mm_unpacklo_epi8(x, zero);
-        const __m128i hi = _mm_unpackhi_epi8(x, zero);
-        storeFloat<Aligned>(d + i, u32ToScaledFloat(_mm_unpacklo_epi16(lo, zero), scale));
-        storeFloat<Aligned>(d + i + 4, u32ToScaledFloat(_mm_unpackhi_epi16(lo, zero), scale));
-        storeFloat<Aligned>(d + i + 8, u32ToScaledFloat(_mm_unpacklo_epi16(hi, zero), scale));
-        storeFloat<Aligned>(d + i + 12, u32ToScaledFloat(_mm_unpackhi_epi16(hi, zero), scale));
+        storeScaled16<Aligned>(d + i, _mm_unpacklo_epi8(x, zero), _mm_unpackhi_epi8(x, zero), scale);
     }
     return m;
 }
@@ -165,16 +171,9 @@ template <bool Aligned>
 std::size_t u16ToF32(float *d, const std::uint16_t *s, std::size_t n)
 {
     const __m128 scale = _mm_set1_ps(scalar::kInv65535f);
-    const __m128i zero = _mm_setzero_si128();
     const std::size_t m = n & ~std::size_t(15);
-    for (std::size_t i = 0; i < m; i += 16) {
-        const __m128i lo = loadInt<Aligned>(s + i);
-        const __m128i hi = loadInt<Aligned>(s + i + 8);
-        storeFloat<Aligned>(d + i, u32ToScaledFloat(_mm_unpacklo_epi16(lo, zero), scale));
-        storeFloat<Aligned>(d + i + 4, u32ToScaledFloat(_mm_unpackhi_epi16(lo, zero), scale));
-        storeFloat<Aligned>(d + i + 8, u32ToScaledFloat(_mm_unpacklo_epi16(hi, zero), scale));
-        storeFloat<Aligned>(d + i + 12, u32ToScaledFloat(_mm_unpackhi_epi16(hi, zero), scale));
-    }
+    for (std::size_t i = 0; i < m; i += 16)
+        storeScaled16<Aligned>(d + i, loadInt<Aligned>(s + i), loadInt<Aligned>(s + i + 8), scale);
     return m;
 }
 

@@ -14,22 +14,50 @@ namespace {
 
 using JobsPoolRing = PoolTest;
 
+// Keeps the only worker of a pool busy in a task until released.
+class BlockedWorker {
+public:
+    explicit BlockedWorker(JobsPool &pool) : pool_(pool)
+    {
+        std::shared_future<void> released = release_.get_future().share();
+        group_ = pool.submitRange(
+            [this, released](unsigned, unsigned) {
+                busy_ = true;
+                released.wait();
+            },
+            0, 1, 1);
+        while (!busy_)
+            std::this_thread::yield();
+    }
+    ~BlockedWorker()
+    {
+        release();
+        pool_.wait(group_);
+    }
+
+    // Lets the task end without waiting for it here: a waiting thread runs queued tasks.
+    void release()
+    {
+        if (!released_) {
+            released_ = true;
+            release_.set_value();
+        }
+    }
+
+private:
+    JobsPool &pool_;
+    std::promise<void> release_;
+    std::atomic<bool> busy_{false};
+    bool released_ = false;
+    int group_ = -1;
+};
+
 TEST_F(JobsPoolRing, PushWaitsForSpaceOnlyWhenFull)
 {
     JobsPool pool(1);
     ASSERT_EQ(pool.threadCount(), 1);
 
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> workerBusy{false};
-    const int group = pool.submitRange(
-        [&](unsigned, unsigned) {
-            workerBusy = true;
-            released.wait();
-        },
-        0, 1, 1);
-    while (!workerBusy)
-        std::this_thread::yield();
+    BlockedWorker blocked(pool);
 
     // Tasks of a negative group are dropped when popped, so filling the ring runs nothing.
     for (int i = 0; i < JobsPool::kRingCapacity; ++i)
@@ -46,26 +74,15 @@ TEST_F(JobsPoolRing, PushWaitsForSpaceOnlyWhenFull)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(pushed);
 
-    release.set_value();
+    blocked.release();
     pusher.join();
     EXPECT_TRUE(pushed);
-    pool.wait(group);
 }
 
 TEST_F(JobsPoolRing, RunsTasksInQueueOrder)
 {
     JobsPool pool(1);
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> workerBusy{false};
-    const int blocker = pool.submitRange(
-        [&](unsigned, unsigned) {
-            workerBusy = true;
-            released.wait();
-        },
-        0, 1, 1);
-    while (!workerBusy)
-        std::this_thread::yield();
+    BlockedWorker blocked(pool);
 
     std::mutex mutex;
     std::vector<unsigned> order;
@@ -75,14 +92,13 @@ TEST_F(JobsPoolRing, RunsTasksInQueueOrder)
             order.push_back(lo);
         },
         0, 50, 1);
-    release.set_value();
+    blocked.release();
     // Only the worker may run them: a waiting thread would help and mix the order.
     for (;;) {
         std::lock_guard<std::mutex> lock(mutex);
         if (order.size() == 50)
             break;
     }
-    pool.wait(blocker);
     pool.wait(group);
     std::vector<unsigned> expected(50);
     for (unsigned i = 0; i < 50; ++i)
