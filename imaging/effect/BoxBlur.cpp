@@ -1,0 +1,288 @@
+#include "imaging/effect/BoxBlur.h"
+
+#include "imaging/effect/EffectThreads.h"
+
+#include <QList>
+#include <QtConcurrent/QtConcurrentFilter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace Kesto {
+
+namespace {
+
+typedef float v4sf __attribute__((vector_size(16)));
+
+inline v4sf load4(const float *p)
+{
+    v4sf v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store4(float *p, v4sf v) { std::memcpy(p, &v, sizeof v); }
+
+// sums[i] += row[i] or -= row[i] for n entries; four lanes at a time, the same IEEE
+// operation per entry as the scalar loop.
+inline void addRow(float *sums, const float *row, int n)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        store4(sums + i, load4(sums + i) + load4(row + i));
+    for (; i < n; ++i)
+        sums[i] += row[i];
+}
+
+inline void subtractRow(float *sums, const float *row, int n)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        store4(sums + i, load4(sums + i) - load4(row + i));
+    for (; i < n; ++i)
+        sums[i] -= row[i];
+}
+
+inline void divideRow(float *out, const float *sums, float count, int n)
+{
+    const v4sf c = {count, count, count, count};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        store4(out + i, load4(sums + i) / c);
+    for (; i < n; ++i)
+        out[i] = sums[i] / count;
+}
+
+// One {r, 0} pass over a line of n samples. A zero radius must reproduce the input
+// exactly, which the running sum would not ((a + b) - a need not be b).
+void rowPass(int r, int n, const float *in, float *out)
+{
+    if (r <= 0) {
+        std::memcpy(out, in, sizeof(float) * std::size_t(n));
+        return;
+    }
+    r = std::min(r, n);
+    float s = 0.0f;
+    const int firstEnd = std::min(r, n - 1);
+    for (int k = 0; k <= firstEnd; ++k)
+        s += in[k];
+    out[0] = s / float(firstEnd + 1);
+    for (int x = 1; x < n; ++x) {
+        if (x + r < n)
+            s += in[x + r];
+        if (x - r - 1 >= 0)
+            s -= in[x - r - 1];
+        const int cols = std::min(x + r, n - 1) - std::max(x - r, 0) + 1;
+        out[x] = s / float(cols);
+    }
+}
+
+// One {0, r} pass over the columns [c0, c1) and all h rows of a w-wide image.
+void columnPass(int r, int w, int h, int c0, int c1, const float *in, float *out,
+                float *sums)
+{
+    const int n = c1 - c0;
+    const std::size_t stride = std::size_t(w);
+    if (r <= 0) {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(out + y * stride + c0, in + y * stride + c0, sizeof(float) * n);
+        return;
+    }
+    r = std::min(r, h);
+    std::fill(sums, sums + n, 0.0f);
+    const int firstEnd = std::min(r, h - 1);
+    for (int k = 0; k <= firstEnd; ++k)
+        addRow(sums, in + k * stride + c0, n);
+    divideRow(out + c0, sums, float(firstEnd + 1), n);
+    for (int y = 1; y < h; ++y) {
+        if (y + r < h)
+            addRow(sums, in + (y + r) * stride + c0, n);
+        if (y - r - 1 >= 0)
+            subtractRow(sums, in + (y - r - 1) * stride + c0, n);
+        const int rows = std::min(y + r, h - 1) - std::max(y - r, 0) + 1;
+        divideRow(out + y * stride + c0, sums, float(rows), n);
+    }
+}
+
+// Columns per strip of the column passes: three passes over a strip stay in cache.
+constexpr int kColumnStrip = 64;
+
+struct GaussTask
+{
+    bool rows;
+    int begin;
+    int end;
+    const std::array<int, 3> *radii;
+    int width;
+    int height;
+    const float *src;
+    float *mid;
+    float *dst;
+};
+
+bool runGaussTask(const GaussTask &t)
+{
+    if (t.rows)
+        boxRowPasses(*t.radii, t.width, t.begin, std::min(t.end, t.height), t.src, t.mid);
+    else
+        boxColumnPasses(*t.radii, t.width, t.height, t.begin, std::min(t.end, t.width), t.mid,
+                        t.dst);
+    return true;
+}
+
+} // namespace
+
+void boxBlurPass(BoxRadius radius, int width, int height, const float *src, float *dst,
+                 int left, int top, int right, int bottom)
+{
+    if (src == dst)
+        throw std::invalid_argument("boxBlurPass: src and dst must be different images");
+    if (width <= 0 || height <= 0)
+        return;
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, width);
+    bottom = std::min(bottom, height);
+    if (left >= right || top >= bottom)
+        return;
+    // A radius beyond the image covers all of it; capping keeps the index sums in range.
+    const int rx = std::min(std::max(radius.x, 0), width);
+    const int ry = std::min(std::max(radius.y, 0), height);
+    const std::size_t stride = std::size_t(width);
+
+    const int c0 = std::max(left - rx, 0);
+    const int c1 = std::min(right + rx, width);
+    const int n = c1 - c0;
+    // Per call, never shared: the glow runs many of these at once.
+    std::vector<float> columnSums(ry > 0 ? std::size_t(n) : 0);
+
+    for (int y = top; y < bottom; ++y) {
+        const float *sums;
+        if (ry == 0) {
+            sums = src + y * stride + c0;
+        } else {
+            float *s = columnSums.data();
+            if (y == top) {
+                const int yEnd = std::min(top + ry, height - 1);
+                for (int yy = std::max(top - ry, 0); yy <= yEnd; ++yy)
+                    addRow(s, src + yy * stride + c0, n);
+            } else {
+                if (y + ry < height)
+                    addRow(s, src + (y + ry) * stride + c0, n);
+                if (y - ry - 1 >= 0)
+                    subtractRow(s, src + (y - ry - 1) * stride + c0, n);
+            }
+            sums = s;
+        }
+        const std::int64_t rows = std::min(y + ry, height - 1) - std::max(y - ry, 0) + 1;
+        float *out = dst + y * stride;
+        if (rx == 0) {
+            divideRow(out + left, sums + (left - c0), float(rows), right - left);
+            continue;
+        }
+        float s = 0.0f;
+        const int xEnd = std::min(left + rx, width - 1);
+        for (int xx = std::max(left - rx, 0); xx <= xEnd; ++xx)
+            s += sums[xx - c0];
+        for (int x = left; x < right; ++x) {
+            if (x > left) {
+                if (x + rx < width)
+                    s += sums[x + rx - c0];
+                if (x - rx - 1 >= 0)
+                    s -= sums[x - rx - 1 - c0];
+            }
+            const std::int64_t cols = std::min(x + rx, width - 1) - std::max(x - rx, 0) + 1;
+            out[x] = s / float(cols * rows);
+        }
+    }
+}
+
+std::array<int, 3> boxesForGauss(float sigma)
+{
+    if (!std::isfinite(sigma))
+        return {0, 0, 0};
+    // The formula is even in sigma; the cap keeps the box sizes within int.
+    sigma = std::min(std::fabs(sigma), 1e6f);
+    const float x = sigma * sigma * 12.0f / 3.0f;
+    const int w = int(std::floor(std::sqrt(1.0f + x)));
+    const int wl = (w % 2 == 1) ? w : w - 1;
+    const int wu = wl + 2;
+    const float v = (x - float(wl) * float(wl) - 4.0f * float(wl + 1) + 1.0f) * 3.0f
+                    / (-4.0f * float(wl + 1));
+    const int m = int(std::floor(v + 0.5f));
+    std::array<int, 3> radii{};
+    for (int k = 0; k < 3; ++k) {
+        const int size = k < m ? wl : wu;
+        radii[k] = (size - 1) / 2;
+    }
+    return radii;
+}
+
+void boxRowPasses(const std::array<int, 3> &radii, int width, int rowBegin, int rowEnd,
+                  const float *src, float *dst)
+{
+    if (width <= 0 || rowBegin >= rowEnd)
+        return;
+    const std::size_t stride = std::size_t(width);
+    std::vector<float> lines(2 * stride);
+    float *a = lines.data();
+    float *b = a + stride;
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        rowPass(radii[0], width, src + y * stride, a);
+        rowPass(radii[1], width, a, b);
+        rowPass(radii[2], width, b, dst + y * stride);
+    }
+}
+
+void boxColumnPasses(const std::array<int, 3> &radii, int width, int height, int columnBegin,
+                     int columnEnd, float *src, float *dst)
+{
+    columnBegin = std::max(columnBegin, 0);
+    columnEnd = std::min(columnEnd, width);
+    if (height <= 0 || columnBegin >= columnEnd)
+        return;
+    std::vector<float> sums(kColumnStrip);
+    for (int c0 = columnBegin; c0 < columnEnd; c0 += kColumnStrip) {
+        const int c1 = std::min(c0 + kColumnStrip, columnEnd);
+        columnPass(radii[0], width, height, c0, c1, src, dst, sums.data());
+        columnPass(radii[1], width, height, c0, c1, dst, src, sums.data());
+        columnPass(radii[2], width, height, c0, c1, src, dst, sums.data());
+    }
+}
+
+void boxGauss2D(const float *src, float *dst, float *temp, int width, int height, float sigma)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const std::array<int, 3> radii = boxesForGauss(sigma);
+    const int t = effectThreadCount();
+    if (t < 2) {
+        boxRowPasses(radii, width, 0, height, src, temp);
+        boxColumnPasses(radii, width, height, 0, width, temp, dst);
+        return;
+    }
+    // Rows into temp, then columns from temp (used as scratch) into dst. Every row and
+    // every column is computed the same way whatever the split, so the result does not
+    // depend on the thread count.
+    const int tasks = 2 * t;
+    QList<GaussTask> rowTasks;
+    const int rowChunk = (height + tasks - 1) / tasks;
+    for (int b = 0; b < height; b += rowChunk)
+        rowTasks.append({true, b, b + rowChunk, &radii, width, height, src, temp, dst});
+    QtConcurrent::blockingFilter(rowTasks, runGaussTask);
+
+    QList<GaussTask> columnTasks;
+    // Whole strips per task keep the column passes' cache blocking intact.
+    const int strips = (width + kColumnStrip - 1) / kColumnStrip;
+    const int stripChunk = std::max(1, (strips + tasks - 1) / tasks);
+    for (int s = 0; s < strips; s += stripChunk)
+        columnTasks.append({false, s * kColumnStrip, (s + stripChunk) * kColumnStrip, &radii,
+                            width, height, src, temp, dst});
+    QtConcurrent::blockingFilter(columnTasks, runGaussTask);
+}
+
+} // namespace Kesto

@@ -1,0 +1,210 @@
+#include "imaging/effect/MotionBlur.h"
+
+#include "imaging/effect/BoxBlur.h"
+#include "imaging/effect/EffectThreads.h"
+#include "imaging/effect/WorkArea.h"
+
+#include <QDebug>
+#include <QList>
+#include <QtConcurrent/QtConcurrentFilter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+
+namespace Kesto {
+
+namespace {
+
+constexpr int kAngles = 7;
+
+inline int clampIndex(int i, int last) { return std::min(std::max(i, 0), last); }
+
+// Bilinear sample with the border pixels repeated outside the frame: floor, not
+// truncation, so positions just left of or above the frame read the border pixel only.
+void rotateIn(const MotionContext &cx, int rowBegin, int rowEnd)
+{
+    const int W = cx.width;
+    const int H = cx.height;
+    const int M = cx.side;
+    const float c = cx.squareCentre;
+    for (int i = rowBegin; i < rowEnd; ++i) {
+        float *out = cx.rotated + std::size_t(i) * std::size_t(M);
+        const float di = float(i) - c;
+        for (int j = 0; j < M; ++j) {
+            const float dj = float(j) - c;
+            const float u = cx.centreX + dj * cx.cosine - di * cx.sine;
+            const float v = cx.centreY + dj * cx.sine + di * cx.cosine;
+            const float fu = std::floor(u);
+            const float fv = std::floor(v);
+            const float fx = u - fu;
+            const float fy = v - fv;
+            const int iu = int(fu);
+            const int iv = int(fv);
+            const int x0 = clampIndex(iu, W - 1);
+            const int x1 = clampIndex(iu + 1, W - 1);
+            const int y0 = clampIndex(iv, H - 1);
+            const int y1 = clampIndex(iv + 1, H - 1);
+            const float *r0 = cx.input + std::size_t(y0) * std::size_t(W);
+            const float *r1 = cx.input + std::size_t(y1) * std::size_t(W);
+            out[j] = (1.0f - fy) * ((1.0f - fx) * r0[x0] + fx * r0[x1])
+                     + fy * ((1.0f - fx) * r1[x0] + fx * r1[x1]);
+        }
+    }
+}
+
+// Indices are clamped into the square: a neighbour at M has weight 0, but 0 x NaN is NaN
+// and the read would leave the buffer.
+void rotateBack(const MotionContext &cx, int rowBegin, int rowEnd)
+{
+    const int W = cx.width;
+    const int M = cx.side;
+    const float c = cx.squareCentre;
+    const float *B = cx.rowBlur;
+    for (int y = rowBegin; y < rowEnd; ++y) {
+        float *out = cx.output + std::size_t(y) * std::size_t(W);
+        const float dy = float(y) - cx.centreY;
+        for (int x = 0; x < W; ++x) {
+            const float dx = float(x) - cx.centreX;
+            const float u = c + dx * cx.cosine + dy * cx.sine;
+            const float v = c - dx * cx.sine + dy * cx.cosine;
+            const int iu = int(u);
+            const int iv = int(v);
+            const float ax0 = float(iu) + 1.0f - u;
+            const float ax1 = u - float(iu);
+            const float ay0 = float(iv) + 1.0f - v;
+            const float ay1 = v - float(iv);
+            const int xa = clampIndex(iu, M - 1);
+            const int xb = clampIndex(iu + 1, M - 1);
+            const std::size_t ya = std::size_t(clampIndex(iv, M - 1)) * std::size_t(M);
+            const std::size_t yb = std::size_t(clampIndex(iv + 1, M - 1)) * std::size_t(M);
+            const float value = ax0 * ay0 * B[ya + xa] + ax1 * ay0 * B[ya + xb]
+                                + ax0 * ay1 * B[yb + xa] + ax1 * ay1 * B[yb + xb];
+            if (cx.inverting ? out[x] > value : value > out[x])
+                out[x] = value;
+        }
+    }
+}
+
+void combine(const MotionContext &cx)
+{
+    const std::size_t n = std::size_t(cx.side) * std::size_t(cx.side);
+    float *a = cx.rowBlur;
+    const float *b = cx.columnBlur;
+    if (cx.inverting) {
+        for (std::size_t k = 0; k < n; ++k)
+            a[k] = std::min(a[k], b[k]);
+    } else {
+        for (std::size_t k = 0; k < n; ++k)
+            a[k] = std::max(a[k], b[k]);
+    }
+}
+
+void runKind(const MotionContext &cx, QList<s_taskMotion> *tasks, int kind, int directEnd)
+{
+    if (tasks) {
+        QtConcurrent::blockingFilter(*tasks, motionTask);
+        return;
+    }
+    motionTask(s_taskMotion{&cx, kind, 0, directEnd});
+}
+
+} // namespace
+
+bool motionTask(const s_taskMotion &task)
+{
+    const MotionContext &cx = *task.context;
+    const int M = cx.side;
+    switch (task.kind) {
+    case 1:
+        rotateIn(cx, task.begin, std::min(task.end, M));
+        break;
+    case 2:
+        boxRowPasses(cx.radii, M, task.begin, std::min(task.end, M), cx.rotated, cx.rowBlur);
+        break;
+    case 3:
+        boxColumnPasses(cx.radii, M, M, task.begin, std::min(task.end, M), cx.rotated,
+                        cx.columnBlur);
+        break;
+    case 4:
+        rotateBack(cx, task.begin, std::min(task.end, cx.height));
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void MotionBlur(WorkArea &wa, int width, int height, const std::vector<float> &input,
+                std::vector<float> &output, bool inverting, float sigma)
+{
+    if (width <= 0 || height <= 0)
+        throw std::invalid_argument("MotionBlur: width and height must be positive");
+    const std::size_t n = std::size_t(width) * std::size_t(height);
+    if (input.size() != n)
+        throw std::invalid_argument("MotionBlur: input does not hold width x height values");
+    const std::int64_t M = squareSide(width, height);
+    if (M * M > std::numeric_limits<std::int32_t>::max())
+        throw std::length_error("MotionBlur: frame too large for the rotation square");
+    const std::int64_t m = M - 1;
+
+    output.assign(n, inverting ? 1.0f : 0.0f);
+    const std::size_t squareSize = std::size_t(M * M);
+    wa.squareA.resize(squareSize);
+    wa.squareB.resize(squareSize);
+    wa.squareC.resize(squareSize);
+
+    MotionContext cx;
+    cx.input = input.data();
+    cx.output = output.data();
+    cx.rotated = wa.squareA.data();
+    cx.rowBlur = wa.squareB.data();
+    cx.columnBlur = wa.squareC.data();
+    cx.width = width;
+    cx.height = height;
+    cx.side = int(M);
+    cx.centreX = float(width) * 0.5f;
+    cx.centreY = float(height) * 0.5f;
+    cx.squareCentre = float(m) * 0.5f;
+    cx.sigma = sigma;
+    cx.inverting = inverting;
+    cx.radii = boxesForGauss(sigma);
+
+    const int t = effectThreadCount();
+    qWarning("MotionBlur(): [%d x %d], useThreads = %s, threadCnt = %d\n", width, height,
+             t >= 2 ? "yes" : "no", 2 * t);
+
+    QList<s_taskMotion> lists[4];
+    if (t >= 2) {
+        const int T = 2 * t;
+        const int chunk = int((m + T) / T);
+        for (int kind = 1; kind <= 3; ++kind) {
+            int b = 0;
+            for (;;) {
+                lists[kind - 1].append(s_taskMotion{&cx, kind, b, b + chunk});
+                if (b + chunk > m)
+                    break;
+                b += chunk;
+            }
+        }
+        const int chunk4 = (height + T - 1) / T;
+        for (int b = 0; b < height; b += chunk4)
+            lists[3].append(s_taskMotion{&cx, 4, b, b + chunk4});
+    }
+    auto list = [&](int kind) { return t >= 2 ? &lists[kind - 1] : nullptr; };
+
+    for (int i = 0; i < kAngles; ++i) {
+        const float angle = float(i * 0.2243994752564138 + 0.0872664600610733);
+        cx.cosine = std::cos(angle);
+        cx.sine = std::sin(angle);
+        runKind(cx, list(1), 1, cx.side);
+        runKind(cx, list(2), 2, cx.side);
+        runKind(cx, list(3), 3, cx.side);
+        combine(cx);
+        runKind(cx, list(4), 4, height);
+    }
+}
+
+} // namespace Kesto

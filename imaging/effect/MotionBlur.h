@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+namespace Kesto {
+
+class WorkArea;
+
+// Shared by all tasks of one MotionBlur call; the angle fields change only between kinds.
+struct MotionContext
+{
+    const float *input = nullptr;
+    float *output = nullptr;
+    float *rotated = nullptr;
+    float *rowBlur = nullptr;
+    float *columnBlur = nullptr;
+    int width = 0;
+    int height = 0;
+    int side = 0; // M
+    float centreX = 0.0f;
+    float centreY = 0.0f;
+    float squareCentre = 0.0f;
+    float sigma = 0.0f;
+    float cosine = 1.0f;
+    float sine = 0.0f;
+    bool inverting = false;
+    std::array<int, 3> radii{};
+};
+
+// One task: kind 1 rotates rows [begin, end) of the square in, 2 blurs those rows, 3 blurs
+// columns [begin, end), 4 rotates frame rows [begin, end) back into the output.
+struct s_taskMotion
+{
+    const MotionContext *context;
+    int kind;
+    int begin;
+    int end;
+};
+
+// Runs one task; always true, so a filtered task list stays as it is.
+bool motionTask(const s_taskMotion &task);
+
+// The glow of one float channel: the largest (smallest when inverting) of 14 directional
+// Gaussians of length sigma. input holds width x height values; output is resized to the
+// same. Throws std::invalid_argument for a size mismatch or a non-positive side, and
+// std::length_error when the rotation square would exceed 2^31 - 1 elements.
+void MotionBlur(WorkArea &wa, int width, int height, const std::vector<float> &input,
+                std::vector<float> &output, bool inverting, float sigma);
+
+} // namespace Kesto

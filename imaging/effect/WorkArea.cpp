@@ -1,0 +1,161 @@
+#include "imaging/effect/WorkArea.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+
+namespace Kesto {
+
+std::atomic<int> hostKind{0};
+
+std::int64_t squareSide(int width, int height)
+{
+    const std::int64_t sum = std::int64_t(width) * width + std::int64_t(height) * height;
+    const std::int64_t m = std::int64_t(std::sqrt(float(sum)) + 0.5f + 0.5f);
+    return m + 1;
+}
+
+bool WorkArea::frameFits(int width, int height)
+{
+    if (width < 1 || height < 1)
+        return false;
+    return squareSide(width, height) <= kMaxSquareSide;
+}
+
+bool WorkArea::sizeFor(int width, int height)
+{
+    if (!frameFits(width, height))
+        return false;
+    const std::size_t n = std::size_t(width) * std::size_t(height);
+    const std::size_t side = std::size_t(squareSide(width, height));
+    const std::size_t squareSize = side * side;
+    byteBuffer.resize(n);
+    bufferIn.resize(n);
+    bufferOut.resize(n);
+    bufferTemp.resize(n);
+    squareA.resize(squareSize);
+    squareB.resize(squareSize);
+    squareC.resize(squareSize);
+    return true;
+}
+
+namespace {
+
+// Never destroyed: a lease may still be out while static destructors run.
+struct WorkAreaPool
+{
+    std::mutex mutex;
+    std::vector<std::unique_ptr<WorkArea>> idle; // most recently returned last
+    std::size_t maxIdle = kMaxIdleWorkAreas;
+    bool reuse = true;
+    std::atomic<bool> poison{false};
+
+    std::mutex processWideMutex;
+    WorkArea processWide;
+};
+
+WorkAreaPool &pool()
+{
+    static WorkAreaPool *instance = new WorkAreaPool;
+    return *instance;
+}
+
+void poisonBuffers(WorkArea &area)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memset(area.byteBuffer.data(), 0xCD, area.byteBuffer.size());
+    for (std::vector<float> *buffer : {&area.bufferIn, &area.bufferOut, &area.bufferTemp,
+                                       &area.squareA, &area.squareB, &area.squareC})
+        std::fill(buffer->begin(), buffer->end(), nan);
+}
+
+} // namespace
+
+WorkAreaLease::WorkAreaLease(WorkArea *area, bool processWide)
+    : m_area(area), m_processWide(processWide)
+{
+}
+
+WorkAreaLease::~WorkAreaLease()
+{
+    WorkAreaPool &p = pool();
+    if (p.poison.load(std::memory_order_relaxed))
+        poisonBuffers(*m_area);
+    if (m_processWide) {
+        p.processWideMutex.unlock();
+        return;
+    }
+    std::unique_ptr<WorkArea> area(m_area);
+    std::lock_guard<std::mutex> lock(p.mutex);
+    if (p.reuse && p.idle.size() < p.maxIdle)
+        p.idle.push_back(std::move(area));
+    // else the area is freed when `area` goes out of scope, outside the pool's interest
+}
+
+WorkAreaLease acquireWorkArea()
+{
+    WorkAreaPool &p = pool();
+    if (hostKind.load() == 1) {
+        p.processWideMutex.lock();
+        return WorkAreaLease(&p.processWide, true);
+    }
+    {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        if (p.reuse && !p.idle.empty()) {
+            WorkArea *area = p.idle.back().release();
+            p.idle.pop_back();
+            return WorkAreaLease(area, false);
+        }
+    }
+    return WorkAreaLease(new WorkArea, false);
+}
+
+namespace detail {
+
+std::size_t idleWorkAreaCount()
+{
+    WorkAreaPool &p = pool();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    return p.idle.size();
+}
+
+void setMaxIdleWorkAreas(std::size_t n)
+{
+    std::vector<std::unique_ptr<WorkArea>> dropped;
+    WorkAreaPool &p = pool();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    p.maxIdle = n;
+    while (p.idle.size() > n) {
+        dropped.push_back(std::move(p.idle.front()));
+        p.idle.erase(p.idle.begin());
+    }
+}
+
+void clearWorkAreaPool()
+{
+    std::vector<std::unique_ptr<WorkArea>> dropped;
+    WorkAreaPool &p = pool();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    dropped.swap(p.idle);
+}
+
+void setWorkAreaReuse(bool reuse)
+{
+    WorkAreaPool &p = pool();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    p.reuse = reuse;
+    if (!reuse)
+        p.idle.clear();
+}
+
+void poisonReturnedWorkAreas(bool poison)
+{
+    pool().poison.store(poison, std::memory_order_relaxed);
+}
+
+} // namespace detail
+
+} // namespace Kesto

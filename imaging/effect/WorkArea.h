@@ -1,0 +1,103 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Kesto {
+
+// The render server's host kind, set by the request dispatcher. 1 makes every render
+// share the one process-wide work area; any other value leases one from the pool.
+extern std::atomic<int> hostKind;
+
+// Side M of the glow's rotation squares for a W x H frame: one more than the rounded-up
+// diagonal, so the frame fits at every angle. The sum of squares is formed in 64 bits so
+// large frames give a large side instead of a wrapped one.
+std::int64_t squareSide(int width, int height);
+
+// Scratch memory of the effect for one render. Buffers keep their capacity from frame
+// to frame; the lease pool below hands the same area to consecutive renders.
+class WorkArea
+{
+public:
+    struct ToneKey
+    {
+        int brightness = 0;
+        int contrast = 0;
+        bool operator==(const ToneKey &o) const
+        {
+            return brightness == o.brightness && contrast == o.contrast;
+        }
+        bool operator!=(const ToneKey &o) const { return !(*this == o); }
+    };
+
+    // Largest square the int32 element indices of the effect can address.
+    static constexpr std::int64_t kMaxSquareSide = 46340;
+
+    WorkArea() = default;
+    WorkArea(const WorkArea &) = delete;
+    WorkArea &operator=(const WorkArea &) = delete;
+
+    // True when a W x H frame can be rendered: both sides positive and M x M within
+    // 2^31 - 1. Allocates nothing.
+    static bool frameFits(int width, int height);
+
+    // Sizes the buffers for a W x H frame: byteBuffer to N = W x H bytes, the three float
+    // buffers to N floats and the squares to M x M floats. Growing fills zeros; capacity is
+    // never given back. Returns false, touching nothing, for a frame that does not fit.
+    bool sizeFor(int width, int height);
+
+    std::vector<std::uint8_t> byteBuffer;
+    std::vector<float> bufferIn;
+    std::vector<float> bufferOut;
+    std::vector<float> bufferTemp;
+    std::vector<float> squareA;
+    std::vector<float> squareB;
+    std::vector<float> squareC;
+
+    // The tone table and the pair it was built for always travel together.
+    ToneKey toneKey;
+    std::vector<float> toneTable;
+};
+
+// Holds a work area for the whole of one render. Leases are neither copied nor moved:
+// the process-wide area's lock must be released by the thread that took it.
+class WorkAreaLease
+{
+public:
+    ~WorkAreaLease();
+    WorkAreaLease(const WorkAreaLease &) = delete;
+    WorkAreaLease &operator=(const WorkAreaLease &) = delete;
+
+    WorkArea &area() const { return *m_area; }
+    WorkArea &operator*() const { return *m_area; }
+    WorkArea *operator->() const { return m_area; }
+
+private:
+    friend WorkAreaLease acquireWorkArea();
+    WorkAreaLease(WorkArea *area, bool processWide);
+
+    WorkArea *m_area;
+    bool m_processWide;
+};
+
+// Reads hostKind once. Host kind 1: the process-wide area, waiting until no other lease
+// holds it. Otherwise the most recently returned idle area of the pool, or a new one.
+WorkAreaLease acquireWorkArea();
+
+// Idle areas the pool keeps; more returned areas are freed.
+constexpr std::size_t kMaxIdleWorkAreas = 4;
+
+namespace detail {
+std::size_t idleWorkAreaCount();
+void setMaxIdleWorkAreas(std::size_t n);
+void clearWorkAreaPool();
+// Off: every lease builds a new area and frees it on return.
+void setWorkAreaReuse(bool reuse);
+// On: returned float buffers are filled with NaN and the byte buffer with 0xCD, so a step
+// that reads a buffer entry before writing it in the same frame shows up.
+void poisonReturnedWorkAreas(bool poison);
+} // namespace detail
+
+} // namespace Kesto
