@@ -1,0 +1,266 @@
+#include "imaging/effect/BoxBlur.h"
+#include "imaging/effect/EffectThreads.h"
+#include "imaging/effect/MotionBlur.h"
+#include "imaging/effect/WorkArea.h"
+#include "reference/ReferenceBlur.h"
+
+#include <QStringList>
+#include <QtGlobal>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+using namespace Kesto;
+
+namespace {
+
+std::vector<float> randomImage(int w, int h, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> d(0.0f, 1.0f);
+    std::vector<float> v(std::size_t(w) * h);
+    for (float &x : v)
+        x = d(rng);
+    return v;
+}
+
+// Sharp-edged shapes and lines: the glow's real input.
+std::vector<float> edgeImage(int w, int h)
+{
+    std::vector<float> v(std::size_t(w) * h, 0.1f);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if ((x / 7 + y / 5) % 3 == 0)
+                v[y * w + x] = 0.9f;
+            if (x == y || x == w - 1 - y / 2)
+                v[y * w + x] = 1.0f;
+            if (y == 0 || x == w - 1)
+                v[y * w + x] = 0.6f;
+        }
+    return v;
+}
+
+std::vector<float> glow(int w, int h, const std::vector<float> &in, bool inverting, float sigma)
+{
+    WorkArea wa;
+    std::vector<float> out;
+    MotionBlur(wa, w, h, in, out, inverting, sigma);
+    return out;
+}
+
+class MotionBlurTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_messages.clear();
+        m_old = qInstallMessageHandler(collect);
+    }
+    void TearDown() override
+    {
+        qInstallMessageHandler(m_old);
+        setEffectThreadCount(0);
+    }
+    static void collect(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
+    {
+        s_messages.append(QStringLiteral("%1|%2|%3")
+                              .arg(int(type))
+                              .arg(QString::fromLatin1(ctx.category ? ctx.category : ""))
+                              .arg(msg));
+    }
+    static QStringList s_messages;
+    QtMessageHandler m_old = nullptr;
+};
+
+QStringList MotionBlurTest::s_messages;
+
+float maxAbsDiff(const std::vector<float> &a, const std::vector<float> &b)
+{
+    float m = 0.0f;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        m = std::max(m, std::fabs(a[i] - b[i]));
+    return m;
+}
+
+} // namespace
+
+TEST_F(MotionBlurTest, ConstantInputGivesConstantOutput)
+{
+    const int w = 40, h = 30;
+    const std::vector<float> in(w * h, 0.6f);
+    for (bool inverting : {false, true})
+        for (float v : glow(w, h, in, inverting, 5.0f))
+            ASSERT_NEAR(v, 0.6f, 1e-6f) << inverting;
+}
+
+TEST_F(MotionBlurTest, InvertingIsTheMirrorImage)
+{
+    const int w = 48, h = 36;
+    const std::vector<float> in = randomImage(w, h, 1);
+    std::vector<float> flipped(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i)
+        flipped[i] = 1.0f - in[i];
+    const std::vector<float> a = glow(w, h, in, false, 4.0f);
+    const std::vector<float> b = glow(w, h, flipped, true, 4.0f);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        ASSERT_NEAR(b[i], 1.0f - a[i], 1e-5f) << i;
+}
+
+// sigma 0.3 gives radii 0, 0, 0: every blur is the rotated image itself, and the output is
+// the max (min) of the seven rotated-and-back resamplings.
+TEST_F(MotionBlurTest, ZeroRadiiGiveTheExtremeOfTheResamplings)
+{
+    ASSERT_EQ(boxesForGauss(0.3f), (std::array<int, 3>{0, 0, 0}));
+    const int w = 37, h = 29;
+    const std::vector<float> in = randomImage(w, h, 2);
+    for (bool inverting : {false, true})
+        EXPECT_EQ(glow(w, h, in, inverting, 0.3f),
+                  Reference::motionBlur(w, h, in, inverting, 0.3f))
+            << inverting;
+}
+
+// The first direction is 5 degrees below the x axis in image terms (y points down): at
+// distance 30 the streak along (cos 5, sin 5) is far brighter than along (1, 0). (Sigma 12
+// gives boxes of radii 11, 11, 12, which reach 34 pixels: at 40 both would be 0.)
+TEST_F(MotionBlurTest, StreaksFollowTheAngles)
+{
+    const int n = 201;
+    std::vector<float> in(n * n, 0.0f);
+    in[100 * n + 100] = 1.0f;
+    const std::vector<float> out = glow(n, n, in, false, 12.0f);
+    const float angle = 5.0f * float(M_PI) / 180.0f;
+    const int sx = int(std::lround(100 + 30 * std::cos(angle)));
+    const int sy = int(std::lround(100 + 30 * std::sin(angle)));
+    const float along = out[sy * n + sx];
+    const float flat = out[100 * n + 130];
+    EXPECT_GT(along, 0.0f);
+    EXPECT_GE(along, 100.0f * flat) << along << " vs " << flat;
+}
+
+// Column 0 is 1 and the rest 0. Rotate-in positions with u in (-1, 0) lie left of the frame,
+// where the border column repeats: they read exactly 1 (truncating would give -u).
+TEST_F(MotionBlurTest, PositionsLeftOfTheFrameRepeatTheBorder)
+{
+    const int w = 12, h = 9;
+    std::vector<float> in(w * h, 0.0f);
+    for (int y = 0; y < h; ++y)
+        in[y * w] = 1.0f;
+    const int M = int(squareSide(w, h));
+    std::vector<float> a(M * M), b(M * M), c(M * M);
+    MotionContext cx;
+    cx.input = in.data();
+    cx.rotated = a.data();
+    cx.rowBlur = b.data();
+    cx.columnBlur = c.data();
+    cx.width = w;
+    cx.height = h;
+    cx.side = M;
+    cx.centreX = w * 0.5f;
+    cx.centreY = h * 0.5f;
+    cx.squareCentre = float(M - 1) * 0.5f;
+    int checked = 0;
+    for (int k = 0; k < 7; ++k) {
+        const float angle = float(k * 0.2243994752564138 + 0.0872664600610733);
+        cx.cosine = std::cos(angle);
+        cx.sine = std::sin(angle);
+        ASSERT_TRUE(motionTask(s_taskMotion{&cx, 1, 0, M}));
+        for (int i = 0; i < M; ++i)
+            for (int j = 0; j < M; ++j) {
+                const float dj = float(j) - cx.squareCentre, di = float(i) - cx.squareCentre;
+                const float u = cx.centreX + dj * cx.cosine - di * cx.sine;
+                if (u > -1.0f && u < 0.0f) {
+                    ++checked;
+                    ASSERT_EQ(a[i * M + j], 1.0f) << "u = " << u;
+                }
+                ASSERT_EQ(a[i * M + j],
+                          Reference::rotateInSample(in, w, h, i, j, cx.cosine, cx.sine));
+            }
+    }
+    EXPECT_GT(checked, 10);
+}
+
+// sigma 2 gives radii 1, 1, 2. 834 x 822 and 1002 x 606 have diagonals just below 1171,
+// so M = 1172 and no chunk divides it evenly.
+TEST_F(MotionBlurTest, ThreadCountDoesNotChangeTheBits)
+{
+    ASSERT_EQ(boxesForGauss(2.0f), (std::array<int, 3>{1, 1, 2}));
+    const int sizes[][2] = {{10, 10}, {834, 822}, {1002, 606}};
+    for (const auto &size : sizes) {
+        const int w = size[0], h = size[1];
+        SCOPED_TRACE(::testing::Message() << w << " x " << h);
+        const std::vector<float> in = randomImage(w, h, unsigned(w));
+        setEffectThreadCount(1);
+        const std::vector<float> single = glow(w, h, in, false, 2.0f);
+        for (int t : {2, 3, 8}) {
+            setEffectThreadCount(t);
+            EXPECT_EQ(glow(w, h, in, false, 2.0f), single) << t;
+        }
+    }
+}
+
+TEST_F(MotionBlurTest, AgreesWithTheReferenceOnEdges)
+{
+    const int w = 161, h = 97;
+    const std::vector<float> in = edgeImage(w, h);
+    for (bool inverting : {false, true}) {
+        const std::vector<float> expected = Reference::motionBlur(w, h, in, inverting, 6.6f);
+        const std::vector<float> out = glow(w, h, in, inverting, 6.6f);
+        EXPECT_LE(maxAbsDiff(out, expected), 1e-5f);
+        EXPECT_EQ(out, expected);
+    }
+}
+
+TEST_F(MotionBlurTest, LogLineNamesTheThreadCount)
+{
+    const std::vector<float> in(20 * 12, 0.5f);
+    setEffectThreadCount(3);
+    glow(20, 12, in, false, 2.0f);
+    setEffectThreadCount(1);
+    glow(20, 12, in, false, 2.0f);
+    const QString warning = QString::number(int(QtWarningMsg)) + "|default|";
+    EXPECT_TRUE(s_messages.contains(warning + "MotionBlur(): [20 x 12], useThreads = yes, threadCnt = 6\n"))
+        << s_messages.join(" // ").toStdString();
+    EXPECT_TRUE(s_messages.contains(warning + "MotionBlur(): [20 x 12], useThreads = no, threadCnt = 2\n"))
+        << s_messages.join(" // ").toStdString();
+}
+
+TEST_F(MotionBlurTest, BadInputThrowsBeforeReading)
+{
+    WorkArea wa;
+    std::vector<float> out;
+    const std::vector<float> in(12, 0.5f);
+    EXPECT_THROW(MotionBlur(wa, 4, 4, in, out, false, 2.0f), std::invalid_argument);
+    EXPECT_THROW(MotionBlur(wa, 0, 12, in, out, false, 2.0f), std::invalid_argument);
+    EXPECT_THROW(MotionBlur(wa, -3, -4, in, out, false, 2.0f), std::invalid_argument);
+    // 46339 x 1 needs M = 46341: the square would pass 2^31 - 1 elements.
+    EXPECT_THROW(MotionBlur(wa, 46339, 1, std::vector<float>(46339, 0.5f), out, false, 2.0f),
+                 std::length_error);
+    EXPECT_TRUE(wa.squareA.empty());
+}
+
+// Two renders at once, each with its own work area, get what they get alone.
+TEST_F(MotionBlurTest, ConcurrentCallsWithTheirOwnWorkAreas)
+{
+    const int w = 120, h = 80;
+    const std::vector<float> in1 = randomImage(w, h, 31), in2 = edgeImage(w, h);
+    const std::vector<float> e1 = glow(w, h, in1, false, 3.0f);
+    const std::vector<float> e2 = glow(w, h, in2, true, 5.0f);
+    std::vector<float> o1, o2;
+    std::thread t1([&] {
+        for (int i = 0; i < 3; ++i)
+            o1 = glow(w, h, in1, false, 3.0f);
+    });
+    std::thread t2([&] {
+        auto lease = acquireWorkArea();
+        for (int i = 0; i < 3; ++i)
+            MotionBlur(lease.area(), w, h, in2, o2, true, 5.0f);
+    });
+    t1.join();
+    t2.join();
+    EXPECT_EQ(o1, e1);
+    EXPECT_EQ(o2, e2);
+}
