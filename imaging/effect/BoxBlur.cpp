@@ -81,6 +81,62 @@ void rowPass(int r, int n, const float *in, float *out)
     }
 }
 
+// Eight-lane vectors lower to pairs of SSE registers on the baseline ISA; they never cross
+// a call boundary here, so the ABI note for them does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float v8sf __attribute__((vector_size(32)));
+constexpr int kRowGroup = 8;
+
+inline v8sf load8(const float *p)
+{
+    v8sf v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store8(float *p, v8sf v) { std::memcpy(p, &v, sizeof v); }
+
+inline v8sf splat8(float f) { return v8sf{f, f, f, f, f, f, f, f}; }
+
+// rowPass on eight interleaved lines at once (sample x of line k at in[x * 8 + k]). Each
+// lane does exactly the scalar operations, so the bits are the same; the eight independent
+// running sums hide the latency of the one-line dependency chain.
+void rowPass8(int r, int n, const float *in, float *out)
+{
+    if (r <= 0) {
+        std::memcpy(out, in, sizeof(float) * kRowGroup * std::size_t(n));
+        return;
+    }
+    r = std::min(r, n);
+    v8sf s = splat8(0.0f);
+    const int firstEnd = std::min(r, n - 1);
+    for (int k = 0; k <= firstEnd; ++k)
+        s += load8(in + k * kRowGroup);
+    store8(out, s / splat8(float(firstEnd + 1)));
+    // Left edge: the window grows; middle: full width; right edge: it shrinks.
+    const int growEnd = std::min(r + 1, n);
+    for (int x = 1; x < growEnd; ++x) {
+        if (x + r < n)
+            s += load8(in + (x + r) * kRowGroup);
+        const int cols = std::min(x + r, n - 1) + 1;
+        store8(out + x * kRowGroup, s / splat8(float(cols)));
+    }
+    const int middleEnd = std::max(n - r, growEnd);
+    const v8sf full = splat8(float(2 * r + 1));
+    for (int x = growEnd; x < middleEnd; ++x) {
+        s += load8(in + (x + r) * kRowGroup);
+        s -= load8(in + (x - r - 1) * kRowGroup);
+        store8(out + x * kRowGroup, s / full);
+    }
+    for (int x = middleEnd; x < n; ++x) {
+        if (x + r < n)
+            s += load8(in + (x + r) * kRowGroup);
+        s -= load8(in + (x - r - 1) * kRowGroup);
+        const int cols = n - 1 - (x - r) + 1;
+        store8(out + x * kRowGroup, s / splat8(float(cols)));
+    }
+}
+
 // One {0, r} pass over the columns [c0, c1) and all h rows of a w-wide image.
 void columnPass(int r, int w, int h, int c0, int c1, const float *in, float *out,
                 float *sums)
@@ -228,10 +284,25 @@ void boxRowPasses(const std::array<int, 3> &radii, int width, int rowBegin, int 
     if (width <= 0 || rowBegin >= rowEnd)
         return;
     const std::size_t stride = std::size_t(width);
-    std::vector<float> lines(2 * stride);
+    const std::size_t groupSize = stride * kRowGroup;
+    std::vector<float> lines(2 * groupSize);
     float *a = lines.data();
-    float *b = a + stride;
-    for (int y = rowBegin; y < rowEnd; ++y) {
+    float *b = a + groupSize;
+    int y = rowBegin;
+    for (; y + kRowGroup <= rowEnd; y += kRowGroup) {
+        const float *in = src + y * stride;
+        for (int x = 0; x < width; ++x)
+            for (int k = 0; k < kRowGroup; ++k)
+                a[x * kRowGroup + k] = in[k * stride + x];
+        rowPass8(radii[0], width, a, b);
+        rowPass8(radii[1], width, b, a);
+        rowPass8(radii[2], width, a, b);
+        float *out = dst + y * stride;
+        for (int x = 0; x < width; ++x)
+            for (int k = 0; k < kRowGroup; ++k)
+                out[k * stride + x] = b[x * kRowGroup + k];
+    }
+    for (; y < rowEnd; ++y) {
         rowPass(radii[0], width, src + y * stride, a);
         rowPass(radii[1], width, a, b);
         rowPass(radii[2], width, b, dst + y * stride);

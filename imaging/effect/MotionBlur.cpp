@@ -22,6 +22,14 @@ constexpr int kAngles = 7;
 
 inline int clampIndex(int i, int last) { return std::min(std::max(i, 0), last); }
 
+// floorf without the library call the baseline ISA needs for it; exact for the positions
+// here, which stay far inside the int range.
+inline float floorFast(float v)
+{
+    const float t = float(int(v));
+    return t > v ? t - 1.0f : t;
+}
+
 // Bilinear sample with the border pixels repeated outside the frame: floor, not
 // truncation, so positions just left of or above the frame read the border pixel only.
 void rotateIn(const MotionContext &cx, int rowBegin, int rowEnd)
@@ -30,27 +38,37 @@ void rotateIn(const MotionContext &cx, int rowBegin, int rowEnd)
     const int H = cx.height;
     const int M = cx.side;
     const float c = cx.squareCentre;
-    for (int i = rowBegin; i < rowEnd; ++i) {
-        float *out = cx.rotated + std::size_t(i) * std::size_t(M);
-        const float di = float(i) - c;
-        for (int j = 0; j < M; ++j) {
-            const float dj = float(j) - c;
-            const float u = cx.centreX + dj * cx.cosine - di * cx.sine;
-            const float v = cx.centreY + dj * cx.sine + di * cx.cosine;
-            const float fu = std::floor(u);
-            const float fv = std::floor(v);
-            const float fx = u - fu;
-            const float fy = v - fv;
-            const int iu = int(fu);
-            const int iv = int(fv);
-            const int x0 = clampIndex(iu, W - 1);
-            const int x1 = clampIndex(iu + 1, W - 1);
-            const int y0 = clampIndex(iv, H - 1);
-            const int y1 = clampIndex(iv + 1, H - 1);
-            const float *r0 = cx.input + std::size_t(y0) * std::size_t(W);
-            const float *r1 = cx.input + std::size_t(y1) * std::size_t(W);
-            out[j] = (1.0f - fy) * ((1.0f - fx) * r0[x0] + fx * r0[x1])
-                     + fy * ((1.0f - fx) * r1[x0] + fx * r1[x1]);
+    // Tiles of the square map to compact patches of the frame, which stay in cache; a
+    // whole row of the square would cross the frame on a slant.
+    constexpr int kTileRows = 32;
+    constexpr int kTileColumns = 128;
+    for (int i0 = rowBegin; i0 < rowEnd; i0 += kTileRows) {
+        const int i1 = std::min(i0 + kTileRows, rowEnd);
+        for (int j0 = 0; j0 < M; j0 += kTileColumns) {
+            const int j1 = std::min(j0 + kTileColumns, M);
+            for (int i = i0; i < i1; ++i) {
+                float *out = cx.rotated + std::size_t(i) * std::size_t(M);
+                const float di = float(i) - c;
+                for (int j = j0; j < j1; ++j) {
+                    const float dj = float(j) - c;
+                    const float u = cx.centreX + dj * cx.cosine - di * cx.sine;
+                    const float v = cx.centreY + dj * cx.sine + di * cx.cosine;
+                    const float fu = floorFast(u);
+                    const float fv = floorFast(v);
+                    const float fx = u - fu;
+                    const float fy = v - fv;
+                    const int iu = int(fu);
+                    const int iv = int(fv);
+                    const int x0 = clampIndex(iu, W - 1);
+                    const int x1 = clampIndex(iu + 1, W - 1);
+                    const int y0 = clampIndex(iv, H - 1);
+                    const int y1 = clampIndex(iv + 1, H - 1);
+                    const float *r0 = cx.input + std::size_t(y0) * std::size_t(W);
+                    const float *r1 = cx.input + std::size_t(y1) * std::size_t(W);
+                    out[j] = (1.0f - fy) * ((1.0f - fx) * r0[x0] + fx * r0[x1])
+                             + fy * ((1.0f - fx) * r1[x0] + fx * r1[x1]);
+                }
+            }
         }
     }
 }
