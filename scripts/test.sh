@@ -18,7 +18,9 @@ SANITIZER_STAGES=(
     "address framework|vrpc|imaging"
     "address server"
     "thread server BuiltinPresetsThreads"
-    "thread imaging JobsPool"
+    # Qt's own locks are invisible to TSan, so of the effect's tests only those whose
+    # threads synchronise through our code run under it.
+    "thread imaging JobsPool|WorkArea"
 )
 
 fail() {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <random>
 #include <stdexcept>
+#include <mutex>
 #include <thread>
 
 using namespace Kesto;
@@ -65,18 +66,22 @@ protected:
         qInstallMessageHandler(m_old);
         setEffectThreadCount(0);
     }
+    // Qt calls the handler from whichever thread logs.
     static void collect(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
     {
+        std::lock_guard<std::mutex> lock(s_mutex);
         s_messages.append(QStringLiteral("%1|%2|%3")
                               .arg(int(type))
                               .arg(QString::fromLatin1(ctx.category ? ctx.category : ""))
                               .arg(msg));
     }
     static QStringList s_messages;
+    static std::mutex s_mutex;
     QtMessageHandler m_old = nullptr;
 };
 
 QStringList MotionBlurTest::s_messages;
+std::mutex MotionBlurTest::s_mutex;
 
 float maxAbsDiff(const std::vector<float> &a, const std::vector<float> &b)
 {
@@ -242,9 +247,12 @@ TEST_F(MotionBlurTest, BadInputThrowsBeforeReading)
     EXPECT_TRUE(wa.squareA.empty());
 }
 
-// Two renders at once, each with its own work area, get what they get alone.
-TEST_F(MotionBlurTest, ConcurrentCallsWithTheirOwnWorkAreas)
+// Two renders at once, each with its own work area, get what they get alone. With one
+// effect thread every task runs on the calling thread, so a thread sanitizer sees all of
+// the synchronisation; the second case shares Qt's pool between the two renders.
+void concurrentRenders(int effectThreads)
 {
+    setEffectThreadCount(effectThreads);
     const int w = 120, h = 80;
     const std::vector<float> in1 = randomImage(w, h, 31), in2 = edgeImage(w, h);
     const std::vector<float> e1 = glow(w, h, in1, false, 3.0f);
@@ -264,3 +272,7 @@ TEST_F(MotionBlurTest, ConcurrentCallsWithTheirOwnWorkAreas)
     EXPECT_EQ(o1, e1);
     EXPECT_EQ(o2, e2);
 }
+
+TEST_F(MotionBlurTest, ConcurrentCallsWithTheirOwnWorkAreas) { concurrentRenders(1); }
+
+TEST_F(MotionBlurTest, ConcurrentCallsSharingThePool) { concurrentRenders(0); }
