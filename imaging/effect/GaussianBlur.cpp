@@ -50,6 +50,27 @@ struct AxisJob
 
 bool cancelled(const Progress *progress) { return progress && progress->isCancelled(); }
 
+// A nested progress range, popped however the scope is left (cancel returns early).
+class ProgressRange
+{
+public:
+    explicit ProgressRange(Progress *progress) : m_progress(progress)
+    {
+        if (m_progress)
+            m_progress->pushRange();
+    }
+    ~ProgressRange()
+    {
+        if (m_progress)
+            m_progress->popRange();
+    }
+    ProgressRange(const ProgressRange &) = delete;
+    ProgressRange &operator=(const ProgressRange &) = delete;
+
+private:
+    Progress *m_progress;
+};
+
 void loadBand(const AxisJob &job, int band0, int bandWidth, float *strip)
 {
     for (int l = 0; l < job.lines; ++l) {
@@ -141,6 +162,7 @@ void passSSE(const float *in, float *out, int lines, int width, const PassCoeffi
     }
 }
 
+// Running sum at position -1: the border sample stands in for everything above line 0.
 void startScalar(const float *in, int lines, int width, const PassCoefficients &c, float *sums)
 {
     for (int k = 0; k < width; ++k) {
@@ -178,6 +200,7 @@ bool blurAxis(const AxisJob &job, BlurWorkspace &ws, Progress *progress, bool us
 {
     if (cancelled(progress))
         return false;
+    const ProgressRange range(progress);
     const int bands = (job.columns + kBand - 1) / kBand;
     const int blocks = (job.lines + kBlock - 1) / kBlock;
     if (progress)
@@ -264,17 +287,7 @@ void blurRegion(const ChannelJob &ch, const BoxBlurParams &params, const Area &a
     const int ah = a.y1 - a.y0;
     if (aw <= 0 || ah <= 0)
         return;
-    if (progress)
-        progress->pushRange();
-    struct PopOnExit
-    {
-        Progress *p;
-        ~PopOnExit()
-        {
-            if (p)
-                p->popRange();
-        }
-    } pop{progress};
+    const ProgressRange range(progress);
 
     auto shifted = [&](const View &v, int line0, int column0) {
         View s = v;
@@ -497,17 +510,7 @@ void gaussianBlurFloat(const float *src, int srcStride, float *dst, int dstStrid
         workspace.init(width, height, r);
     const bool useSSE = cpuHasSSE() && !s_forceScalar.load();
 
-    if (progress)
-        progress->pushRange();
-    struct PopOnExit
-    {
-        Progress *p;
-        ~PopOnExit()
-        {
-            if (p)
-                p->popRange();
-        }
-    } pop{progress};
+    const ProgressRange range(progress);
 
     auto channelView = [](const float *base, std::ptrdiff_t row, int channels, int c) {
         return View{const_cast<float *>(base) + c, row, channels};
