@@ -120,14 +120,29 @@ struct PassCoefficients
 
 inline int clampLine(int i, int lines) { return std::min(std::max(i, 0), lines - 1); }
 
+// The four lines one step of the recurrence reads, clamped to the strip.
+struct StepLines
+{
+    StepLines(const float *in, int i, int lines, int r)
+        : enter(in + std::ptrdiff_t(clampLine(i + r, lines)) * kBand),
+          leave(in + std::ptrdiff_t(clampLine(i - r - 1, lines)) * kBand),
+          enterInner(in + std::ptrdiff_t(clampLine(i + r - 1, lines)) * kBand),
+          leaveInner(in + std::ptrdiff_t(clampLine(i - r, lines)) * kBand)
+    {
+    }
+    const float *enter;
+    const float *leave;
+    const float *enterInner;
+    const float *leaveInner;
+};
+
 void passScalar(const float *in, float *out, int lines, int width, const PassCoefficients &c,
                 int lineBegin, int lineEnd, float *sums)
 {
     for (int i = lineBegin; i < lineEnd; ++i) {
-        const float *enter = in + std::ptrdiff_t(clampLine(i + c.r, lines)) * kBand;
-        const float *leave = in + std::ptrdiff_t(clampLine(i - c.r - 1, lines)) * kBand;
-        const float *enterInner = in + std::ptrdiff_t(clampLine(i + c.r - 1, lines)) * kBand;
-        const float *leaveInner = in + std::ptrdiff_t(clampLine(i - c.r, lines)) * kBand;
+        const StepLines l(in, i, lines, c.r);
+        const float *enter = l.enter, *leave = l.leave;
+        const float *enterInner = l.enterInner, *leaveInner = l.leaveInner;
         float *o = out + std::ptrdiff_t(i) * kBand;
         for (int k = 0; k < width; ++k) {
             float s = sums[k];
@@ -145,10 +160,9 @@ void passSSE(const float *in, float *out, int lines, int width, const PassCoeffi
     const __m128 w1 = _mm_set1_ps(c.w1);
     const __m128 w2 = _mm_set1_ps(c.w2);
     for (int i = lineBegin; i < lineEnd; ++i) {
-        const float *enter = in + std::ptrdiff_t(clampLine(i + c.r, lines)) * kBand;
-        const float *leave = in + std::ptrdiff_t(clampLine(i - c.r - 1, lines)) * kBand;
-        const float *enterInner = in + std::ptrdiff_t(clampLine(i + c.r - 1, lines)) * kBand;
-        const float *leaveInner = in + std::ptrdiff_t(clampLine(i - c.r, lines)) * kBand;
+        const StepLines l(in, i, lines, c.r);
+        const float *enter = l.enter, *leave = l.leave;
+        const float *enterInner = l.enterInner, *leaveInner = l.leaveInner;
         float *o = out + std::ptrdiff_t(i) * kBand;
         for (int k = 0; k < width; k += 4) {
             __m128 s = _mm_loadu_ps(sums + k);

@@ -2,6 +2,7 @@
 #include "imaging/effect/EffectThreads.h"
 #include "imaging/effect/GaussianBlur.h"
 #include "reference/ReferenceBlur.h"
+#include "reference/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -11,26 +12,10 @@
 #include <stdexcept>
 
 using namespace Kesto;
+using Kesto::Reference::maxAbsDiff;
+using Kesto::Reference::randomImage;
 
 namespace {
-
-std::vector<float> randomImage(int w, int h, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(0.0f, 1.0f);
-    std::vector<float> v(std::size_t(w) * h);
-    for (float &x : v)
-        x = d(rng);
-    return v;
-}
-
-float maxAbsDiff(const std::vector<float> &a, const std::vector<float> &b)
-{
-    float m = 0.0f;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        m = std::max(m, std::fabs(a[i] - b[i]));
-    return m;
-}
 
 struct ThreadCountGuard
 {

@@ -1,5 +1,6 @@
 #include "imaging/effect/GaussianBlur.h"
 #include "reference/ReferenceBlur.h"
+#include "reference/TestImages.h"
 
 #include <QStringList>
 #include <QtGlobal>
@@ -14,16 +15,6 @@
 using namespace Kesto;
 
 namespace {
-
-std::vector<float> randomImage(std::size_t n, unsigned seed, float lo = 0.0f, float hi = 1.0f)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(lo, hi);
-    std::vector<float> v(n);
-    for (float &x : v)
-        x = d(rng);
-    return v;
-}
 
 // Blurs a one-channel w x h image over its whole area.
 std::vector<float> blur1(const std::vector<float> &src, int w, int h, float sx, float sy,
@@ -127,7 +118,7 @@ TEST(GaussianBlurTest, ScalarPathMatchesSSEBitForBit)
     ScalarGuard guard;
     ASSERT_TRUE(cpuHasSSE());
     const int w = 173, h = 97, ch = 3, srcStride = 181, dstStride = 177;
-    const std::vector<float> src = randomImage(std::size_t(srcStride) * h * ch, 21);
+    const std::vector<float> src = Reference::randomValues(std::size_t(srcStride) * h * ch, 21);
     const std::uint8_t enabled[3] = {1, 0, 1};
     const BlurRect rect{9, 4, 150, 90};
     std::vector<float> out[2];
@@ -155,7 +146,7 @@ TEST(GaussianBlurTest, ScalarPathMatchesSSEBitForBit)
 TEST(GaussianBlurTest, AgreesWithTheReference)
 {
     const int w = 300, h = 200;
-    const std::vector<float> src = randomImage(std::size_t(w) * h, 4);
+    const std::vector<float> src = Reference::randomValues(std::size_t(w) * h, 4);
     const struct
     {
         float sx, sy;
@@ -204,7 +195,7 @@ TEST(GaussianBlurTest, WeightedModeIgnoresZeroWeightSamples)
 TEST(GaussianBlurTest, ClampOutputKeepsResultsInTheUnitRange)
 {
     const int w = 50, h = 40;
-    const std::vector<float> src = randomImage(std::size_t(w) * h, 8, -1.0f, 2.0f);
+    const std::vector<float> src = Reference::randomValues(std::size_t(w) * h, 8, -1.0f, 2.0f);
     const std::uint8_t on = 1;
     std::vector<float> dst(src.size());
     BlurWorkspace ws;
@@ -227,7 +218,7 @@ TEST(GaussianBlurTest, CancelBeforeTheCallReturnsAndRestoresTheProgressDepth)
         void notify() override { ++notified; }
     };
     const int w = 40, h = 30;
-    const std::vector<float> src = randomImage(std::size_t(w) * h, 2);
+    const std::vector<float> src = Reference::randomValues(std::size_t(w) * h, 2);
     const std::uint8_t on = 1;
     BlurWorkspace ws;
     {
@@ -281,7 +272,7 @@ TEST(ProgressTest, RangesAndSteps)
 TEST(GaussianBlurTest, BadInputTouchesNothing)
 {
     const int w = 20, h = 10;
-    const std::vector<float> src = randomImage(std::size_t(w) * h * 2, 6);
+    const std::vector<float> src = Reference::randomValues(std::size_t(w) * h * 2, 6);
     const std::uint8_t on[2] = {1, 1};
     BlurWorkspace ws;
     const std::vector<float> untouched(src.size(), -2.0f);
@@ -309,7 +300,7 @@ TEST(GaussianBlurTest, BadInputTouchesNothing)
 TEST(GaussianBlurTest, OutOfRangeWeightChannelMeansUnweighted)
 {
     const int w = 33, h = 21;
-    const std::vector<float> src = randomImage(std::size_t(w) * h * 2, 9);
+    const std::vector<float> src = Reference::randomValues(std::size_t(w) * h * 2, 9);
     const std::uint8_t on[2] = {1, 1};
     auto run = [&](int weightChannel) {
         std::vector<float> dst(src.size());

@@ -3,6 +3,7 @@
 #include "imaging/effect/MotionBlur.h"
 #include "imaging/effect/WorkArea.h"
 #include "reference/ReferenceBlur.h"
+#include "reference/TestImages.h"
 
 #include <QStringList>
 #include <QtGlobal>
@@ -16,18 +17,10 @@
 #include <thread>
 
 using namespace Kesto;
+using Kesto::Reference::maxAbsDiff;
+using Kesto::Reference::randomImage;
 
 namespace {
-
-std::vector<float> randomImage(int w, int h, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(0.0f, 1.0f);
-    std::vector<float> v(std::size_t(w) * h);
-    for (float &x : v)
-        x = d(rng);
-    return v;
-}
 
 // Sharp-edged shapes and lines: the glow's real input.
 std::vector<float> edgeImage(int w, int h)
@@ -82,14 +75,6 @@ protected:
 
 QStringList MotionBlurTest::s_messages;
 std::mutex MotionBlurTest::s_mutex;
-
-float maxAbsDiff(const std::vector<float> &a, const std::vector<float> &b)
-{
-    float m = 0.0f;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        m = std::max(m, std::fabs(a[i] - b[i]));
-    return m;
-}
 
 } // namespace
 
