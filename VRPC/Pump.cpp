@@ -1,0 +1,317 @@
+#include "VRPC/Pump.h"
+
+#include "VRPC/Limits.h"
+#include "VRPC/Thunk.h"
+#include "VRPC/TimeLimits.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <stdexcept>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace Kesto::VRPC {
+
+namespace {
+
+constexpr size_t kWaiterOffset = 0;
+constexpr size_t kReplyToOffset = 8;
+constexpr size_t kXlenOffset = 16;
+constexpr size_t kTypeOffset = 24;
+constexpr size_t kPayloadOffset = size_t(kMessageHeaderSize);
+
+int reserveWithFallocate(int fd, off_t offset, off_t length)
+{
+    // fallocate(2) rather than posix_fallocate(3): the library fallback of the latter writes
+    // single bytes into the file, which could race with the peer's counters.
+    int result;
+    do {
+        result = ::fallocate(fd, 0, offset, length);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0)
+        return 0;
+    // A file system that cannot reserve gives no guarantee either way; go on as before.
+    return errno == EOPNOTSUPP ? 0 : errno;
+}
+
+std::atomic<Pump::ReserveFunction> reserveFunction{&reserveWithFallocate};
+
+int unlinkRetryingEintr(const std::string& path)
+{
+    int result;
+    do {
+        result = ::unlink(path.c_str());
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+// Erasers run detached, so the library keeps count of them: its static teardown waits
+// until they are done before the code they run goes away. The registry itself is never
+// destroyed, so an eraser can always report to it.
+struct EraserRegistry {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+    bool tornDown = false; // after teardown, removals are retried on the caller's thread
+};
+
+EraserRegistry& erasers()
+{
+    static EraserRegistry* registry = new EraserRegistry;
+    return *registry;
+}
+
+void eraseWithRetries(const std::string& path)
+{
+    TimeLimits limits = time_limits();
+    auto deadline = std::chrono::steady_clock::now() + limits.eraser;
+    do {
+        if (unlinkRetryingEintr(path) == 0) {
+            thunkTrace("Eraser thread: successfully removed %s\n", path.c_str());
+            return;
+        }
+        std::this_thread::sleep_for(limits.eraserRetry);
+    } while (std::chrono::steady_clock::now() < deadline);
+    thunkError("Eraser thread ERROR: can't remove %s after delayed retries\n", path.c_str());
+}
+
+void startEraser(const std::string& path)
+{
+    EraserRegistry& registry = erasers();
+    bool detach = false;
+    {
+        std::lock_guard lock(registry.mutex);
+        if (!registry.tornDown) {
+            ++registry.running;
+            detach = true;
+        }
+    }
+    if (detach) {
+        try {
+            std::thread([path] {
+                eraseWithRetries(path);
+                EraserRegistry& registry = erasers();
+                std::lock_guard lock(registry.mutex);
+                if (--registry.running == 0)
+                    registry.idle.notify_all();
+            }).detach();
+            return;
+        } catch (const std::system_error&) {
+            std::lock_guard lock(registry.mutex);
+            --registry.running;
+        }
+    }
+    eraseWithRetries(path);
+}
+
+struct EraserTeardown {
+    ~EraserTeardown()
+    {
+        Pump::wait_for_erasers();
+        std::lock_guard lock(erasers().mutex);
+        erasers().tornDown = true;
+    }
+} eraserTeardown;
+
+} // namespace
+
+void Pump::wait_for_erasers()
+{
+    EraserRegistry& registry = erasers();
+    TimeLimits limits = time_limits();
+    // Every eraser gives up at its deadline; allow one more retry pause on top.
+    auto bound = limits.eraser + 2 * limits.eraserRetry;
+    std::unique_lock lock(registry.mutex);
+    registry.idle.wait_for(lock, bound, [&] { return registry.running == 0; });
+}
+
+Pump::Pump(const std::string& name, uint32_t capacity, bool create)
+    : capacity_(capacity), create_(create), name_(name), empty_(nullptr), full_(nullptr)
+{
+    thunkTrace("Pump : %s\n", name_.c_str());
+    const off_t fileSize = off_t(capacity_) + off_t(kControlBlockSize);
+
+    if (create_) {
+        struct stat existing;
+        if (::lstat(name_.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode))
+            throw std::runtime_error("Pump: " + name_ + " is a symbolic link");
+        unlinkRetryingEintr(name_); // any failure shows in the exclusive create below
+        fd_ = ::open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd_ < 0)
+            throw std::system_error(errno, std::generic_category(), "Pump: can't create " + name_);
+        // Sparse: only the last byte is written, the rest reads as zero.
+        ssize_t n;
+        do {
+            n = ::pwrite(fd_, "", 1, fileSize - 1);
+        } while (n < 0 && errno == EINTR);
+        if (n != 1) {
+            int error = errno;
+            ::close(fd_);
+            unlinkRetryingEintr(name_);
+            throw std::system_error(error, std::generic_category(), "Pump: can't size " + name_);
+        }
+    } else {
+        fd_ = ::open(name_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd_ < 0) {
+            int error = errno;
+            if (error == ENOENT)
+                thunkError("Pump ctor: \"%s\" not exists\n", name_.c_str());
+            throw std::system_error(error, std::generic_category(), "Pump: can't open " + name_);
+        }
+    }
+
+    struct stat st;
+    if (::fstat(fd_, &st) != 0 || st.st_size != fileSize) {
+        ::close(fd_);
+        if (create_)
+            unlinkRetryingEintr(name_);
+        throw std::runtime_error("Pump: size mismatch");
+    }
+
+    void* mapping = ::mmap(nullptr, size_t(fileSize), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (mapping == MAP_FAILED) {
+        int error = errno;
+        ::close(fd_);
+        if (create_)
+            unlinkRetryingEintr(name_);
+        throw std::system_error(error, std::generic_category(), "Pump: can't map " + name_);
+    }
+    mappedSize_ = size_t(fileSize);
+    header_ = static_cast<PumpHeader*>(mapping);
+    empty_ = SharedSemaphore(&header_->s_empty);
+    full_ = SharedSemaphore(&header_->s_full);
+
+    if (create_) {
+        empty_.init(1);
+        full_.init(0);
+        header_->capacity = capacity_;
+        __atomic_store_n(&header_->shutdown, uint8_t(0), __ATOMIC_SEQ_CST);
+        __atomic_store_n(&header_->pid, uint64_t(0), __ATOMIC_SEQ_CST);
+    }
+}
+
+Pump::~Pump()
+{
+    if (create_)
+        removeName_ = std::move(name_);
+    ::munmap(header_, mappedSize_);
+    ::close(fd_);
+    if (removeName_.empty())
+        return;
+    if (unlinkRetryingEintr(removeName_) == 0) {
+        thunkTrace("Successfully removed %s\n", removeName_.c_str());
+        return;
+    }
+    thunkTrace("Can't remove %s, use eraser thread\n", removeName_.c_str());
+    startEraser(removeName_);
+}
+
+uint8_t* Pump::slot() const
+{
+    return reinterpret_cast<uint8_t*>(header_) + kControlBlockSize;
+}
+
+bool Pump::is_shut_down() const
+{
+    return __atomic_load_n(&header_->shutdown, __ATOMIC_SEQ_CST) != 0;
+}
+
+uint64_t Pump::pid() const
+{
+    return __atomic_load_n(&header_->pid, __ATOMIC_SEQ_CST);
+}
+
+void Pump::set_pid(uint64_t pid)
+{
+    __atomic_store_n(&header_->pid, pid, __ATOMIC_SEQ_CST);
+}
+
+Pump::WaitResult Pump::acquire_slot(Clock::time_point deadline, const std::function<bool()>& cancelled)
+{
+    return empty_.wait_until(deadline, cancelled);
+}
+
+void Pump::release_slot()
+{
+    empty_.post();
+}
+
+void Pump::reserve(int64_t end)
+{
+    ReserveFunction function = reserveFunction.load();
+    // Blocks once reserved stay reserved, so only growth needs another call.
+    if (function == &reserveWithFallocate && end <= reservedUpTo_.load())
+        return;
+    if (function(fd_, 0, off_t(end)) != 0)
+        throw std::runtime_error("Pump: no space for message");
+    int64_t previous = reservedUpTo_.load();
+    while (previous < end && !reservedUpTo_.compare_exchange_weak(previous, end)) {
+    }
+}
+
+void Pump::write(int32_t type, uint64_t waiter, uint64_t replyTo, const void* extra, int32_t xlen)
+{
+    try {
+        reserve(kControlBlockSize + kMessageHeaderSize + xlen);
+    } catch (...) {
+        release_slot();
+        throw;
+    }
+    uint8_t* s = slot();
+    // Field by field: the reserved bytes between them are never written.
+    std::memcpy(s + kWaiterOffset, &waiter, sizeof waiter);
+    std::memcpy(s + kReplyToOffset, &replyTo, sizeof replyTo);
+    std::memcpy(s + kXlenOffset, &xlen, sizeof xlen);
+    std::memcpy(s + kTypeOffset, &type, sizeof type);
+    if (xlen > 0)
+        std::memcpy(s + kPayloadOffset, extra, size_t(xlen));
+    full_.post();
+}
+
+void Pump::post_message()
+{
+    full_.post();
+}
+
+Pump::WaitResult Pump::wait_message(Clock::time_point deadline, const std::function<bool()>& cancelled)
+{
+    return full_.wait_until(deadline, cancelled);
+}
+
+bool Pump::read(Message& message) const
+{
+    const uint8_t* s = slot();
+    int32_t xlen;
+    std::memcpy(&xlen, s + kXlenOffset, sizeof xlen);
+    if (xlen < 0 || int64_t(xlen) > int64_t(capacity_) - kMessageHeaderSize) {
+        thunkError("Pump::Reader(): bad xlen %d\n", int(xlen));
+        return false;
+    }
+    std::memcpy(&message.waiter, s + kWaiterOffset, sizeof message.waiter);
+    std::memcpy(&message.replyTo, s + kReplyToOffset, sizeof message.replyTo);
+    std::memcpy(&message.type, s + kTypeOffset, sizeof message.type);
+    message.xlen = xlen;
+    // assign() copies into the buffer's existing capacity without clearing it first.
+    message.extra.assign(s + kPayloadOffset, s + kPayloadOffset + xlen);
+    return true;
+}
+
+void Pump::stop()
+{
+    __atomic_store_n(&header_->shutdown, uint8_t(1), __ATOMIC_SEQ_CST);
+    full_.post_and_wake_all();
+    empty_.post_and_wake_all();
+}
+
+void Pump::set_reserve_function_for_testing(ReserveFunction function)
+{
+    reserveFunction.store(function ? function : &reserveWithFallocate);
+}
+
+} // namespace Kesto::VRPC

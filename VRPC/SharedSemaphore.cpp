@@ -1,0 +1,81 @@
+#include "VRPC/SharedSemaphore.h"
+
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace Kesto::VRPC {
+
+namespace {
+
+// Longest single sleep; bounds how late a post without wake-up is noticed.
+constexpr std::chrono::nanoseconds kMaxSleep = std::chrono::milliseconds(5);
+
+long futex(uint32_t* address, int op, uint32_t value, const timespec* timeout)
+{
+    // No FUTEX_PRIVATE_FLAG: the counter lives in a mapping shared with another process.
+    return ::syscall(SYS_futex, address, op, value, timeout, nullptr, 0);
+}
+
+} // namespace
+
+void SharedSemaphore::init(uint32_t count)
+{
+    __atomic_exchange_n(counter_, count, __ATOMIC_SEQ_CST);
+}
+
+uint32_t SharedSemaphore::value() const
+{
+    return __atomic_load_n(counter_, __ATOMIC_SEQ_CST);
+}
+
+bool SharedSemaphore::try_wait()
+{
+    uint32_t current = __atomic_load_n(counter_, __ATOMIC_SEQ_CST);
+    while (current > 0) {
+        if (__atomic_compare_exchange_n(counter_, &current, current - 1, false, __ATOMIC_SEQ_CST,
+                                        __ATOMIC_SEQ_CST))
+            return true;
+    }
+    return false;
+}
+
+SharedSemaphore::WaitResult SharedSemaphore::wait_until(std::chrono::steady_clock::time_point deadline,
+                                                        const std::function<bool()>& cancelled)
+{
+    for (;;) {
+        if (try_wait())
+            return WaitResult::Acquired;
+        if (cancelled && cancelled())
+            return WaitResult::Cancelled;
+        auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return WaitResult::TimedOut;
+        auto sleep = std::min<std::chrono::nanoseconds>(deadline - now, kMaxSleep);
+        timespec timeout{0, long(sleep.count())};
+        // Sleeps only while the count is still 0; a post in between makes this return at once.
+        futex(counter_, FUTEX_WAIT, 0, &timeout);
+    }
+}
+
+void SharedSemaphore::post()
+{
+    __atomic_add_fetch(counter_, 1, __ATOMIC_SEQ_CST);
+    wake(1);
+}
+
+void SharedSemaphore::post_and_wake_all()
+{
+    __atomic_add_fetch(counter_, 1, __ATOMIC_SEQ_CST);
+    wake(INT_MAX);
+}
+
+void SharedSemaphore::wake(int count)
+{
+    futex(counter_, FUTEX_WAKE, uint32_t(count), nullptr);
+}
+
+} // namespace Kesto::VRPC

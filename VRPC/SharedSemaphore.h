@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+namespace Kesto::VRPC {
+
+// A counting semaphore that is one 32-bit counter in memory shared by two processes.
+// Wait decrements with a compare-and-swap while the count is above zero; post increments.
+// Both are sequentially consistent, so what a writer stored before posting is visible to
+// the waiter after its wait. Waiters sleep on a shared futex, but never longer than a few
+// milliseconds at a time: a peer that only increments the counter and never wakes anyone
+// is still noticed.
+class SharedSemaphore {
+public:
+    enum class WaitResult { Acquired, Cancelled, TimedOut };
+
+    explicit SharedSemaphore(uint32_t* counter) : counter_(counter) {}
+
+    // Sets the count; only the side that creates the shared memory does this.
+    void init(uint32_t count);
+    uint32_t value() const;
+
+    bool try_wait();
+    // Waits until the count can be taken, `cancelled` returns true (checked at every
+    // wake-up) or the steady clock reaches `deadline`.
+    WaitResult wait_until(std::chrono::steady_clock::time_point deadline,
+                          const std::function<bool()>& cancelled);
+    // Increments and wakes one waiter.
+    void post();
+    // Increments and wakes every waiter, so that all of them re-check their cancel condition.
+    void post_and_wake_all();
+
+private:
+    void wake(int count);
+
+    uint32_t* counter_;
+};
+
+} // namespace Kesto::VRPC
