@@ -11,8 +11,11 @@ namespace Kesto::VRPC {
 
 namespace {
 
-// Longest single sleep; bounds how late a post without wake-up is noticed.
-constexpr std::chrono::nanoseconds kMaxSleep = std::chrono::milliseconds(5);
+// A post that comes without a futex wake-up is noticed at the end of the current sleep.
+// Sleeps start short and double while nothing happens, so that a busy connection notices
+// such posts within milliseconds and an idle one wakes only a few times per second.
+constexpr std::chrono::nanoseconds kFirstSleep = std::chrono::milliseconds(2);
+constexpr std::chrono::nanoseconds kLongestSleep = std::chrono::milliseconds(200);
 
 long futex(uint32_t* address, int op, uint32_t value, const timespec* timeout)
 {
@@ -46,6 +49,7 @@ bool SharedSemaphore::try_wait()
 SharedSemaphore::WaitResult SharedSemaphore::wait_until(std::chrono::steady_clock::time_point deadline,
                                                         const std::function<bool()>& cancelled)
 {
+    std::chrono::nanoseconds longest = kFirstSleep;
     for (;;) {
         if (try_wait())
             return WaitResult::Acquired;
@@ -54,10 +58,13 @@ SharedSemaphore::WaitResult SharedSemaphore::wait_until(std::chrono::steady_cloc
         auto now = std::chrono::steady_clock::now();
         if (now >= deadline)
             return WaitResult::TimedOut;
-        auto sleep = std::min<std::chrono::nanoseconds>(deadline - now, kMaxSleep);
+        auto sleep = std::min<std::chrono::nanoseconds>(deadline - now, longest);
         timespec timeout{0, long(sleep.count())};
         // Sleeps only while the count is still 0; a post in between makes this return at once.
-        futex(counter_, FUTEX_WAIT, 0, &timeout);
+        if (futex(counter_, FUTEX_WAIT, 0, &timeout) != 0 && errno == ETIMEDOUT)
+            longest = std::min(longest * 2, kLongestSleep);
+        else
+            longest = kFirstSleep;
     }
 }
 

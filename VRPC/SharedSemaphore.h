@@ -9,9 +9,9 @@ namespace Kesto::VRPC {
 // A counting semaphore that is one 32-bit counter in memory shared by two processes.
 // Wait decrements with a compare-and-swap while the count is above zero; post increments.
 // Both are sequentially consistent, so what a writer stored before posting is visible to
-// the waiter after its wait. Waiters sleep on a shared futex, but never longer than a few
-// milliseconds at a time: a peer that only increments the counter and never wakes anyone
-// is still noticed.
+// the waiter after its wait. Waiters sleep on a shared futex, but each sleep is bounded and
+// re-checks the counter: a peer that only increments the counter and never wakes anyone is
+// still noticed (within 2 ms on a busy connection, within 200 ms on an idle one).
 class SharedSemaphore {
 public:
     enum class WaitResult { Acquired, Cancelled, TimedOut };

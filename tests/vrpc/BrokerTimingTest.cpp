@@ -1,0 +1,225 @@
+#include "BrokerFixture.h"
+
+#include "VRPC/Linux/Process.h"
+#include "VRPC/MsgType.h"
+
+#include <atomic>
+#include <csignal>
+#include <fstream>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Kesto::VRPC;
+using namespace Kesto::VRPC::Testing;
+using namespace std::chrono;
+
+namespace {
+
+void ignore(Message&) {}
+
+bool waitUntil(const std::function<bool()>& condition, milliseconds timeout)
+{
+    auto deadline = steady_clock::now() + timeout;
+    while (!condition()) {
+        if (steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    return true;
+}
+
+bool endsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+milliseconds ownCpu()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    auto micros = [](const timeval& t) { return int64_t(t.tv_sec) * 1000000 + t.tv_usec; };
+    return milliseconds((micros(usage.ru_utime) + micros(usage.ru_stime)) / 1000);
+}
+
+milliseconds processCpu(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) { // fields 14 and 15: utime, stime
+        if (i == 14)
+            utime = std::stoll(field);
+        if (i == 15)
+            stime = std::stoll(field);
+    }
+    return milliseconds((utime + stime) * 1000 / ::sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+class BrokerTiming : public BrokerFixture {};
+
+TEST_F(BrokerTiming, LimitedSyncSendTimesOutAndStopsTheBroker)
+{
+    auto broker = std::make_unique<Broker>(base, Master, ignore);
+    PeerProcess peer(peerArgs("slave", {"silent"}));
+    Message reply;
+    reply.type = 42;
+    auto start = steady_clock::now();
+    broker->send_message_sync(M2S_ParamsSetup, 0, nullptr, 0, reply, 1);
+    auto elapsed = steady_clock::now() - start;
+    EXPECT_EQ(Msg_None, reply.type);
+    EXPECT_GE(elapsed, milliseconds(990));
+    EXPECT_LT(elapsed, milliseconds(2500));
+    auto alerts = capturedAlerts();
+    ASSERT_EQ(1u, alerts.size());
+    EXPECT_TRUE(endsWith(alerts[0], "send_message_sync() timeout (1 seconds), msg 3")) << alerts[0];
+    EXPECT_TRUE(processShutdown);
+
+    // Stopped for good: an async send writes nothing.
+    const auto slotBefore = fileBytes(m2s, 0, 64);
+    const char text[] = "late";
+    broker->send_message_async(M2S_UpdateUI, 0, text, 4);
+    EXPECT_EQ(slotBefore, fileBytes(m2s, 0, 64));
+    broker.reset(); // joins nothing twice
+    EXPECT_EQ(0, WEXITSTATUS(peer.wait()));
+}
+
+TEST_F(BrokerTiming, ReplyLandingAtTheLimitNeverDeadlocks)
+{
+    limits.syncSecond = milliseconds(30);
+    set_time_limits_for_testing(limits);
+    int answered = 0;
+    for (int run = 0; run < 50; ++run) {
+        const int delay = 25 + run % 11; // around the 30 ms limit
+        {
+            Broker master(base, Master, ignore);
+            PeerProcess peer(peerArgs("slave", {"delay", std::to_string(delay)}));
+            Message reply;
+            master.send_message_sync(M2S_ParamsSetup, 0, nullptr, 0, reply, 1);
+            ASSERT_TRUE(reply.type == Msg_None || reply.type == M2S_ParamsSetup + 256) << reply.type;
+            answered += reply.type != Msg_None;
+        }
+    }
+    RecordProperty("answered", answered);
+}
+
+TEST_F(BrokerTiming, StopReleasesAPendingWaiterAtOnceWithoutAlert)
+{
+    Broker master(base, Master, ignore);
+    PeerProcess peer(peerArgs("slave", {"silent"}));
+    Message reply;
+    std::thread waiter([&] { master.send_message_sync(M2S_DoDialog, 0, nullptr, 0, reply, 30); });
+    std::this_thread::sleep_for(milliseconds(100));
+    auto start = steady_clock::now();
+    master.stop();
+    waiter.join();
+    EXPECT_LT(steady_clock::now() - start, milliseconds(500));
+    EXPECT_EQ(Msg_None, reply.type);
+    EXPECT_TRUE(capturedAlerts().empty());
+}
+
+TEST_F(BrokerTiming, QueuedWritersAreReleasedByStopWithoutAlert)
+{
+    Broker master(base, Master, ignore);
+    const char text[] = "x";
+    master.send_message_async(M2S_UpdateUI, 0, text, 1); // nobody reads: the slot stays full
+    std::atomic<int> released{0};
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 6; ++i)
+        writers.emplace_back([&] {
+            master.send_message_async(M2S_UpdateUI, 0, text, 1);
+            ++released;
+        });
+    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_EQ(0, released.load());
+    auto start = steady_clock::now();
+    master.stop();
+    EXPECT_TRUE(waitUntil([&] { return released == 6; }, seconds(1)));
+    EXPECT_LT(steady_clock::now() - start, seconds(1));
+    for (auto& t : writers)
+        t.join();
+    EXPECT_TRUE(capturedAlerts().empty());
+    EXPECT_EQ(std::string::npos, traceText().find("s_empty.timed_wait() failed"));
+}
+
+TEST_F(BrokerTiming, SlaveWatchdogNoticesADeadMaster)
+{
+    limits.watchdog = milliseconds(500);
+    set_time_limits_for_testing(limits);
+    thunkRole = 'S';
+    thunkParent = 0;
+    PeerProcess peer(peerArgs("master", {"idle"}));
+    Broker slave(base, Slave, ignore);
+    EXPECT_EQ(ProcessHandle(peer.pid()), thunkParent.load());
+    std::this_thread::sleep_for(milliseconds(700));
+    EXPECT_FALSE(processShutdown); // the master is alive
+    peer.kill(SIGKILL);            // not reaped: a zombie must count as dead
+    auto start = steady_clock::now();
+    EXPECT_TRUE(waitUntil([] { return processShutdown.load(); }, seconds(4)));
+    EXPECT_LT(steady_clock::now() - start, seconds(4));
+    thunkParent = 0;
+}
+
+TEST_F(BrokerTiming, DeadSlaveEndsANoLimitWait)
+{
+    limits.slice = milliseconds(1000);
+    set_time_limits_for_testing(limits);
+    Broker master(base, Master, ignore);
+    PeerProcess peer(peerArgs("slave", {"die-on", std::to_string(M2S_Render)}));
+    Message reply;
+    reply.type = 7;
+    std::thread killer([&] {
+        std::this_thread::sleep_for(milliseconds(300));
+        peer.kill(SIGKILL);
+    });
+    auto start = steady_clock::now();
+    master.send_message_sync(M2S_DoDialog, 0, nullptr, 0, reply, 0);
+    EXPECT_EQ(M2S_DoDialog + 256, reply.type); // alive: answered
+    master.send_message_sync(M2S_Render, 0, nullptr, 0, reply, 0);
+    killer.join();
+    EXPECT_EQ(Msg_None, reply.type);
+    EXPECT_LT(steady_clock::now() - start, seconds(6));
+    EXPECT_TRUE(capturedAlerts().empty());
+    EXPECT_NE(std::string::npos,
+              traceText().find("peer process " + std::to_string(peer.pid()) + " is gone\n"));
+    EXPECT_TRUE(processShutdown);
+}
+
+TEST_F(BrokerTiming, PeerCheckOfTheOwnerEndsTheWait)
+{
+    limits.slice = milliseconds(200);
+    set_time_limits_for_testing(limits);
+    Broker master(base, Master, ignore);
+    PeerProcess peer(peerArgs("slave", {"silent"}));
+    std::atomic<bool> childRuns{true};
+    master.base()->set_peer_check([&] { return childRuns.load(); });
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(milliseconds(300));
+        childRuns = false;
+    });
+    Message reply;
+    master.send_message_sync(M2S_ParamsSetup, 0, nullptr, 0, reply, 0);
+    stopper.join();
+    EXPECT_EQ(Msg_None, reply.type);
+    EXPECT_TRUE(processShutdown);
+}
+
+TEST_F(BrokerTiming, IdlePairUsesNoMeasurableCpu)
+{
+    Broker master(base, Master, ignore);
+    PeerProcess peer(peerArgs("slave", {"echo"}));
+    Message reply;
+    master.send_message_sync(M2S_DoDialog, 0, nullptr, 0, reply, 10);
+    ASSERT_EQ(M2S_DoDialog + 256, reply.type);
+    std::this_thread::sleep_for(milliseconds(100));
+    const milliseconds ownBefore = ownCpu();
+    const milliseconds peerBefore = processCpu(peer.pid());
+    std::this_thread::sleep_for(seconds(2));
+    const milliseconds used = (ownCpu() - ownBefore) + (processCpu(peer.pid()) - peerBefore);
+    EXPECT_LE(used.count(), 20);
+    RecordProperty("idle_cpu_ms", int(used.count()));
+}
