@@ -220,6 +220,6 @@ TEST_F(BrokerTiming, IdlePairUsesNoMeasurableCpu)
     const milliseconds peerBefore = processCpu(peer.pid());
     std::this_thread::sleep_for(seconds(2));
     const milliseconds used = (ownCpu() - ownBefore) + (processCpu(peer.pid()) - peerBefore);
-    EXPECT_LE(used.count(), 20);
+    EXPECT_LE(used.count(), 20) << "own " << (ownCpu() - ownBefore).count() << " ms";
     RecordProperty("idle_cpu_ms", int(used.count()));
 }
