@@ -7,7 +7,10 @@
 #include "VRPC/Thunk.h"
 #include "VRPC/TimeLimits.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -91,6 +94,19 @@ protected:
     std::mutex alertMutex;
     std::vector<std::string> alerts;
 };
+
+// Polls `condition` until it holds or `timeout` passes.
+inline bool waitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 inline std::vector<uint8_t> bytesOf(const std::string& text)
 {

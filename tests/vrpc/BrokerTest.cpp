@@ -38,17 +38,6 @@ struct Inbox {
     }
 };
 
-bool waitUntil(const std::function<bool()>& condition, milliseconds timeout = seconds(10))
-{
-    auto deadline = steady_clock::now() + timeout;
-    while (!condition()) {
-        if (steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(milliseconds(5));
-    }
-    return true;
-}
-
 } // namespace
 
 class BrokerLayout : public BrokerFixture {};

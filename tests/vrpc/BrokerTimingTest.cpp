@@ -18,17 +18,6 @@ namespace {
 
 void ignore(Message&) {}
 
-bool waitUntil(const std::function<bool()>& condition, milliseconds timeout)
-{
-    auto deadline = steady_clock::now() + timeout;
-    while (!condition()) {
-        if (steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(milliseconds(2));
-    }
-    return true;
-}
-
 bool endsWith(const std::string& text, const std::string& tail)
 {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;

@@ -142,39 +142,45 @@ TEST(TraceLog, RoleLetterStartsEveryLine)
     EXPECT_EQ("[M]: pid 42\n", readFile(log));
 }
 
-TEST(TraceLog, ErrorToUserWithoutBundleHookPassesHeaderAndTextToTheAlert)
+namespace {
+
+// What one thunkErrorToUser call in a fresh process wrote to the log and passed to the alert.
+struct UserError {
+    std::string logged;
+    std::string alerted;
+};
+
+UserError userErrorOf(const std::string& message)
 {
     TempDir dir;
     const std::string log = dir.file("trace.log");
     const std::string alertFile = dir.file("alert");
-    ASSERT_EQ(0, run_in_child([&] {
+    EXPECT_EQ(0, run_in_child([&] {
         setLogVariable(nullptr);
         setThunkPaths(log.c_str(), "");
         setAlertSink([&](const std::string& text) { std::ofstream(alertFile, std::ios::binary) << text; });
-        thunkErrorToUser("Handshake failed");
+        thunkErrorToUser("%s", message.c_str());
         return 0;
     }));
+    return {readFile(log), readFile(alertFile)};
+}
+
+} // namespace
+
+TEST(TraceLog, ErrorToUserWithoutBundleHookPassesHeaderAndTextToTheAlert)
+{
+    const UserError error = userErrorOf("Handshake failed");
     const std::string expected = "[M] Product: \t[no bundle]\nVersion: \t\t[no bundle]\n\nHandshake failed";
-    EXPECT_EQ(expected, readFile(alertFile));
-    EXPECT_EQ(expected + "\n", readFile(log)); // the log line has no role prefix
+    EXPECT_EQ(expected, error.alerted);
+    EXPECT_EQ(expected + "\n", error.logged); // the log line has no role prefix
 }
 
 TEST(TraceLog, ErrorToUserIsCutBeforeItsFinalLineFeed)
 {
-    TempDir dir;
-    const std::string log = dir.file("trace.log");
-    const std::string alertFile = dir.file("alert");
-    ASSERT_EQ(0, run_in_child([&] {
-        setLogVariable(nullptr);
-        setThunkPaths(log.c_str(), "");
-        setAlertSink([&](const std::string& text) { std::ofstream(alertFile, std::ios::binary) << text; });
-        thunkErrorToUser("%s", std::string(9000, 'y').c_str());
-        return 0;
-    }));
-    const std::string written = readFile(log);
-    ASSERT_EQ(4094u, written.size());
-    EXPECT_EQ('\n', written.back());
-    EXPECT_EQ(written.substr(0, 4093), readFile(alertFile));
+    const UserError error = userErrorOf(std::string(9000, 'y'));
+    ASSERT_EQ(4094u, error.logged.size());
+    EXPECT_EQ('\n', error.logged.back());
+    EXPECT_EQ(error.logged.substr(0, 4093), error.alerted);
 }
 
 TEST(TraceLog, DefaultAlertGoesToStandardError)

@@ -12,6 +12,7 @@
 #include "VRPC/Thunk.h"
 #include "VRPC/TimeLimits.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -152,9 +153,12 @@ int main(int argc, char** argv)
         b->send_message_async(S2M_ParamStr, 0xfeedULL, text, int32_t(sizeof text)); // no such waiter
     }
 
-    // Polled slowly: the idle-CPU test measures this process too.
-    while (!processShutdown)
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Polled ever more slowly while nothing happens: the idle-CPU test measures this process too.
+    auto poll = std::chrono::milliseconds(10);
+    while (!processShutdown) {
+        std::this_thread::sleep_for(poll);
+        poll = std::min(poll * 2, std::chrono::milliseconds(1000));
+    }
     delete b;
     return 0;
 }
