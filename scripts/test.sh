@@ -21,6 +21,7 @@ SANITIZER_STAGES=(
     # Qt's own locks are invisible to TSan, so of the effect's tests only those whose
     # threads synchronise through our code run under it.
     "thread imaging JobsPool|WorkArea"
+    "address style"
 )
 
 fail() {

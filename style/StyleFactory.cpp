@@ -7,34 +7,38 @@
 
 namespace Kesto::Style {
 
+namespace {
+
+template<typename Style>
+QStyle* make()
+{
+    return new Style;
+}
+
+// Looked up in this order, by exact name.
+const struct {
+    const char* name;
+    QStyle* (*make)();
+} kStyles[] = {
+    {"KestoStyle", &make<KestoStyle>},
+    {"MidStyle", &make<MidStyle>},
+    {"DarkStyle", &make<DarkStyle>},
+    {"KestoOldStyle", &make<KestoOldStyle>},
+    {"ModernStyle", &make<ModernStyle>},
+    {"ModernGray", &make<ModernGray>},
+    {"ModernDarkShadow", &make<ModernDarkShadow>},
+    {"ModernLightShadow", &make<ModernLightShadow>},
+    {"ModernMidShadow", &make<ModernMidShadow>},
+};
+
+} // namespace
+
 QStyle* createStyle(const QString& name)
 {
-    if (name == QLatin1String("KestoStyle")) {
-        return new KestoStyle;
-    }
-    if (name == QLatin1String("MidStyle")) {
-        return new MidStyle;
-    }
-    if (name == QLatin1String("DarkStyle")) {
-        return new DarkStyle;
-    }
-    if (name == QLatin1String("KestoOldStyle")) {
-        return new KestoOldStyle;
-    }
-    if (name == QLatin1String("ModernStyle")) {
-        return new ModernStyle;
-    }
-    if (name == QLatin1String("ModernGray")) {
-        return new ModernGray;
-    }
-    if (name == QLatin1String("ModernDarkShadow")) {
-        return new ModernDarkShadow;
-    }
-    if (name == QLatin1String("ModernLightShadow")) {
-        return new ModernLightShadow;
-    }
-    if (name == QLatin1String("ModernMidShadow")) {
-        return new ModernMidShadow;
+    for (const auto& style : kStyles) {
+        if (name == QLatin1String(style.name)) {
+            return style.make();
+        }
     }
     return new KestoStyle;
 }

@@ -290,14 +290,17 @@ Style& generatedStyle(Table& table, const QString& name, const std::set<int>& mo
     return style;
 }
 
-void generateStandard(Table& table, Style& style, const std::set<int>& modernRoles)
+// The styles a style takes missing values from; both are generated first.
+struct Sources
 {
-    const Style* base = style.base.isEmpty()
-        ? nullptr
-        : &generatedStyle(table, style.base, modernRoles);
-    const Style* kesto = style.derive.isEmpty()
-        ? nullptr
-        : &generatedStyle(table, QStringLiteral("KestoStyle"), modernRoles);
+    const Style* base;
+    const Style* kesto;
+};
+
+void generateStandard(Style& style, const Sources& sources)
+{
+    const Style* base = sources.base;
+    const Style* kesto = sources.kesto;
     const bool classicDark = style.derive == QLatin1String("dark")
         && style.family == QLatin1String("classic");
     const int windowText = standardIndex(QStringLiteral("WindowText"));
@@ -351,7 +354,11 @@ std::set<int> roleSet(const Table& table, const Style& style, const std::set<int
     if (style.family == QLatin1String("modern")) {
         roles = modernRoles;
     } else {
-        for (const int role : table.styles[QStringLiteral("KestoStyle")].givenExtended.keys()) {
+        const auto kesto = table.styles.constFind(QStringLiteral("KestoStyle"));
+        if (kesto == table.styles.constEnd()) {
+            fail(QStringLiteral("the table has no KestoStyle"));
+        }
+        for (const int role : kesto->givenExtended.keys()) {
             roles.insert(role);
         }
     }
@@ -362,14 +369,11 @@ std::set<int> roleSet(const Table& table, const Style& style, const std::set<int
     return roles;
 }
 
-void generateExtended(Table& table, Style& style, const std::set<int>& modernRoles)
+void generateExtended(const Table& table, Style& style, const Sources& sources,
+                      const std::set<int>& modernRoles)
 {
-    const Style* base = style.base.isEmpty()
-        ? nullptr
-        : &generatedStyle(table, style.base, modernRoles);
-    const Style* kesto = style.derive.isEmpty()
-        ? nullptr
-        : &generatedStyle(table, QStringLiteral("KestoStyle"), modernRoles);
+    const Style* base = sources.base;
+    const Style* kesto = sources.kesto;
     const std::set<int> roles = roleSet(table, style, modernRoles);
 
     QList<int> pending;
@@ -413,8 +417,12 @@ void generate(Table& table, Style& style, const std::set<int>& modernRoles)
         return;
     }
     style.generated = true; // also guards against a base cycle
-    generateStandard(table, style, modernRoles);
-    generateExtended(table, style, modernRoles);
+    const Sources sources{
+        style.base.isEmpty() ? nullptr : &generatedStyle(table, style.base, modernRoles),
+        style.derive.isEmpty() ? nullptr
+                               : &generatedStyle(table, QStringLiteral("KestoStyle"), modernRoles)};
+    generateStandard(style, sources);
+    generateExtended(table, style, sources, modernRoles);
 }
 
 std::optional<Color> lookUp(const Style& style, const QString& reference)
@@ -438,7 +446,7 @@ void checkContrast(const Table& table)
             if (!contrast.styles.isEmpty() && !contrast.styles.contains(name)) {
                 continue;
             }
-            const Style& style = table.styles[name];
+            const Style& style = *table.styles.constFind(name);
             const auto a = lookUp(style, contrast.a);
             const auto b = lookUp(style, contrast.b);
             if (!a || !b) {
