@@ -1,6 +1,7 @@
 #include "style/ApplicationLink.h"
 
 #include "framework/ProductIdentity.h"
+#include "framework/Settings.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -18,8 +19,10 @@ QVariant uiScaleSetting(const QVariant& automatic)
 {
     // The application's own store: native format, user scope, the maker's organisation and
     // the product name (on Linux "$XDG_CONFIG_HOME/KESTO/Vyro Video.conf", key in [General]).
-    QSettings settings(organizationName(), productName());
-    return settings.value(QStringLiteral("UIScale"), automatic);
+    // This is the store the application object owns; its settingsGroup("") is this view.
+    QSettings store(organizationName(), productName());
+    TSettings<QSettings> access(&store);
+    return SettingsGroupRW(&access, QString()).value(QStringLiteral("UIScale"), automatic);
 }
 
 void announceStyleApplied(double scale)
