@@ -2,6 +2,7 @@
 
 #include "style/StyleClasses.h"
 #include "style/StyleFactory.h"
+#include "style/UiScale.h"
 
 #include <QFile>
 #include <QPointer>
@@ -140,6 +141,19 @@ TEST(StaticResources, KestoOldStyleFirstRegistersEveryFolder)
             const bool after = QFile::exists(QStringLiteral(":/Styles/KestoStyle/Standard.palette"))
                 && QFile::exists(QStringLiteral(":/Styles/ModernMidShadow/Extended.palette"));
             std::exit(after ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Without a GUI application there is no screen: the scale falls back to step 1 at 72 DPI.
+TEST(NoScreen, AutomaticScaleIsOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const double first = automaticUiScale();
+            const double second = automaticUiScale();
+            std::exit(first == 1.0 && second == 1.0 && currentStyleScale() == 1.0 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

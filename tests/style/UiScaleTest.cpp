@@ -286,6 +286,23 @@ TEST(StyleQueries, ModernFamilyAndForeignStyles)
     EXPECT_EQ(QApplication::style()->objectName(), QLatin1String("KestoOldStyle"));
 }
 
+TEST(ApplyStyle, PlainApplicationGetsNoNotification)
+{
+    testApplication();
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type != QtDebugMsg && type != QtInfoMsg) {
+                warnings.append(message);
+            }
+        });
+    applyStyle(createStyle(QStringLiteral("KestoStyle")), 0.75);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(currentStyleScale(), 0.75);
+}
+
 TEST(ApplyStyle, InstallsPaletteFontAndScaleBelowOne)
 {
     testApplication();
