@@ -1,11 +1,11 @@
 #include "VRPC/ParamTree.h"
 
+#include "VRPC/Thunk.h"
+
 #include <boost/property_tree/info_parser.hpp>
 
 #include <array>
 #include <cctype>
-#include <cstdarg>
-#include <cstdio>
 #include <istream>
 #include <sstream>
 #include <streambuf>
@@ -13,14 +13,6 @@
 namespace Kesto::VRPC {
 
 namespace {
-
-__attribute__((format(printf, 1, 2))) void errorLine(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-}
 
 constexpr std::array<std::string_view, 9> kKindWords = {
     "(unknown)", "angle", "slider", "button", "startgroup",
@@ -230,7 +222,7 @@ std::string serialize(const ParamTree& tree)
             stream, tree, boost::property_tree::info_writer_make_settings(' ', 4));
         return stream.str();
     } catch (const boost::property_tree::ptree_error& e) {
-        errorLine("serialize : ptree_error caught, %s ", e.what());
+        thunkError("serialize : ptree_error caught, %s ", e.what());
         return {};
     }
 }
@@ -246,7 +238,7 @@ ParamTree deserialize(std::string_view text)
         boost::property_tree::read_info(stream, tree);
         return tree;
     } catch (const boost::property_tree::ptree_error& e) {
-        errorLine("deserialize : ptree_error caught, %s ", e.what());
+        thunkError("deserialize : ptree_error caught, %s ", e.what());
         return {};
     }
 }

@@ -1,39 +1,45 @@
+#include "TempDir.h"
+
 #include "VRPC/ParamTree.h"
+#include "VRPC/Thunk.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <locale>
+#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 using namespace Kesto::VRPC;
+using Kesto::VRPC::Testing::TempDir;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// Collects the error lines written while it lives.
+// Collects the trace log's error lines written while it lives, without their role prefix.
 class ErrorLines {
 public:
-    ErrorLines() { ::testing::internal::CaptureStderr(); }
-    ~ErrorLines()
+    ErrorLines() { setThunkPaths(log.c_str(), ""); }
+    ~ErrorLines() { setThunkPaths("", ""); }
+    std::string text() const
     {
-        if (!taken)
-            ::testing::internal::GetCapturedStderr();
-    }
-    std::string text()
-    {
-        taken = true;
-        return ::testing::internal::GetCapturedStderr();
+        std::ifstream in(log, std::ios::binary);
+        std::ostringstream content;
+        content << in.rdbuf();
+        std::string lines = content.str();
+        const std::string prefix = std::string("[") + thunkRole.load() + "]: ";
+        if (lines.compare(0, prefix.size(), prefix) == 0)
+            lines.erase(0, prefix.size());
+        return lines;
     }
 
 private:
-    bool taken = false;
+    TempDir dir;
+    std::string log = dir.file("trace.log");
 };
 
 ParamTree param(std::initializer_list<std::pair<const char*, std::string>> values)
@@ -173,23 +179,11 @@ TEST(ParamTreeText, TypedReads)
     }
 }
 
-class TempFile {
-public:
-    explicit TempFile(const std::string& content)
-    {
-        char name[] = "/tmp/vyro_paramtree_XXXXXX";
-        const int fd = ::mkstemp(name);
-        path = name;
-        ::close(fd);
-        std::ofstream(path) << content;
-    }
-    ~TempFile() { std::remove(path.c_str()); }
-    std::string path;
-};
-
 TEST(ParamTreeText, BadTextGivesTheErrorLineAndAnEmptyTree)
 {
-    const TempFile included("param\n{\n    id 66\n}\n");
+    const TempDir dir;
+    const std::string included = dir.file("x.info");
+    std::ofstream(included) << "param\n{\n    id 66\n}\n";
     std::string deep;
     for (int i = 0; i < 100000; ++i)
         deep += "a {\n";
@@ -203,7 +197,7 @@ TEST(ParamTreeText, BadTextGivesTheErrorLineAndAnEmptyTree)
         {"param\n{\n    id 1\n}\n}\n", "unmatched }"},
         {"param\n{\n    name \"open\n}\n", "unexpected end of line"},
         {"#include \"/dev/zero\"\n", "(1): directive not allowed"},
-        {"param\n{\n   #include \"" + included.path + "\"\n}\n", "(3): directive not allowed"},
+        {"param\n{\n   #include \"" + included + "\"\n}\n", "(3): directive not allowed"},
         {"param { id 1 }\n\t#anything\n", "(2): directive not allowed"},
         {deep, "nesting too deep"},
         {"param\n{\n    value\n    {\n        x 1\n    }\n}\n", "(4): nesting too deep"},
@@ -217,6 +211,7 @@ TEST(ParamTreeText, BadTextGivesTheErrorLineAndAnEmptyTree)
         EXPECT_THAT(line, StartsWith("deserialize : ptree_error caught, ")) << c.reason;
         EXPECT_THAT(line, HasSubstr(c.reason));
         EXPECT_THAT(line, EndsWith(" "));
+        EXPECT_EQ(line.find("ptree_error", 20), std::string::npos) << "one line only";
         EXPECT_EQ(line.find('\n'), std::string::npos) << c.reason;
     }
 }
