@@ -194,14 +194,15 @@ void BrokerBase::send_message_sync(int32_t type, uint64_t waiter, const void* ex
     check_send("send_message_sync", type, extra, xlen);
 
     Waiter w;
+    // The caller's reply buffer goes to the receiver, which copies the answer into it. Moved
+    // before registering: from then on only the wait mutex guards the waiter.
+    w.reply.extra = std::move(reply.extra);
     uint64_t token;
     {
         std::lock_guard lock(waitMutex_);
         token = nextToken_++;
         waiters_.emplace(token, &w);
     }
-    // The caller's reply buffer goes to the receiver, which copies the answer into it.
-    w.reply.extra = std::move(reply.extra);
     auto giveUp = [&] {
         std::lock_guard lock(waitMutex_);
         waiters_.erase(token);

@@ -199,6 +199,9 @@ TEST_F(BrokerTiming, PeerCheckOfTheOwnerEndsTheWait)
 
 TEST_F(BrokerTiming, IdlePairUsesNoMeasurableCpu)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer's own background work is not idle";
+#endif
     Broker master(base, Master, ignore);
     PeerProcess peer(peerArgs("slave", {"echo"}));
     Message reply;
