@@ -232,8 +232,11 @@ TEST_F(BrokerExchange, RequestsFromTheSlaveReachTheHandlerAndStrayRepliesAreDrop
     Message reply;
     master.send_message_sync(M2S_DoDialog, 0, nullptr, 0, reply, 10);
     EXPECT_EQ(M2S_DoDialog + 256, reply.type);
-    EXPECT_EQ(1u, inbox.messages.size());
-    EXPECT_NE(std::string::npos, traceText().find("reply for no pending waiter dropped"));
+    // The peer's stray reply and its answer to us queue for the same slot in either order.
+    EXPECT_TRUE(waitUntil(
+        [&] { return traceText().find("reply for no pending waiter dropped") != std::string::npos; }));
+    std::lock_guard lock(inbox.mutex);
+    EXPECT_EQ(1u, inbox.messages.size()); // a reply never reaches the handler
 }
 
 TEST_F(BrokerExchange, QuitStopsTheSlaveFromItsHandler)
