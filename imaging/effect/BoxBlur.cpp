@@ -16,46 +16,6 @@ namespace Kesto {
 
 namespace {
 
-typedef float v4sf __attribute__((vector_size(16)));
-
-inline v4sf load4(const float *p)
-{
-    v4sf v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void store4(float *p, v4sf v) { std::memcpy(p, &v, sizeof v); }
-
-// sums[i] += row[i] or -= row[i] for n entries; four lanes at a time, the same IEEE
-// operation per entry as the scalar loop.
-inline void addRow(float *sums, const float *row, int n)
-{
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-        store4(sums + i, load4(sums + i) + load4(row + i));
-    for (; i < n; ++i)
-        sums[i] += row[i];
-}
-
-inline void subtractRow(float *sums, const float *row, int n)
-{
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-        store4(sums + i, load4(sums + i) - load4(row + i));
-    for (; i < n; ++i)
-        sums[i] -= row[i];
-}
-
-inline void divideRow(float *out, const float *sums, float count, int n)
-{
-    const v4sf c = {count, count, count, count};
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-        store4(out + i, load4(sums + i) / c);
-    for (; i < n; ++i)
-        out[i] = sums[i] / count;
-}
 
 // One {r, 0} pass over a line of n samples. A zero radius must reproduce the input
 // exactly, which the running sum would not ((a + b) - a need not be b).
@@ -101,7 +61,8 @@ inline v8sf splat8(float f) { return v8sf{f, f, f, f, f, f, f, f}; }
 // rowPass on eight interleaved lines at once (sample x of line k at in[x * 8 + k]). Each
 // lane does exactly the scalar operations, so the bits are the same; the eight independent
 // running sums hide the latency of the one-line dependency chain.
-void rowPass8(int r, int n, const float *in, float *out)
+__attribute__((target_clones("avx", "default"))) void rowPass8(int r, int n, const float *in,
+                                                                float *out)
 {
     if (r <= 0) {
         std::memcpy(out, in, sizeof(float) * kRowGroup * std::size_t(n));
@@ -137,9 +98,39 @@ void rowPass8(int r, int n, const float *in, float *out)
     }
 }
 
+// sums[i] += row[i] or -= row[i] for n entries, eight lanes at a time; each entry gets the
+// same IEEE operation as in a scalar loop.
+inline void addRow(float *sums, const float *row, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        store8(sums + i, load8(sums + i) + load8(row + i));
+    for (; i < n; ++i)
+        sums[i] += row[i];
+}
+
+inline void subtractRow(float *sums, const float *row, int n)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        store8(sums + i, load8(sums + i) - load8(row + i));
+    for (; i < n; ++i)
+        sums[i] -= row[i];
+}
+
+inline void divideRow(float *out, const float *sums, float count, int n)
+{
+    const v8sf c = splat8(count);
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        store8(out + i, load8(sums + i) / c);
+    for (; i < n; ++i)
+        out[i] = sums[i] / count;
+}
+
 // One {0, r} pass over the columns [c0, c1) and all h rows of a w-wide image.
-void columnPass(int r, int w, int h, int c0, int c1, const float *in, float *out,
-                float *sums)
+__attribute__((target_clones("avx", "default"))) void
+columnPass(int r, int w, int h, int c0, int c1, const float *in, float *out, float *sums)
 {
     const int n = c1 - c0;
     const std::size_t stride = std::size_t(w);
@@ -165,7 +156,7 @@ void columnPass(int r, int w, int h, int c0, int c1, const float *in, float *out
 }
 
 // Columns per strip of the column passes: three passes over a strip stay in cache.
-constexpr int kColumnStrip = 64;
+constexpr int kColumnStrip = 32;
 
 struct GaussTask
 {
