@@ -6,6 +6,7 @@
 #include <QtConcurrent/QtConcurrentFilter>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -47,22 +48,22 @@ void rowPass(int r, int n, const float *in, float *out)
 typedef float v8sf __attribute__((vector_size(32)));
 constexpr int kRowGroup = 8;
 
-inline v8sf load8(const float *p)
+__attribute__((always_inline)) inline v8sf load8(const float *p)
 {
     v8sf v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-inline void store8(float *p, v8sf v) { std::memcpy(p, &v, sizeof v); }
+__attribute__((always_inline)) inline void store8(float *p, v8sf v) { std::memcpy(p, &v, sizeof v); }
 
-inline v8sf splat8(float f) { return v8sf{f, f, f, f, f, f, f, f}; }
+__attribute__((always_inline)) inline v8sf splat8(float f) { return v8sf{f, f, f, f, f, f, f, f}; }
 
 // rowPass on eight interleaved lines at once (sample x of line k at in[x * 8 + k]). Each
 // lane does exactly the scalar operations, so the bits are the same; the eight independent
 // running sums hide the latency of the one-line dependency chain.
-__attribute__((target_clones("avx", "default"))) void rowPass8(int r, int n, const float *in,
-                                                                float *out)
+__attribute__((always_inline)) inline void rowPass8Body(int r, int n, const float *in,
+                                                        float *out)
 {
     if (r <= 0) {
         std::memcpy(out, in, sizeof(float) * kRowGroup * std::size_t(n));
@@ -100,7 +101,7 @@ __attribute__((target_clones("avx", "default"))) void rowPass8(int r, int n, con
 
 // sums[i] += row[i] or -= row[i] for n entries, eight lanes at a time; each entry gets the
 // same IEEE operation as in a scalar loop.
-inline void addRow(float *sums, const float *row, int n)
+__attribute__((always_inline)) inline void addRow(float *sums, const float *row, int n)
 {
     int i = 0;
     for (; i + 8 <= n; i += 8)
@@ -109,7 +110,7 @@ inline void addRow(float *sums, const float *row, int n)
         sums[i] += row[i];
 }
 
-inline void subtractRow(float *sums, const float *row, int n)
+__attribute__((always_inline)) inline void subtractRow(float *sums, const float *row, int n)
 {
     int i = 0;
     for (; i + 8 <= n; i += 8)
@@ -118,7 +119,7 @@ inline void subtractRow(float *sums, const float *row, int n)
         sums[i] -= row[i];
 }
 
-inline void divideRow(float *out, const float *sums, float count, int n)
+__attribute__((always_inline)) inline void divideRow(float *out, const float *sums, float count, int n)
 {
     const v8sf c = splat8(count);
     int i = 0;
@@ -129,8 +130,8 @@ inline void divideRow(float *out, const float *sums, float count, int n)
 }
 
 // One {0, r} pass over the columns [c0, c1) and all h rows of a w-wide image.
-__attribute__((target_clones("avx", "default"))) void
-columnPass(int r, int w, int h, int c0, int c1, const float *in, float *out, float *sums)
+__attribute__((always_inline)) inline void
+columnPassBody(int r, int w, int h, int c0, int c1, const float *in, float *out, float *sums)
 {
     const int n = c1 - c0;
     const std::size_t stride = std::size_t(w);
@@ -153,6 +154,45 @@ columnPass(int r, int w, int h, int c0, int c1, const float *in, float *out, flo
         const int rows = std::min(y + r, h - 1) - std::max(y - r, 0) + 1;
         divideRow(out + y * stride + c0, sums, float(rows), n);
     }
+}
+
+// The same bodies compiled for the baseline and for AVX; both do the same IEEE operations
+// per element (no FMA), so they give the same bits.
+void rowPass8Baseline(int r, int n, const float *in, float *out) { rowPass8Body(r, n, in, out); }
+
+__attribute__((target("avx"))) void rowPass8Avx(int r, int n, const float *in, float *out)
+{
+    rowPass8Body(r, n, in, out);
+}
+
+void columnPassBaseline(int r, int w, int h, int c0, int c1, const float *in, float *out,
+                        float *sums)
+{
+    columnPassBody(r, w, h, c0, c1, in, out, sums);
+}
+
+__attribute__((target("avx"))) void columnPassAvx(int r, int w, int h, int c0, int c1,
+                                                  const float *in, float *out, float *sums)
+{
+    columnPassBody(r, w, h, c0, c1, in, out, sums);
+}
+
+std::atomic<bool> s_forceBaseline{false};
+
+bool useAvx()
+{
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    return hasAvx && !s_forceBaseline.load(std::memory_order_relaxed);
+}
+
+void rowPass8(int r, int n, const float *in, float *out)
+{
+    (useAvx() ? rowPass8Avx : rowPass8Baseline)(r, n, in, out);
+}
+
+void columnPass(int r, int w, int h, int c0, int c1, const float *in, float *out, float *sums)
+{
+    (useAvx() ? columnPassAvx : columnPassBaseline)(r, w, h, c0, c1, in, out, sums);
 }
 
 // Columns per strip of the column passes: three passes over a strip stay in cache.
@@ -346,5 +386,9 @@ void boxGauss2D(const float *src, float *dst, float *temp, int width, int height
                             width, height, src, temp, dst});
     QtConcurrent::blockingFilter(columnTasks, runGaussTask);
 }
+
+namespace detail {
+void setForceBaselineBoxPasses(bool force) { s_forceBaseline.store(force); }
+} // namespace detail
 
 } // namespace Kesto

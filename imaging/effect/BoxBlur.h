@@ -38,4 +38,9 @@ void boxColumnPasses(const std::array<int, 3> &radii, int width, int height, int
 // temp holds width x height floats. src may equal dst.
 void boxGauss2D(const float *src, float *dst, float *temp, int width, int height, float sigma);
 
+namespace detail {
+// Makes the box passes take the baseline SSE2 path even where AVX is available.
+void setForceBaselineBoxPasses(bool force);
+} // namespace detail
+
 } // namespace Kesto

@@ -227,6 +227,22 @@ TEST(BoxGaussTest, AgreesWithTheReferenceAt1080p)
     }
 }
 
+TEST(BoxGaussTest, BaselineAndAvxPathsAgreeBitForBit)
+{
+    ThreadCountGuard guard;
+    setEffectThreadCount(1);
+    const int w = 517, h = 203;
+    const std::vector<float> src = randomImage(w, h, 13);
+    std::vector<float> fast(src.size()), baseline(src.size()), temp(src.size());
+    for (float sigma : {0.8f, 3.0f, 41.0f}) {
+        boxGauss2D(src.data(), fast.data(), temp.data(), w, h, sigma);
+        detail::setForceBaselineBoxPasses(true);
+        boxGauss2D(src.data(), baseline.data(), temp.data(), w, h, sigma);
+        detail::setForceBaselineBoxPasses(false);
+        EXPECT_EQ(fast, baseline) << sigma;
+    }
+}
+
 TEST(BoxGaussTest, InPlaceAndThreadInvariant)
 {
     ThreadCountGuard guard;
