@@ -44,7 +44,8 @@ double memcpySeconds()
             const auto t0 = std::chrono::steady_clock::now();
             std::memcpy(b.data(), a.data(), kPixels * sizeof(float));
             benchmark::ClobberMemory();
-            runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            runs.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         }
         std::nth_element(runs.begin(), runs.begin() + 15, runs.end());
         return runs[15];
@@ -53,7 +54,7 @@ double memcpySeconds()
 }
 
 // The glow logs one line per call; keep the benchmark output readable.
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) { }
 
 void BM_MemcpyChannel(benchmark::State &state)
 {
@@ -62,7 +63,8 @@ void BM_MemcpyChannel(benchmark::State &state)
         std::memcpy(b.data(), a.data(), kPixels * sizeof(float));
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kPixels * sizeof(float)));
+    state.SetBytesProcessed(std::int64_t(state.iterations())
+                            * std::int64_t(kPixels * sizeof(float)));
 }
 BENCHMARK(BM_MemcpyChannel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -96,7 +98,7 @@ void BM_GaussianBlurFloat(benchmark::State &state)
     const std::vector<float> src = randomChannel();
     std::vector<float> dst(kPixels), temp(kPixels);
     Kesto::BlurWorkspace ws;
-    const Kesto::BlurRect rect{0, 0, kWidth, kHeight};
+    const Kesto::BlurRect rect {0, 0, kWidth, kHeight};
     ws.init(kWidth, kHeight, rect);
     const std::uint8_t on = 1;
     const double reference = memcpySeconds();

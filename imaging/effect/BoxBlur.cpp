@@ -17,7 +17,6 @@ namespace Kesto {
 
 namespace {
 
-
 // One {r, 0} pass over a line of n samples. A zero radius must reproduce the input
 // exactly, which the running sum would not ((a + b) - a need not be b).
 void rowPass(int r, int n, const float *in, float *out)
@@ -55,15 +54,20 @@ __attribute__((always_inline)) inline v8sf load8(const float *p)
     return v;
 }
 
-__attribute__((always_inline)) inline void store8(float *p, v8sf v) { std::memcpy(p, &v, sizeof v); }
+__attribute__((always_inline)) inline void store8(float *p, v8sf v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
 
-__attribute__((always_inline)) inline v8sf splat8(float f) { return v8sf{f, f, f, f, f, f, f, f}; }
+__attribute__((always_inline)) inline v8sf splat8(float f)
+{
+    return v8sf {f, f, f, f, f, f, f, f};
+}
 
 // rowPass on eight interleaved lines at once (sample x of line k at in[x * 8 + k]). Each
 // lane does exactly the scalar operations, so the bits are the same; the eight independent
 // running sums hide the latency of the one-line dependency chain.
-__attribute__((always_inline)) inline void rowPass8Body(int r, int n, const float *in,
-                                                        float *out)
+__attribute__((always_inline)) inline void rowPass8Body(int r, int n, const float *in, float *out)
 {
     if (r <= 0) {
         std::memcpy(out, in, sizeof(float) * kRowGroup * std::size_t(n));
@@ -119,7 +123,8 @@ __attribute__((always_inline)) inline void subtractRow(float *sums, const float 
         sums[i] -= row[i];
 }
 
-__attribute__((always_inline)) inline void divideRow(float *out, const float *sums, float count, int n)
+__attribute__((always_inline)) inline void divideRow(float *out, const float *sums, float count,
+                                                     int n)
 {
     const v8sf c = splat8(count);
     int i = 0;
@@ -130,8 +135,8 @@ __attribute__((always_inline)) inline void divideRow(float *out, const float *su
 }
 
 // One {0, r} pass over the columns [c0, c1) and all h rows of a w-wide image.
-__attribute__((always_inline)) inline void
-columnPassBody(int r, int w, int h, int c0, int c1, const float *in, float *out, float *sums)
+__attribute__((always_inline)) inline void columnPassBody(int r, int w, int h, int c0, int c1,
+                                                          const float *in, float *out, float *sums)
 {
     const int n = c1 - c0;
     const std::size_t stride = std::size_t(w);
@@ -158,7 +163,10 @@ columnPassBody(int r, int w, int h, int c0, int c1, const float *in, float *out,
 
 // The same bodies compiled for the baseline and for AVX; both do the same IEEE operations
 // per element (no FMA), so they give the same bits.
-void rowPass8Baseline(int r, int n, const float *in, float *out) { rowPass8Body(r, n, in, out); }
+void rowPass8Baseline(int r, int n, const float *in, float *out)
+{
+    rowPass8Body(r, n, in, out);
+}
 
 __attribute__((target("avx"))) void rowPass8Avx(int r, int n, const float *in, float *out)
 {
@@ -177,7 +185,7 @@ __attribute__((target("avx"))) void columnPassAvx(int r, int w, int h, int c0, i
     columnPassBody(r, w, h, c0, c1, in, out, sums);
 }
 
-std::atomic<bool> s_forceBaseline{false};
+std::atomic<bool> s_forceBaseline {false};
 
 bool useAvx()
 {
@@ -223,8 +231,8 @@ bool runGaussTask(const GaussTask &t)
 
 } // namespace
 
-void boxBlurPass(BoxRadius radius, int width, int height, const float *src, float *dst,
-                 int left, int top, int right, int bottom)
+void boxBlurPass(BoxRadius radius, int width, int height, const float *src, float *dst, int left,
+                 int top, int right, int bottom)
 {
     if (src == dst)
         throw std::invalid_argument("boxBlurPass: src and dst must be different images");
@@ -299,9 +307,9 @@ std::array<int, 3> boxesForGauss(float sigma)
     const int wl = (w % 2 == 1) ? w : w - 1;
     const int wu = wl + 2;
     const float v = (x - float(wl) * float(wl) - 4.0f * float(wl + 1) + 1.0f) * 3.0f
-                    / (-4.0f * float(wl + 1));
+        / (-4.0f * float(wl + 1));
     const int m = int(std::floor(v + 0.5f));
-    std::array<int, 3> radii{};
+    std::array<int, 3> radii {};
     for (int k = 0; k < 3; ++k) {
         const int size = k < m ? wl : wu;
         radii[k] = (size - 1) / 2;
@@ -382,13 +390,16 @@ void boxGauss2D(const float *src, float *dst, float *temp, int width, int height
     const int strips = (width + kColumnStrip - 1) / kColumnStrip;
     const int stripChunk = std::max(1, (strips + tasks - 1) / tasks);
     for (int s = 0; s < strips; s += stripChunk)
-        columnTasks.append({false, s * kColumnStrip, (s + stripChunk) * kColumnStrip, &radii,
-                            width, height, src, temp, dst});
+        columnTasks.append({false, s * kColumnStrip, (s + stripChunk) * kColumnStrip, &radii, width,
+                            height, src, temp, dst});
     QtConcurrent::blockingFilter(columnTasks, runGaussTask);
 }
 
 namespace detail {
-void setForceBaselineBoxPasses(bool force) { s_forceBaseline.store(force); }
+void setForceBaselineBoxPasses(bool force)
+{
+    s_forceBaseline.store(force);
+}
 } // namespace detail
 
 } // namespace Kesto

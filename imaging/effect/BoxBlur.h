@@ -15,8 +15,8 @@ struct BoxRadius
 // [left, right) x [top, bottom), clipped to the image, dst is the mean of src over the
 // window around it clipped to the image. dst is written only inside the clipped rectangle.
 // A negative radius counts as 0. Throws std::invalid_argument when src == dst.
-void boxBlurPass(BoxRadius radius, int width, int height, const float *src, float *dst,
-                 int left, int top, int right, int bottom);
+void boxBlurPass(BoxRadius radius, int width, int height, const float *src, float *dst, int left,
+                 int top, int right, int bottom);
 
 // Radii of three successive box passes whose combined variance approximates sigma^2.
 // NaN and infinities give no blur; the sign of sigma is ignored; |sigma| is capped at 1e6.

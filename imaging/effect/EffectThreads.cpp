@@ -7,7 +7,7 @@
 namespace Kesto {
 
 namespace {
-std::atomic<int> s_threadOverride{0};
+std::atomic<int> s_threadOverride {0};
 }
 
 int effectThreadCount()

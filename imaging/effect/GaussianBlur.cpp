@@ -14,11 +14,11 @@ namespace Kesto {
 
 namespace {
 
-constexpr int kBand = 64;  // columns per band, lanes per strip line
+constexpr int kBand = 64; // columns per band, lanes per strip line
 constexpr int kBlock = 64; // lines between cancel checks and progress notifications
 constexpr int kPasses = 3;
 
-std::atomic<bool> s_forceScalar{false};
+std::atomic<bool> s_forceScalar {false};
 
 // A 2-D view of one channel: element (line, column) is at base[line * lineStride +
 // column * columnStride].
@@ -48,13 +48,17 @@ struct AxisJob
     bool clampOutput;
 };
 
-bool cancelled(const Progress *progress) { return progress && progress->isCancelled(); }
+bool cancelled(const Progress *progress)
+{
+    return progress && progress->isCancelled();
+}
 
 // A nested progress range, popped however the scope is left (cancel returns early).
 class ProgressRange
 {
 public:
-    explicit ProgressRange(Progress *progress) : m_progress(progress)
+    explicit ProgressRange(Progress *progress)
+        : m_progress(progress)
     {
         if (m_progress)
             m_progress->pushRange();
@@ -118,16 +122,19 @@ struct PassCoefficients
     float w1, w2, wc, start;
 };
 
-inline int clampLine(int i, int lines) { return std::min(std::max(i, 0), lines - 1); }
+inline int clampLine(int i, int lines)
+{
+    return std::min(std::max(i, 0), lines - 1);
+}
 
 // The four lines one step of the recurrence reads, clamped to the strip.
 struct StepLines
 {
     StepLines(const float *in, int i, int lines, int r)
-        : enter(in + std::ptrdiff_t(clampLine(i + r, lines)) * kBand),
-          leave(in + std::ptrdiff_t(clampLine(i - r - 1, lines)) * kBand),
-          enterInner(in + std::ptrdiff_t(clampLine(i + r - 1, lines)) * kBand),
-          leaveInner(in + std::ptrdiff_t(clampLine(i - r, lines)) * kBand)
+        : enter(in + std::ptrdiff_t(clampLine(i + r, lines)) * kBand)
+        , leave(in + std::ptrdiff_t(clampLine(i - r - 1, lines)) * kBand)
+        , enterInner(in + std::ptrdiff_t(clampLine(i + r - 1, lines)) * kBand)
+        , leaveInner(in + std::ptrdiff_t(clampLine(i - r, lines)) * kBand)
     {
     }
     const float *enter;
@@ -166,10 +173,12 @@ void passSSE(const float *in, float *out, int lines, int width, const PassCoeffi
         float *o = out + std::ptrdiff_t(i) * kBand;
         for (int k = 0; k < width; k += 4) {
             __m128 s = _mm_loadu_ps(sums + k);
-            s = _mm_add_ps(s, _mm_mul_ps(w2, _mm_sub_ps(_mm_loadu_ps(enter + k),
-                                                        _mm_loadu_ps(leave + k))));
-            s = _mm_add_ps(s, _mm_mul_ps(w1, _mm_sub_ps(_mm_loadu_ps(enterInner + k),
-                                                        _mm_loadu_ps(leaveInner + k))));
+            s = _mm_add_ps(
+                s, _mm_mul_ps(w2, _mm_sub_ps(_mm_loadu_ps(enter + k), _mm_loadu_ps(leave + k))));
+            s = _mm_add_ps(
+                s,
+                _mm_mul_ps(w1,
+                           _mm_sub_ps(_mm_loadu_ps(enterInner + k), _mm_loadu_ps(leaveInner + k))));
             _mm_storeu_ps(sums + k, s);
             _mm_storeu_ps(o + k, s);
         }
@@ -198,12 +207,14 @@ void startSSE(const float *in, int lines, int width, const PassCoefficients &c, 
     for (int k = 0; k < width; k += 4) {
         __m128 central = _mm_setzero_ps();
         for (int j = 0; j <= c.r - 2; ++j)
-            central = _mm_add_ps(central,
-                                 _mm_loadu_ps(in + std::ptrdiff_t(clampLine(j, lines)) * kBand + k));
+            central = _mm_add_ps(
+                central, _mm_loadu_ps(in + std::ptrdiff_t(clampLine(j, lines)) * kBand + k));
         __m128 s = _mm_mul_ps(start, _mm_loadu_ps(in + k));
         s = _mm_add_ps(s, _mm_mul_ps(wc, central));
         s = _mm_add_ps(
-            s, _mm_mul_ps(w2, _mm_loadu_ps(in + std::ptrdiff_t(clampLine(c.r - 1, lines)) * kBand + k)));
+            s,
+            _mm_mul_ps(w2,
+                       _mm_loadu_ps(in + std::ptrdiff_t(clampLine(c.r - 1, lines)) * kBand + k)));
         _mm_storeu_ps(sums + k, s);
     }
 }
@@ -220,8 +231,8 @@ bool blurAxis(const AxisJob &job, BlurWorkspace &ws, Progress *progress, bool us
     if (progress)
         progress->setTotal(bands * blocks);
     const BoxBlurParams::Axis &p = *job.params;
-    PassCoefficients c{p.radius, p.innerBoxWeight, p.outerBoxWeight, p.centreWeight,
-                       float(p.radius) * p.centreWeight + p.outerBoxWeight};
+    PassCoefficients c {p.radius, p.innerBoxWeight, p.outerBoxWeight, p.centreWeight,
+                        float(p.radius) * p.centreWeight + p.outerBoxWeight};
     alignas(16) float sums[kBand];
 
     for (int band0 = 0; band0 < job.columns; band0 += kBand) {
@@ -274,9 +285,11 @@ Area processingArea(const BlurRect &rect, const BoxBlurParams &params, int width
 {
     const std::int64_t gx = params.x.skip ? 0 : std::int64_t(params.x.passes) * params.x.radius;
     const std::int64_t gy = params.y.skip ? 0 : std::int64_t(params.y.passes) * params.y.radius;
-    auto clip = [](std::int64_t v, int hi) { return int(std::min<std::int64_t>(std::max<std::int64_t>(v, 0), hi)); };
-    Area a{clip(rect.left - gx, width), clip(rect.top - gy, height), clip(rect.right + gx, width),
-           clip(rect.bottom + gy, height)};
+    auto clip = [](std::int64_t v, int hi) {
+        return int(std::min<std::int64_t>(std::max<std::int64_t>(v, 0), hi));
+    };
+    Area a {clip(rect.left - gx, width), clip(rect.top - gy, height), clip(rect.right + gx, width),
+            clip(rect.bottom + gy, height)};
     a.x0 = a.x0 / kBand * kBand;
     a.y0 = a.y0 / kBand * kBand;
     a.x1 = std::min((a.x1 + kBand - 1) / kBand * kBand, width);
@@ -286,10 +299,10 @@ Area processingArea(const BlurRect &rect, const BoxBlurParams &params, int width
 
 struct ChannelJob
 {
-    View source;                // the channel in src, at (0, 0) of the image
-    const View *sourceWeight;   // weight channel of src, or null
-    View target;                // the channel in dst
-    const View *blurredWeight;  // blurred weight, or null
+    View source; // the channel in src, at (0, 0) of the image
+    const View *sourceWeight; // weight channel of src, or null
+    View target; // the channel in dst
+    const View *blurredWeight; // blurred weight, or null
     bool clampOutput;
 };
 
@@ -314,8 +327,18 @@ void blurRegion(const ChannelJob &ch, const BoxBlurParams &params, const Area &a
     View sourceWeight;
     if (ch.sourceWeight)
         sourceWeight = shifted(*ch.sourceWeight, a.y0, a.x0);
-    AxisJob y{&params.y, ah, aw, source, ch.sourceWeight ? &sourceWeight : nullptr,
-              View{temp, 1, ah}, nullptr, 0, ah, 0, aw, false};
+    AxisJob y {&params.y,
+               ah,
+               aw,
+               source,
+               ch.sourceWeight ? &sourceWeight : nullptr,
+               View {temp, 1, ah},
+               nullptr,
+               0,
+               ah,
+               0,
+               aw,
+               false};
     if (cancelled(progress))
         return;
     if (progress)
@@ -324,16 +347,24 @@ void blurRegion(const ChannelJob &ch, const BoxBlurParams &params, const Area &a
         return;
 
     // X: lines are x, columns are rows; back into dst, only inside rect.
-    View target{&ch.target.at(a.y0, a.x0), ch.target.columnStride, ch.target.lineStride};
+    View target {&ch.target.at(a.y0, a.x0), ch.target.columnStride, ch.target.lineStride};
     View weight;
     if (ch.blurredWeight) {
         weight = shifted(*ch.blurredWeight, a.y0, a.x0);
         std::swap(weight.lineStride, weight.columnStride);
     }
-    AxisJob x{&params.x, aw, ah, View{temp, ah, 1}, nullptr, target,
-              ch.blurredWeight ? &weight : nullptr,
-              std::max(rect.left - a.x0, 0), std::min(rect.right - a.x0, aw),
-              std::max(rect.top - a.y0, 0), std::min(rect.bottom - a.y0, ah), ch.clampOutput};
+    AxisJob x {&params.x,
+               aw,
+               ah,
+               View {temp, ah, 1},
+               nullptr,
+               target,
+               ch.blurredWeight ? &weight : nullptr,
+               std::max(rect.left - a.x0, 0),
+               std::min(rect.right - a.x0, aw),
+               std::max(rect.top - a.y0, 0),
+               std::min(rect.bottom - a.y0, ah),
+               ch.clampOutput};
     if (cancelled(progress))
         return;
     if (progress)
@@ -351,7 +382,7 @@ BoxBlurParams::BoxBlurParams(int passes, float sigmaX, float sigmaY)
 
 void BoxBlurParams::init(Axis &axis, int passes, float sigma)
 {
-    axis = Axis{};
+    axis = Axis {};
     axis.passes = passes;
     if (!std::isfinite(sigma) || std::fabs(sigma) <= 1e-6f) {
         axis.skip = true;
@@ -480,7 +511,10 @@ bool cpuHasSSE()
 }
 
 namespace detail {
-void setForceScalarBlur(bool force) { s_forceScalar.store(force); }
+void setForceScalarBlur(bool force)
+{
+    s_forceScalar.store(force);
+}
 } // namespace detail
 
 void gaussianBlurFloat(const float *src, int srcStride, float *dst, int dstStride, int channels,
@@ -512,8 +546,8 @@ void gaussianBlurFloat(const float *src, int srcStride, float *dst, int dstStrid
     }
 
     const BoxBlurParams params(kPasses, sigmaX, sigmaY);
-    BlurRect r{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, width),
-               std::min(rect.bottom, height)};
+    BlurRect r {std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, width),
+                std::min(rect.bottom, height)};
     if (r.right < r.left)
         r.right = r.left;
     if (r.bottom < r.top)
@@ -527,18 +561,18 @@ void gaussianBlurFloat(const float *src, int srcStride, float *dst, int dstStrid
     const ProgressRange range(progress);
 
     auto channelView = [](const float *base, std::ptrdiff_t row, int channels, int c) {
-        return View{const_cast<float *>(base) + c, row, channels};
+        return View {const_cast<float *>(base) + c, row, channels};
     };
     const bool weighted = weightChannel >= 0 && weightChannel < channels && channels > 1;
     std::vector<float> blurredWeight;
     View srcWeight, weightView;
     if (weighted) {
         blurredWeight.assign(pixels, 0.0f);
-        weightView = View{blurredWeight.data(), width, 1};
+        weightView = View {blurredWeight.data(), width, 1};
         srcWeight = channelView(src, srcRow, channels, weightChannel);
         if (enabled[weightChannel]) {
-            const ChannelJob job{srcWeight, nullptr, weightView, nullptr, false};
-            const BlurRect whole{area.x0, area.y0, area.x1, area.y1};
+            const ChannelJob job {srcWeight, nullptr, weightView, nullptr, false};
+            const BlurRect whole {area.x0, area.y0, area.x1, area.y1};
             blurRegion(job, params, area, whole, temp, workspace, progress, useSSE);
         } else {
             for (int y = area.y0; y < area.y1; ++y)
@@ -569,10 +603,9 @@ void gaussianBlurFloat(const float *src, int srcStride, float *dst, int dstStrid
             return;
         if (progress)
             progress->startStep(1.0 / enabledCount);
-        const ChannelJob job{channelView(src, srcRow, channels, c),
-                             weighted ? &srcWeight : nullptr,
-                             channelView(dst, dstRow, channels, c),
-                             weighted ? &weightView : nullptr, clampOutput};
+        const ChannelJob job {
+            channelView(src, srcRow, channels, c), weighted ? &srcWeight : nullptr,
+            channelView(dst, dstRow, channels, c), weighted ? &weightView : nullptr, clampOutput};
         blurRegion(job, params, area, r, temp, workspace, progress, useSSE);
     }
 

@@ -53,7 +53,7 @@ public:
     Progress &operator=(const Progress &) = delete;
 
     // Called by the engine after every finished block.
-    virtual void notify() {}
+    virtual void notify() { }
 
     void pushRange();
     void popRange();
@@ -81,7 +81,7 @@ private:
     void foldStep();
 
     mutable QMutex m_mutex;
-    std::atomic<std::uint8_t> m_flags{0};
+    std::atomic<std::uint8_t> m_flags {0};
     bool m_disabled = false;
     int m_total = 0;
     int m_done = 0;

@@ -20,7 +20,10 @@ namespace {
 
 constexpr int kAngles = 7;
 
-inline int clampIndex(int i, int last) { return std::min(std::max(i, 0), last); }
+inline int clampIndex(int i, int last)
+{
+    return std::min(std::max(i, 0), last);
+}
 
 // floorf without the library call the baseline ISA needs for it; exact for the positions
 // here, which stay far inside the int range.
@@ -66,7 +69,7 @@ void rotateIn(const MotionContext &cx, int rowBegin, int rowEnd)
                     const float *r0 = cx.input + std::size_t(y0) * std::size_t(W);
                     const float *r1 = cx.input + std::size_t(y1) * std::size_t(W);
                     out[j] = (1.0f - fy) * ((1.0f - fx) * r0[x0] + fx * r0[x1])
-                             + fy * ((1.0f - fx) * r1[x0] + fx * r1[x1]);
+                        + fy * ((1.0f - fx) * r1[x0] + fx * r1[x1]);
                 }
             }
         }
@@ -99,7 +102,7 @@ void rotateBack(const MotionContext &cx, int rowBegin, int rowEnd)
             const std::size_t ya = std::size_t(clampIndex(iv, M - 1)) * std::size_t(M);
             const std::size_t yb = std::size_t(clampIndex(iv + 1, M - 1)) * std::size_t(M);
             const float value = ax0 * ay0 * B[ya + xa] + ax1 * ay0 * B[ya + xb]
-                                + ax0 * ay1 * B[yb + xa] + ax1 * ay1 * B[yb + xb];
+                + ax0 * ay1 * B[yb + xa] + ax1 * ay1 * B[yb + xb];
             if (cx.inverting ? out[x] > value : value > out[x])
                 out[x] = value;
         }
@@ -126,7 +129,7 @@ void runKind(const MotionContext &cx, QList<s_taskMotion> *tasks, int kind, int 
         QtConcurrent::blockingFilter(*tasks, motionTask);
         return;
     }
-    motionTask(s_taskMotion{&cx, kind, 0, directEnd});
+    motionTask(s_taskMotion {&cx, kind, 0, directEnd});
 }
 
 } // namespace
@@ -201,7 +204,7 @@ void MotionBlur(WorkArea &wa, int width, int height, const std::vector<float> &i
         for (int kind = 1; kind <= 3; ++kind) {
             int b = 0;
             for (;;) {
-                lists[kind - 1].append(s_taskMotion{&cx, kind, b, b + chunk});
+                lists[kind - 1].append(s_taskMotion {&cx, kind, b, b + chunk});
                 if (b + chunk > m)
                     break;
                 b += chunk;
@@ -209,7 +212,7 @@ void MotionBlur(WorkArea &wa, int width, int height, const std::vector<float> &i
         }
         const int chunk4 = (height + T - 1) / T;
         for (int b = 0; b < height; b += chunk4)
-            lists[3].append(s_taskMotion{&cx, 4, b, b + chunk4});
+            lists[3].append(s_taskMotion {&cx, 4, b, b + chunk4});
     }
     auto list = [&](int kind) { return t >= 2 ? &lists[kind - 1] : nullptr; };
 

@@ -25,7 +25,7 @@ struct MotionContext
     float cosine = 1.0f;
     float sine = 0.0f;
     bool inverting = false;
-    std::array<int, 3> radii{};
+    std::array<int, 3> radii {};
 };
 
 // One task: kind 1 rotates rows [begin, end) of the square in, 2 blurs those rows, 3 blurs

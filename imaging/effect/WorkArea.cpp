@@ -9,7 +9,7 @@
 
 namespace Kesto {
 
-std::atomic<int> hostKind{0};
+std::atomic<int> hostKind {0};
 
 std::int64_t squareSide(int width, int height)
 {
@@ -51,7 +51,7 @@ struct WorkAreaPool
     std::vector<std::unique_ptr<WorkArea>> idle; // most recently returned last
     std::size_t maxIdle = kMaxIdleWorkAreas;
     bool reuse = true;
-    std::atomic<bool> poison{false};
+    std::atomic<bool> poison {false};
 
     std::mutex processWideMutex;
     WorkArea processWide;
@@ -75,7 +75,8 @@ void poisonBuffers(WorkArea &area)
 } // namespace
 
 WorkAreaLease::WorkAreaLease(WorkArea *area, bool processWide)
-    : m_area(area), m_processWide(processWide)
+    : m_area(area)
+    , m_processWide(processWide)
 {
 }
 

@@ -34,11 +34,11 @@ TEST(BlurParamsTest, BoxesForGauss)
         float sigma;
         std::array<int, 3> radii;
     } cases[] = {
-        {1.0f, {0, 0, 1}},  // x 4, w 2, wl 1, wu 3, m = round(-12 / -8 = 1.5) = 2
-        {0.0f, {0, 0, 0}},  // x 0, w 1, wl 1, m = round(-24 / -8 = 3) = 3
-        {0.3f, {0, 0, 0}},  // x 0.36, w 1, wl 1, m = round(2.76) = 3
-        {2.0f, {1, 1, 2}},  // x 16, w 4, wl 3, wu 5, m = round(-24 / -16 = 1.5) = 2
-        {3.0f, {2, 2, 3}},  // x 36, w 6, wl 5, wu 7, m = round(-36 / -24 = 1.5) = 2
+        {1.0f, {0, 0, 1}}, // x 4, w 2, wl 1, wu 3, m = round(-12 / -8 = 1.5) = 2
+        {0.0f, {0, 0, 0}}, // x 0, w 1, wl 1, m = round(-24 / -8 = 3) = 3
+        {0.3f, {0, 0, 0}}, // x 0.36, w 1, wl 1, m = round(2.76) = 3
+        {2.0f, {1, 1, 2}}, // x 16, w 4, wl 3, wu 5, m = round(-24 / -16 = 1.5) = 2
+        {3.0f, {2, 2, 3}}, // x 36, w 6, wl 5, wu 7, m = round(-36 / -24 = 1.5) = 2
         {10.0f, {9, 9, 10}}, // x 400, w 20, wl 19, wu 21, m = round(-120 / -80 = 1.5) = 2
         // The glow lengths of a 1920 x 1080 frame at the default settings 5 and 3:
         // diag = sqrtf(4852800) = 2202.907, g1 = 0.05 * diag / 10 = 11.0145,
@@ -70,11 +70,11 @@ TEST(BlurParamsTest, BoxBlurParams)
         int radius;
         float w1, w2;
     } cases[] = {
-        {2.0f, 2, 1.0f / 6.0f, 1.0f / 10.0f},   // f 17, g 4, h 8/16
-        {1.0f, 1, 0.5f, 0.5f / 3.0f},           // f 5, g 2, h 4/8
-        {3.0f, 3, 0.1f, 0.5f / 7.0f},           // f 37, g 6, h 12/24
-        {0.5f, 1, 0.875f, 0.125f / 3.0f},       // f 2, g 1 -> 2, h 7/8
-        {-2.0f, 2, 1.0f / 6.0f, 1.0f / 10.0f},  // even in sigma
+        {2.0f, 2, 1.0f / 6.0f, 1.0f / 10.0f}, // f 17, g 4, h 8/16
+        {1.0f, 1, 0.5f, 0.5f / 3.0f}, // f 5, g 2, h 4/8
+        {3.0f, 3, 0.1f, 0.5f / 7.0f}, // f 37, g 6, h 12/24
+        {0.5f, 1, 0.875f, 0.125f / 3.0f}, // f 2, g 1 -> 2, h 7/8
+        {-2.0f, 2, 1.0f / 6.0f, 1.0f / 10.0f}, // even in sigma
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sigma);
@@ -136,11 +136,11 @@ TEST(BoxBlurPassTest, WritesOnlyTheClippedRectangle)
     const struct
     {
         int left, top, right, bottom;
-    } rects[] = {{5, 3, 20, 17}, {-10, -4, 8, 6}, {30, 15, 60, 40}, {7, 7, 7, 12},
+    } rects[] = {{5, 3, 20, 17}, {-10, -4, 8, 6},  {30, 15, 60, 40}, {7, 7, 7, 12},
                  {12, 9, 4, 2},  {50, 50, 60, 60}, {0, 0, w, h}};
     for (const auto &r : rects) {
-        SCOPED_TRACE(::testing::Message() << r.left << "," << r.top << "," << r.right << ","
-                                          << r.bottom);
+        SCOPED_TRACE(::testing::Message()
+                     << r.left << "," << r.top << "," << r.right << "," << r.bottom);
         std::vector<float> buffer(w * h + 2 * pad, sentinel);
         float *dst = buffer.data() + pad;
         boxBlurPass({3, 2}, w, h, src.data(), dst, r.left, r.top, r.right, r.bottom);
@@ -153,7 +153,7 @@ TEST(BoxBlurPassTest, WritesOnlyTheClippedRectangle)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const bool inside = x >= std::max(r.left, 0) && x < std::min(r.right, w)
-                                    && y >= std::max(r.top, 0) && y < std::min(r.bottom, h);
+                    && y >= std::max(r.top, 0) && y < std::min(r.bottom, h);
                 if (inside)
                     EXPECT_NEAR(dst[y * w + x], full[y * w + x], 1e-5f) << x << "," << y;
                 else

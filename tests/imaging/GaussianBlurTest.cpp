@@ -120,14 +120,14 @@ TEST(GaussianBlurTest, ScalarPathMatchesSSEBitForBit)
     const int w = 173, h = 97, ch = 3, srcStride = 181, dstStride = 177;
     const std::vector<float> src = Reference::randomValues(std::size_t(srcStride) * h * ch, 21);
     const std::uint8_t enabled[3] = {1, 0, 1};
-    const BlurRect rect{9, 4, 150, 90};
+    const BlurRect rect {9, 4, 150, 90};
     std::vector<float> out[2];
     for (int scalar = 0; scalar < 2; ++scalar) {
         detail::setForceScalarBlur(scalar == 1);
         out[scalar].assign(std::size_t(dstStride) * h * ch, -5.0f);
         BlurWorkspace ws;
-        gaussianBlurFloat(src.data(), srcStride, out[scalar].data(), dstStride, ch, enabled,
-                          2.7f, 5.2f, nullptr, ws, rect, w, h, nullptr, false, -1);
+        gaussianBlurFloat(src.data(), srcStride, out[scalar].data(), dstStride, ch, enabled, 2.7f,
+                          5.2f, nullptr, ws, rect, w, h, nullptr, false, -1);
     }
     EXPECT_EQ(out[0], out[1]);
     for (int y = 0; y < h; ++y)
@@ -135,7 +135,8 @@ TEST(GaussianBlurTest, ScalarPathMatchesSSEBitForBit)
             const float *d = &out[0][(std::size_t(y) * dstStride + x) * ch];
             const float *s = &src[(std::size_t(y) * srcStride + x) * ch];
             ASSERT_EQ(d[1], s[1]) << x << "," << y;
-            const bool inside = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+            const bool inside
+                = x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
             if (!inside) {
                 ASSERT_EQ(d[0], -5.0f) << x << "," << y;
                 ASSERT_EQ(d[2], -5.0f) << x << "," << y;
@@ -151,14 +152,15 @@ TEST(GaussianBlurTest, AgreesWithTheReference)
     {
         float sx, sy;
         BlurRect rect;
-    } cases[] = {{2.5f, 6.0f, {0, 0, w, h}}, {11.0f, 1.2f, {70, 130, 220, 190}},
-                 {0.0f, 4.0f, {10, 10, 50, 50}}, {3.0f, 0.0f, {150, 0, 300, 80}}};
+    } cases[] = {{2.5f, 6.0f, {0, 0, w, h}},
+                 {11.0f, 1.2f, {70, 130, 220, 190}},
+                 {0.0f, 4.0f, {10, 10, 50, 50}},
+                 {3.0f, 0.0f, {150, 0, 300, 80}}};
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.sx << " " << c.sy);
         const std::vector<float> a = blur1(src, w, h, c.sx, c.sy, c.rect);
-        const std::vector<float> b = Reference::gaussianBlur(src, w, h, c.sx, c.sy, c.rect.left,
-                                                             c.rect.top, c.rect.right,
-                                                             c.rect.bottom);
+        const std::vector<float> b = Reference::gaussianBlur(
+            src, w, h, c.sx, c.sy, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom);
         EXPECT_EQ(a, b);
     }
 }
@@ -178,7 +180,7 @@ TEST(GaussianBlurTest, WeightedModeIgnoresZeroWeightSamples)
     std::vector<float> dst(src.size(), 0.0f);
     BlurWorkspace ws;
     gaussianBlurFloat(src.data(), w, dst.data(), w, 2, enabled, 3.0f, 3.0f, nullptr, ws,
-                      BlurRect{0, 0, w, h}, w, h, nullptr, false, 1);
+                      BlurRect {0, 0, w, h}, w, h, nullptr, false, 1);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const float weight = dst[(y * w + x) * 2 + 1];
@@ -200,7 +202,7 @@ TEST(GaussianBlurTest, ClampOutputKeepsResultsInTheUnitRange)
     std::vector<float> dst(src.size());
     BlurWorkspace ws;
     gaussianBlurFloat(src.data(), w, dst.data(), w, 1, &on, 0.7f, 0.7f, nullptr, ws,
-                      BlurRect{0, 0, w, h}, w, h, nullptr, true, -1);
+                      BlurRect {0, 0, w, h}, w, h, nullptr, true, -1);
     float lo = 1.0f, hi = 0.0f;
     for (float v : dst) {
         lo = std::min(lo, v);
@@ -226,7 +228,7 @@ TEST(GaussianBlurTest, CancelBeforeTheCallReturnsAndRestoresTheProgressDepth)
         progress.cancel();
         std::vector<float> dst(src.size(), -1.0f);
         gaussianBlurFloat(src.data(), w, dst.data(), w, 1, &on, 2.0f, 2.0f, nullptr, ws,
-                          BlurRect{0, 0, w, h}, w, h, &progress, false, -1);
+                          BlurRect {0, 0, w, h}, w, h, &progress, false, -1);
         EXPECT_EQ(progress.depth(), 0);
         EXPECT_EQ(progress.notified, 0);
         EXPECT_EQ(dst, std::vector<float>(src.size(), -1.0f));
@@ -235,7 +237,7 @@ TEST(GaussianBlurTest, CancelBeforeTheCallReturnsAndRestoresTheProgressDepth)
         CountingProgress progress;
         std::vector<float> dst(src.size());
         gaussianBlurFloat(src.data(), w, dst.data(), w, 1, &on, 2.0f, 2.0f, nullptr, ws,
-                          BlurRect{0, 0, w, h}, w, h, &progress, false, -1);
+                          BlurRect {0, 0, w, h}, w, h, &progress, false, -1);
         EXPECT_EQ(progress.depth(), 0);
         EXPECT_GT(progress.notified, 0);
         EXPECT_EQ(dst, blur1(src, w, h, 2.0f, 2.0f));
@@ -280,7 +282,7 @@ TEST(GaussianBlurTest, BadInputTouchesNothing)
     {
         int w, h, channels, srcStride, dstStride;
         bool warns;
-    } cases[] = {{0, h, 2, w, w, false},  {w, 0, 2, w, w, false},  {w, h, 0, w, w, false},
+    } cases[] = {{0, h, 2, w, w, false},  {w, 0, 2, w, w, false},    {w, h, 0, w, w, false},
                  {-3, h, 2, w, w, false}, {w, h, 2, w - 1, w, true}, {w, h, 2, w, 5, true}};
     QStringList messages;
     s_messages = &messages;
@@ -289,7 +291,7 @@ TEST(GaussianBlurTest, BadInputTouchesNothing)
         messages.clear();
         std::vector<float> dst = untouched;
         gaussianBlurFloat(src.data(), c.srcStride, dst.data(), c.dstStride, c.channels, on, 2.0f,
-                          2.0f, nullptr, ws, BlurRect{0, 0, w, h}, c.w, c.h, nullptr, false, -1);
+                          2.0f, nullptr, ws, BlurRect {0, 0, w, h}, c.w, c.h, nullptr, false, -1);
         EXPECT_EQ(dst, untouched) << c.w << " " << c.h << " " << c.channels;
         EXPECT_EQ(!messages.isEmpty(), c.warns);
     }
@@ -306,7 +308,7 @@ TEST(GaussianBlurTest, OutOfRangeWeightChannelMeansUnweighted)
         std::vector<float> dst(src.size());
         BlurWorkspace ws;
         gaussianBlurFloat(src.data(), w, dst.data(), w, 2, on, 1.5f, 2.5f, nullptr, ws,
-                          BlurRect{0, 0, w, h}, w, h, nullptr, false, weightChannel);
+                          BlurRect {0, 0, w, h}, w, h, nullptr, false, weightChannel);
         return dst;
     };
     const std::vector<float> unweighted = run(-1);

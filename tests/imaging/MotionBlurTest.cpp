@@ -1,6 +1,6 @@
+#include "imaging/effect/MotionBlur.h"
 #include "imaging/effect/BoxBlur.h"
 #include "imaging/effect/EffectThreads.h"
-#include "imaging/effect/MotionBlur.h"
 #include "imaging/effect/WorkArea.h"
 #include "reference/ReferenceBlur.h"
 #include "reference/TestImages.h"
@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <mutex>
 #include <random>
 #include <stdexcept>
-#include <mutex>
 #include <thread>
 
 using namespace Kesto;
@@ -104,12 +104,11 @@ TEST_F(MotionBlurTest, InvertingIsTheMirrorImage)
 // the max (min) of the seven rotated-and-back resamplings.
 TEST_F(MotionBlurTest, ZeroRadiiGiveTheExtremeOfTheResamplings)
 {
-    ASSERT_EQ(boxesForGauss(0.3f), (std::array<int, 3>{0, 0, 0}));
+    ASSERT_EQ(boxesForGauss(0.3f), (std::array<int, 3> {0, 0, 0}));
     const int w = 37, h = 29;
     const std::vector<float> in = randomImage(w, h, 2);
     for (bool inverting : {false, true})
-        EXPECT_EQ(glow(w, h, in, inverting, 0.3f),
-                  Reference::motionBlur(w, h, in, inverting, 0.3f))
+        EXPECT_EQ(glow(w, h, in, inverting, 0.3f), Reference::motionBlur(w, h, in, inverting, 0.3f))
             << inverting;
 }
 
@@ -157,7 +156,7 @@ TEST_F(MotionBlurTest, PositionsLeftOfTheFrameRepeatTheBorder)
         const float angle = float(k * 0.2243994752564138 + 0.0872664600610733);
         cx.cosine = std::cos(angle);
         cx.sine = std::sin(angle);
-        ASSERT_TRUE(motionTask(s_taskMotion{&cx, 1, 0, M}));
+        ASSERT_TRUE(motionTask(s_taskMotion {&cx, 1, 0, M}));
         for (int i = 0; i < M; ++i)
             for (int j = 0; j < M; ++j) {
                 const float dj = float(j) - cx.squareCentre, di = float(i) - cx.squareCentre;
@@ -177,7 +176,7 @@ TEST_F(MotionBlurTest, PositionsLeftOfTheFrameRepeatTheBorder)
 // so M = 1172 and no chunk divides it evenly.
 TEST_F(MotionBlurTest, ThreadCountDoesNotChangeTheBits)
 {
-    ASSERT_EQ(boxesForGauss(2.0f), (std::array<int, 3>{1, 1, 2}));
+    ASSERT_EQ(boxesForGauss(2.0f), (std::array<int, 3> {1, 1, 2}));
     const int sizes[][2] = {{10, 10}, {834, 822}, {1002, 606}};
     for (const auto &size : sizes) {
         const int w = size[0], h = size[1];
@@ -212,9 +211,11 @@ TEST_F(MotionBlurTest, LogLineNamesTheThreadCount)
     setEffectThreadCount(1);
     glow(20, 12, in, false, 2.0f);
     const QString warning = QString::number(int(QtWarningMsg)) + "|default|";
-    EXPECT_TRUE(s_messages.contains(warning + "MotionBlur(): [20 x 12], useThreads = yes, threadCnt = 6\n"))
+    EXPECT_TRUE(
+        s_messages.contains(warning + "MotionBlur(): [20 x 12], useThreads = yes, threadCnt = 6\n"))
         << s_messages.join(" // ").toStdString();
-    EXPECT_TRUE(s_messages.contains(warning + "MotionBlur(): [20 x 12], useThreads = no, threadCnt = 2\n"))
+    EXPECT_TRUE(
+        s_messages.contains(warning + "MotionBlur(): [20 x 12], useThreads = no, threadCnt = 2\n"))
         << s_messages.join(" // ").toStdString();
 }
 
@@ -258,6 +259,12 @@ void concurrentRenders(int effectThreads)
     EXPECT_EQ(o2, e2);
 }
 
-TEST_F(MotionBlurTest, ConcurrentCallsWithTheirOwnWorkAreas) { concurrentRenders(1); }
+TEST_F(MotionBlurTest, ConcurrentCallsWithTheirOwnWorkAreas)
+{
+    concurrentRenders(1);
+}
 
-TEST_F(MotionBlurTest, ConcurrentCallsSharingThePool) { concurrentRenders(0); }
+TEST_F(MotionBlurTest, ConcurrentCallsSharingThePool)
+{
+    concurrentRenders(0);
+}

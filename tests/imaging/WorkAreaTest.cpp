@@ -48,10 +48,10 @@ struct SizeCase
 TEST(WorkAreaSizeTest, SquareSideAndFrameFitsWithoutAllocating)
 {
     const SizeCase cases[] = {
-        {1920, 1080, true, 2204},     {32766, 32766, true, 46340}, {32767, 32767, false, 0},
-        {46338, 1, true, 46340},      {46339, 1, false, 0},        {0, 10, false, 0},
-        {-1, 5, false, 0},            {40000, 25000, false, 0},    {INT_MAX, INT_MAX, false, 0},
-        {1, 1, true, 3},              {10, 10, true, 16},
+        {1920, 1080, true, 2204}, {32766, 32766, true, 46340}, {32767, 32767, false, 0},
+        {46338, 1, true, 46340},  {46339, 1, false, 0},        {0, 10, false, 0},
+        {-1, 5, false, 0},        {40000, 25000, false, 0},    {INT_MAX, INT_MAX, false, 0},
+        {1, 1, true, 3},          {10, 10, true, 16},
     };
     for (const SizeCase &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
@@ -67,7 +67,7 @@ TEST(WorkAreaSizeTest, SquareSideAndFrameFitsWithoutAllocating)
 TEST(WorkAreaSizeTest, SizeForGivesFrameBuffersAndKeepsCapacity)
 {
     WorkArea wa;
-    EXPECT_EQ(wa.toneKey, (WorkArea::ToneKey{0, 0}));
+    EXPECT_EQ(wa.toneKey, (WorkArea::ToneKey {0, 0}));
     EXPECT_TRUE(wa.toneTable.empty());
     ASSERT_TRUE(wa.sizeFor(1920, 1080));
     for (const auto *b : {&wa.bufferIn, &wa.bufferOut, &wa.bufferTemp})
@@ -75,7 +75,8 @@ TEST(WorkAreaSizeTest, SizeForGivesFrameBuffersAndKeepsCapacity)
     EXPECT_EQ(wa.byteBuffer.size(), 2073600u);
     for (const auto *s : {&wa.squareA, &wa.squareB, &wa.squareC})
         EXPECT_EQ(s->size(), 4857616u);
-    EXPECT_TRUE(std::all_of(wa.squareC.begin(), wa.squareC.end(), [](float v) { return v == 0.0f; }));
+    EXPECT_TRUE(
+        std::all_of(wa.squareC.begin(), wa.squareC.end(), [](float v) { return v == 0.0f; }));
 
     const float *in = wa.bufferIn.data();
     const float *sq = wa.squareA.data();
@@ -100,8 +101,8 @@ TEST(WorkAreaSizeTest, RefusedFramesLeaveTheBuffersAsTheyWere)
     wa.bufferIn[5] = 0.25f;
     const float *in = wa.bufferIn.data();
     const float *sq = wa.squareA.data();
-    const int refused[][2] = {{0, 10}, {-1, 5}, {32767, 32767}, {46339, 1}, {40000, 25000},
-                              {INT_MAX, INT_MAX}};
+    const int refused[][2]
+        = {{0, 10}, {-1, 5}, {32767, 32767}, {46339, 1}, {40000, 25000}, {INT_MAX, INT_MAX}};
     for (const auto &size : refused) {
         SCOPED_TRACE(::testing::Message() << size[0] << " x " << size[1]);
         EXPECT_FALSE(wa.sizeFor(size[0], size[1]));
@@ -141,7 +142,7 @@ TEST_F(WorkAreaPoolTest, ConsecutiveRendersOnNewThreadsReuseOneArea)
     }
     EXPECT_EQ(seen[0], seen[1]);
     EXPECT_EQ(buffers[0], buffers[1]);
-    EXPECT_EQ(keys[1], (WorkArea::ToneKey{12, -7}));
+    EXPECT_EQ(keys[1], (WorkArea::ToneKey {12, -7}));
     EXPECT_EQ(tableSizes[1], 257u);
 }
 
@@ -167,7 +168,7 @@ TEST_F(WorkAreaPoolTest, OnlyHostKindOneUsesTheProcessWideArea)
 TEST_F(WorkAreaPoolTest, ProcessWideLeaseIsExclusive)
 {
     hostKind = 1;
-    std::atomic<bool> granted{false};
+    std::atomic<bool> granted {false};
     WorkArea *first = nullptr;
     WorkArea *second = nullptr;
     std::thread other;
@@ -210,7 +211,9 @@ TEST_F(WorkAreaPoolTest, PoolKeepsAtMostTheIdleLimit)
 TEST_F(WorkAreaPoolTest, ReuseOffFreesEveryArea)
 {
     detail::setWorkAreaReuse(false);
-    { auto lease = acquireWorkArea(); }
+    {
+        auto lease = acquireWorkArea();
+    }
     EXPECT_EQ(detail::idleWorkAreaCount(), 0u);
 }
 

@@ -85,7 +85,7 @@ float rotateInSample(const std::vector<float> &input, int W, int H, int i, int j
     const int y0 = std::clamp(iv, 0, H - 1), y1 = std::clamp(iv + 1, 0, H - 1);
     auto in = [&](int x, int y) { return input[y * W + x]; };
     return (1.0f - fy) * ((1.0f - fx) * in(x0, y0) + fx * in(x1, y0))
-           + fy * ((1.0f - fx) * in(x0, y1) + fx * in(x1, y1));
+        + fy * ((1.0f - fx) * in(x0, y1) + fx * in(x1, y1));
 }
 
 std::vector<float> motionBlur(int W, int H, const std::vector<float> &input, bool inverting,
@@ -114,16 +114,18 @@ std::vector<float> motionBlur(int W, int H, const std::vector<float> &input, boo
                                    : std::max(rowBlur[q], columnBlur[q]);
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x) {
-                const float u = c + (float(x) - float(W) * 0.5f) * cs + (float(y) - float(H) * 0.5f) * sn;
-                const float v = c - (float(x) - float(W) * 0.5f) * sn + (float(y) - float(H) * 0.5f) * cs;
+                const float u
+                    = c + (float(x) - float(W) * 0.5f) * cs + (float(y) - float(H) * 0.5f) * sn;
+                const float v
+                    = c - (float(x) - float(W) * 0.5f) * sn + (float(y) - float(H) * 0.5f) * cs;
                 const int iu = int(u), iv = int(v);
                 auto B = [&](int a, int b) {
                     return rowBlur[std::clamp(b, 0, M - 1) * M + std::clamp(a, 0, M - 1)];
                 };
                 const float value = (float(iu) + 1.0f - u) * (float(iv) + 1.0f - v) * B(iu, iv)
-                                    + (u - float(iu)) * (float(iv) + 1.0f - v) * B(iu + 1, iv)
-                                    + (float(iu) + 1.0f - u) * (v - float(iv)) * B(iu, iv + 1)
-                                    + (u - float(iu)) * (v - float(iv)) * B(iu + 1, iv + 1);
+                    + (u - float(iu)) * (float(iv) + 1.0f - v) * B(iu + 1, iv)
+                    + (float(iu) + 1.0f - u) * (v - float(iv)) * B(iu, iv + 1)
+                    + (u - float(iu)) * (v - float(iv)) * B(iu + 1, iv + 1);
                 float &o = output[y * W + x];
                 if (inverting ? o > value : value > o)
                     o = value;
@@ -163,9 +165,8 @@ std::vector<float> blurLine(std::vector<float> x, const Kesto::BoxBlurParams::Ax
 
 } // namespace
 
-std::vector<float> gaussianBlur(const std::vector<float> &src, int width, int height,
-                                float sigmaX, float sigmaY, int left, int top, int right,
-                                int bottom)
+std::vector<float> gaussianBlur(const std::vector<float> &src, int width, int height, float sigmaX,
+                                float sigmaY, int left, int top, int right, int bottom)
 {
     const Kesto::BoxBlurParams params(3, sigmaX, sigmaY);
     const int gx = params.x.skip ? 0 : 3 * params.x.radius;

@@ -11,8 +11,7 @@ void boxBlurPass(int rx, int ry, int width, int height, const float *src, float 
                  int top, int right, int bottom);
 
 // Three {r, 0} passes and then three {0, r} passes of boxBlurPass over the whole image.
-std::vector<float> boxGauss2D(const std::vector<float> &src, int width, int height,
-                              float sigma);
+std::vector<float> boxGauss2D(const std::vector<float> &src, int width, int height, float sigma);
 
 // The glow by the formulas, one task per kind, on its own squares.
 std::vector<float> motionBlur(int width, int height, const std::vector<float> &input,
@@ -25,8 +24,7 @@ float rotateInSample(const std::vector<float> &input, int width, int height, int
 // The extended-box engine on one unweighted channel: every line of the processing area
 // blurred along Y, then along X, with the recurrence written per sample. Pixels outside
 // rect keep the values of src.
-std::vector<float> gaussianBlur(const std::vector<float> &src, int width, int height,
-                                float sigmaX, float sigmaY, int left, int top, int right,
-                                int bottom);
+std::vector<float> gaussianBlur(const std::vector<float> &src, int width, int height, float sigmaX,
+                                float sigmaY, int left, int top, int right, int bottom);
 
 } // namespace Kesto::Reference
