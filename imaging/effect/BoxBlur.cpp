@@ -189,8 +189,7 @@ std::atomic<bool> s_forceBaseline {false};
 
 bool useAvx()
 {
-    static const bool hasAvx = __builtin_cpu_supports("avx");
-    return hasAvx && !s_forceBaseline.load(std::memory_order_relaxed);
+    return detail::avxKernelsEnabled();
 }
 
 void rowPass8(int r, int n, const float *in, float *out)
@@ -396,6 +395,12 @@ void boxGauss2D(const float *src, float *dst, float *temp, int width, int height
 }
 
 namespace detail {
+bool avxKernelsEnabled()
+{
+    static const bool hasAvx = __builtin_cpu_supports("avx");
+    return hasAvx && !s_forceBaseline.load(std::memory_order_relaxed);
+}
+
 void setForceBaselineBoxPasses(bool force)
 {
     s_forceBaseline.store(force);

@@ -39,7 +39,11 @@ void boxColumnPasses(const std::array<int, 3> &radii, int width, int height, int
 void boxGauss2D(const float *src, float *dst, float *temp, int width, int height, float sigma);
 
 namespace detail {
-// Makes the box passes take the baseline SSE2 path even where AVX is available.
+// True when the blur kernels take their AVX builds: the processor has AVX and the baseline
+// is not forced.
+bool avxKernelsEnabled();
+// Makes the box passes and the glow's rotation take the baseline SSE2 path even where AVX
+// is available.
 void setForceBaselineBoxPasses(bool force);
 } // namespace detail
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
@@ -20,22 +21,54 @@ namespace {
 
 constexpr int kAngles = 7;
 
-inline int clampIndex(int i, int last)
+__attribute__((always_inline)) inline int clampIndex(int i, int last)
 {
     return std::min(std::max(i, 0), last);
 }
 
 // floorf without the library call the baseline ISA needs for it; exact for the positions
 // here, which stay far inside the int range.
-inline float floorFast(float v)
+__attribute__((always_inline)) inline float floorFast(float v)
 {
     const float t = float(int(v));
     return t > v ? t - 1.0f : t;
 }
 
+#pragma GCC diagnostic ignored "-Wpsabi" // eight-lane vectors never cross a call here
+typedef float v8sf __attribute__((vector_size(32)));
+typedef int v8si __attribute__((vector_size(32)));
+
+__attribute__((always_inline)) inline v8sf splat(float f)
+{
+    return v8sf {f, f, f, f, f, f, f, f};
+}
+
+__attribute__((always_inline)) inline v8si splat(int i)
+{
+    return v8si {i, i, i, i, i, i, i, i};
+}
+
+// floorf lane by lane, by the same steps as floorFast.
+__attribute__((always_inline)) inline v8sf floorLanes(v8sf v)
+{
+    const v8sf t = __builtin_convertvector(__builtin_convertvector(v, v8si), v8sf);
+    return t > v ? t - splat(1.0f) : t;
+}
+
+__attribute__((always_inline)) inline v8si clampLanes(v8si i, int last)
+{
+    const v8si zero = splat(0);
+    const v8si top = splat(last);
+    i = i < zero ? zero : i;
+    return i > top ? top : i;
+}
+
 // Bilinear sample with the border pixels repeated outside the frame: floor, not
 // truncation, so positions just left of or above the frame read the border pixel only.
-void rotateIn(const MotionContext &cx, int rowBegin, int rowEnd)
+// Eight samples of a row at a time, each lane by the scalar steps; the tail of a tile
+// row goes one by one.
+__attribute__((always_inline)) inline void rotateInBody(const MotionContext &cx, int rowBegin,
+                                                        int rowEnd)
 {
     const int W = cx.width;
     const int H = cx.height;
@@ -45,6 +78,7 @@ void rotateIn(const MotionContext &cx, int rowBegin, int rowEnd)
     // whole row of the square would cross the frame on a slant.
     constexpr int kTileRows = 32;
     constexpr int kTileColumns = 128;
+    const v8sf lane = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
     for (int i0 = rowBegin; i0 < rowEnd; i0 += kTileRows) {
         const int i1 = std::min(i0 + kTileRows, rowEnd);
         for (int j0 = 0; j0 < M; j0 += kTileColumns) {
@@ -52,10 +86,40 @@ void rotateIn(const MotionContext &cx, int rowBegin, int rowEnd)
             for (int i = i0; i < i1; ++i) {
                 float *out = cx.rotated + std::size_t(i) * std::size_t(M);
                 const float di = float(i) - c;
-                for (int j = j0; j < j1; ++j) {
+                const float rowU = di * cx.sine;
+                const float rowV = di * cx.cosine;
+                int j = j0;
+                for (; j + 8 <= j1; j += 8) {
+                    // float(j + k) is exact, as the scalar float(j) is.
+                    const v8sf dj = (splat(float(j)) + lane) - splat(c);
+                    const v8sf u = (splat(cx.centreX) + dj * splat(cx.cosine)) - splat(rowU);
+                    const v8sf v = (splat(cx.centreY) + dj * splat(cx.sine)) + splat(rowV);
+                    const v8sf fu = floorLanes(u);
+                    const v8sf fv = floorLanes(v);
+                    const v8sf fx = u - fu;
+                    const v8sf fy = v - fv;
+                    const v8si iu = __builtin_convertvector(fu, v8si);
+                    const v8si iv = __builtin_convertvector(fv, v8si);
+                    const v8si x0 = clampLanes(iu, W - 1);
+                    const v8si x1 = clampLanes(iu + 1, W - 1);
+                    const v8si y0 = clampLanes(iv, H - 1) * splat(W);
+                    const v8si y1 = clampLanes(iv + 1, H - 1) * splat(W);
+                    v8sf p00, p01, p10, p11;
+                    for (int k = 0; k < 8; ++k) {
+                        p00[k] = cx.input[y0[k] + x0[k]];
+                        p01[k] = cx.input[y0[k] + x1[k]];
+                        p10[k] = cx.input[y1[k] + x0[k]];
+                        p11[k] = cx.input[y1[k] + x1[k]];
+                    }
+                    const v8sf one = splat(1.0f);
+                    const v8sf value = (one - fy) * ((one - fx) * p00 + fx * p01)
+                        + fy * ((one - fx) * p10 + fx * p11);
+                    std::memcpy(out + j, &value, sizeof value);
+                }
+                for (; j < j1; ++j) {
                     const float dj = float(j) - c;
-                    const float u = cx.centreX + dj * cx.cosine - di * cx.sine;
-                    const float v = cx.centreY + dj * cx.sine + di * cx.cosine;
+                    const float u = cx.centreX + dj * cx.cosine - rowU;
+                    const float v = cx.centreY + dj * cx.sine + rowV;
                     const float fu = floorFast(u);
                     const float fv = floorFast(v);
                     const float fx = u - fu;
@@ -64,16 +128,29 @@ void rotateIn(const MotionContext &cx, int rowBegin, int rowEnd)
                     const int iv = int(fv);
                     const int x0 = clampIndex(iu, W - 1);
                     const int x1 = clampIndex(iu + 1, W - 1);
-                    const int y0 = clampIndex(iv, H - 1);
-                    const int y1 = clampIndex(iv + 1, H - 1);
-                    const float *r0 = cx.input + std::size_t(y0) * std::size_t(W);
-                    const float *r1 = cx.input + std::size_t(y1) * std::size_t(W);
+                    const float *r0 = cx.input + std::size_t(clampIndex(iv, H - 1)) * W;
+                    const float *r1 = cx.input + std::size_t(clampIndex(iv + 1, H - 1)) * W;
                     out[j] = (1.0f - fy) * ((1.0f - fx) * r0[x0] + fx * r0[x1])
                         + fy * ((1.0f - fx) * r1[x0] + fx * r1[x1]);
                 }
             }
         }
     }
+}
+
+void rotateInBaseline(const MotionContext &cx, int rowBegin, int rowEnd)
+{
+    rotateInBody(cx, rowBegin, rowEnd);
+}
+
+__attribute__((target("avx"))) void rotateInAvx(const MotionContext &cx, int rowBegin, int rowEnd)
+{
+    rotateInBody(cx, rowBegin, rowEnd);
+}
+
+void rotateIn(const MotionContext &cx, int rowBegin, int rowEnd)
+{
+    (detail::avxKernelsEnabled() ? rotateInAvx : rotateInBaseline)(cx, rowBegin, rowEnd);
 }
 
 // Indices are clamped into the square: a neighbour at M has weight 0, but 0 x NaN is NaN
