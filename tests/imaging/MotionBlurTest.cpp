@@ -191,16 +191,24 @@ TEST_F(MotionBlurTest, ThreadCountDoesNotChangeTheBits)
     }
 }
 
+// Both builds of the kernels (baseline and AVX, where the processor has it) give the
+// reference's bits.
 TEST_F(MotionBlurTest, AgreesWithTheReferenceOnEdges)
 {
     const int w = 161, h = 97;
     const std::vector<float> in = edgeImage(w, h);
-    for (bool inverting : {false, true}) {
-        const std::vector<float> expected = Reference::motionBlur(w, h, in, inverting, 6.6f);
-        const std::vector<float> out = glow(w, h, in, inverting, 6.6f);
-        EXPECT_LE(maxAbsDiff(out, expected), 1e-5f);
-        EXPECT_EQ(out, expected);
+    for (bool baseline : {false, true}) {
+        detail::setForceBaselineBoxPasses(baseline);
+        for (bool inverting : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "baseline " << baseline << ", inverting " << inverting);
+            const std::vector<float> expected = Reference::motionBlur(w, h, in, inverting, 6.6f);
+            const std::vector<float> out = glow(w, h, in, inverting, 6.6f);
+            EXPECT_LE(maxAbsDiff(out, expected), 1e-5f);
+            EXPECT_EQ(out, expected);
+        }
     }
+    detail::setForceBaselineBoxPasses(false);
 }
 
 TEST_F(MotionBlurTest, LogLineNamesTheThreadCount)
