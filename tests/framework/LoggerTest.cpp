@@ -17,6 +17,8 @@
 
 namespace {
 
+using Kesto::Testing::contains;
+using Kesto::Testing::countOf;
 using Kesto::Testing::EnvChanges;
 using Kesto::Testing::ProbeResult;
 using Kesto::Testing::readWholeFile;
@@ -27,19 +29,6 @@ using Lines = std::vector<std::string>;
 bool matches(const std::string &text, const std::string &pattern)
 {
     return QRegularExpression(QString::fromStdString(pattern)).match(QString::fromStdString(text)).hasMatch();
-}
-
-bool contains(const std::string &text, const std::string &part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-std::size_t countOf(const std::string &text, const std::string &part)
-{
-    std::size_t n = 0;
-    for (auto pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1))
-        ++n;
-    return n;
 }
 
 // One process of the probe per scenario, with a temporary HOME, no XDG variables and

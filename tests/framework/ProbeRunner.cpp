@@ -115,6 +115,19 @@ std::vector<std::string> splitLines(const std::string &text)
     return lines;
 }
 
+bool contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::size_t countOf(const std::string &text, const std::string &part)
+{
+    std::size_t n = 0;
+    for (auto pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1))
+        ++n;
+    return n;
+}
+
 std::string readWholeFile(const std::string &path)
 {
     std::ifstream file(path, std::ios::binary);

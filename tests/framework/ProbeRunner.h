@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ ProbeResult runProcess(const std::string &program, const std::vector<std::string
 
 // Splits text at line feeds; a final line feed does not start another line.
 std::vector<std::string> splitLines(const std::string &text);
+
+// Whether `part` occurs in `text`, and how often (overlapping occurrences count).
+bool contains(const std::string &text, const std::string &part);
+std::size_t countOf(const std::string &text, const std::string &part);
 
 // Whole file as bytes; empty when it cannot be read.
 std::string readWholeFile(const std::string &path);
