@@ -1,0 +1,49 @@
+#pragma once
+
+// Temporary directories, test bundles and process inspection for the plug-in tests.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Kesto::OFXTest {
+
+// A fresh directory, removed with its contents when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+enum class ServerFile { Executable, NotExecutable, Missing };
+
+// <dir>/<name>/Contents/Linux-x86-64/VyroVideo.ofx (an empty file unless `plugin` names a
+// file to copy) and, as asked, the fake render server at its place in the resources.
+struct TestBundle {
+    std::string root;
+    std::string modulePath;
+    std::string serverPath;
+};
+TestBundle make_test_bundle(const std::string& dir, ServerFile server, const std::string& plugin = {},
+                            const std::string& name = "Test.ofx.bundle");
+
+std::string read_file(const std::string& path);
+std::vector<std::string> read_lines(const std::string& path);
+void write_file(const std::string& path, const std::string& text);
+
+// Polls `done` until it holds or the time is up.
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+// Pids whose parent is this process (zombies included).
+std::vector<int> child_pids();
+// The state letter of /proc/<pid>/stat, or 0 when there is no such process.
+char process_state(int pid);
+
+} // namespace Kesto::OFXTest
