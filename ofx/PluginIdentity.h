@@ -3,13 +3,12 @@
 // Who the plug-in says it is. Qt-free, so both the plug-in and the VRPC library (which
 // looks its own bundle up by this identifier) can include it.
 
+#include "framework/IdentifierPrefix.h"
+
 #include <cctype>
 #include <string>
 
 namespace Kesto::OFX {
-
-// Reverse-domain prefix of the plug-in identifier and of the bundle identifier.
-inline constexpr char kIdentifierPrefix[] = "org.vyrovideo.";
 
 inline constexpr char kProductName[] = "Kesto Vyro Video";
 inline constexpr char kMakerWord[] = "Kesto";
@@ -29,7 +28,7 @@ inline std::string productLabel()
     return name.compare(0, maker.size(), maker) == 0 ? name.substr(maker.size()) : name;
 }
 
-// The prefix, then the label without spaces and in lower case: "org.vyrovideo.vyrovideo".
+// The maker's prefix, then the label without spaces and in lower case: "org.vyrovideo.vyrovideo".
 inline std::string pluginIdentifier()
 {
     std::string id = kIdentifierPrefix;
