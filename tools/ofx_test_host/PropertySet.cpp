@@ -182,85 +182,83 @@ OfxStatus PropertySet::prepareGet(const char* name, int index, PropType type, co
     return kOfxStatOK;
 }
 
-OfxStatus PropertySet::setPointer(const char* name, int index, void* value)
+template <typename V, typename In>
+OfxStatus PropertySet::store(const char* name, int index, PropType type, std::vector<V> Property::*values, In value)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     Property* p = nullptr;
-    const OfxStatus status = prepareSet(name, index, PropType::Pointer, p);
+    const OfxStatus status = prepareSet(name, index, type, p);
     if (status == kOfxStatOK)
-        p->pointers[index] = value;
+        (p->*values)[index] = V(value);
     return status;
+}
+
+template <typename V, typename Out>
+OfxStatus PropertySet::load(const char* name, int index, PropType type, std::vector<V> Property::*values, Out* out,
+                            Out (*convert)(const V&)) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Property* p = nullptr;
+    const OfxStatus status = prepareGet(name, index, type, p);
+    if (status == kOfxStatOK && out)
+        *out = convert((p->*values)[index]);
+    return status;
+}
+
+namespace {
+
+template <typename V>
+V same(const V& v)
+{
+    return v;
+}
+
+// The text stays valid until this property is written again, as hosts promise.
+char* text(const std::string& v)
+{
+    return const_cast<char*>(v.c_str());
+}
+
+} // namespace
+
+OfxStatus PropertySet::setPointer(const char* name, int index, void* value)
+{
+    return store(name, index, PropType::Pointer, &Property::pointers, value);
 }
 
 OfxStatus PropertySet::setString(const char* name, int index, const char* value)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Property* p = nullptr;
-    const OfxStatus status = prepareSet(name, index, PropType::String, p);
-    if (status == kOfxStatOK)
-        p->strings[index] = value ? value : "";
-    return status;
+    return store(name, index, PropType::String, &Property::strings, value ? value : "");
 }
 
 OfxStatus PropertySet::setDouble(const char* name, int index, double value)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Property* p = nullptr;
-    const OfxStatus status = prepareSet(name, index, PropType::Double, p);
-    if (status == kOfxStatOK)
-        p->doubles[index] = value;
-    return status;
+    return store(name, index, PropType::Double, &Property::doubles, value);
 }
 
 OfxStatus PropertySet::setInt(const char* name, int index, int value)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Property* p = nullptr;
-    const OfxStatus status = prepareSet(name, index, PropType::Int, p);
-    if (status == kOfxStatOK)
-        p->ints[index] = value;
-    return status;
+    return store(name, index, PropType::Int, &Property::ints, value);
 }
 
 OfxStatus PropertySet::getPointer(const char* name, int index, void** value)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const Property* p = nullptr;
-    const OfxStatus status = prepareGet(name, index, PropType::Pointer, p);
-    if (status == kOfxStatOK && value)
-        *value = p->pointers[index];
-    return status;
+    return load(name, index, PropType::Pointer, &Property::pointers, value, &same<void*>);
 }
 
 OfxStatus PropertySet::getString(const char* name, int index, char** value)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const Property* p = nullptr;
-    const OfxStatus status = prepareGet(name, index, PropType::String, p);
-    // The text stays valid until this property is written again, as hosts promise.
-    if (status == kOfxStatOK && value)
-        *value = const_cast<char*>(p->strings[index].c_str());
-    return status;
+    return load(name, index, PropType::String, &Property::strings, value, &text);
 }
 
 OfxStatus PropertySet::getDouble(const char* name, int index, double* value)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const Property* p = nullptr;
-    const OfxStatus status = prepareGet(name, index, PropType::Double, p);
-    if (status == kOfxStatOK && value)
-        *value = p->doubles[index];
-    return status;
+    return load(name, index, PropType::Double, &Property::doubles, value, &same<double>);
 }
 
 OfxStatus PropertySet::getInt(const char* name, int index, int* value)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const Property* p = nullptr;
-    const OfxStatus status = prepareGet(name, index, PropType::Int, p);
-    if (status == kOfxStatOK && value)
-        *value = p->ints[index];
-    return status;
+    return load(name, index, PropType::Int, &Property::ints, value, &same<int>);
 }
 
 OfxStatus PropertySet::reset(const char* name)
@@ -316,35 +314,31 @@ double PropertySet::number(const std::string& name, int index) const
 
 void* PropertySet::pointer(const std::string& name, int index) const
 {
+    const auto values = all(name, PropType::Pointer, &Property::pointers);
+    return index >= 0 && index < static_cast<int>(values.size()) ? values[index] : nullptr;
+}
+
+template <typename V>
+std::vector<V> PropertySet::all(const std::string& name, PropType type, std::vector<V> Property::*values) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     const auto it = properties_.find(name);
-    if (it == properties_.end() || it->second.type != PropType::Pointer || index < 0
-        || index >= it->second.size())
-        return nullptr;
-    return it->second.pointers[index];
+    return it == properties_.end() || it->second.type != type ? std::vector<V>() : it->second.*values;
 }
 
 std::vector<std::string> PropertySet::strings(const std::string& name) const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = properties_.find(name);
-    return it == properties_.end() || it->second.type != PropType::String ? std::vector<std::string>()
-                                                                           : it->second.strings;
+    return all(name, PropType::String, &Property::strings);
 }
 
 std::vector<int> PropertySet::integers(const std::string& name) const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = properties_.find(name);
-    return it == properties_.end() || it->second.type != PropType::Int ? std::vector<int>() : it->second.ints;
+    return all(name, PropType::Int, &Property::ints);
 }
 
 std::vector<double> PropertySet::numbers(const std::string& name) const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = properties_.find(name);
-    return it == properties_.end() || it->second.type != PropType::Double ? std::vector<double>()
-                                                                           : it->second.doubles;
+    return all(name, PropType::Double, &Property::doubles);
 }
 
 bool PropertySet::typeOf(const std::string& name, PropType& type) const

@@ -82,6 +82,13 @@ private:
     OfxStatus prepareSet(const char* name, int index, PropType type, Property*& property);
     OfxStatus prepareGet(const char* name, int index, PropType type, const Property*& property) const;
     bool resolveType(const std::string& name, PropType& type) const;
+    template <typename V, typename In>
+    OfxStatus store(const char* name, int index, PropType type, std::vector<V> Property::*values, In value);
+    template <typename V, typename Out>
+    OfxStatus load(const char* name, int index, PropType type, std::vector<V> Property::*values, Out* out,
+                   Out (*convert)(const V&)) const;
+    template <typename V>
+    std::vector<V> all(const std::string& name, PropType type, std::vector<V> Property::*values) const;
 
     ViolationLog* log_;
     void* owner_;

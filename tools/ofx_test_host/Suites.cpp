@@ -169,7 +169,7 @@ OfxStatus clipReleaseImage(OfxPropertySetHandle image)
 {
     if (!image)
         return kOfxStatErrBadHandle;
-    TestHost* host = static_cast<TestHost*>(props(image)->owner());
+    TestHost* host = TestHost::imageOwner(image);
     return host ? host->releaseImage(image) : kOfxStatErrBadHandle;
 }
 OfxStatus clipGetRegionOfDefinition(OfxImageClipHandle c, OfxTime, OfxRectD* bounds)

@@ -43,6 +43,9 @@ const void* fetchSuiteEntry(OfxPropertySetHandle hostProps, const char* name, in
     return host ? host->fetchSuite(name, version) : nullptr;
 }
 
+std::mutex imageOwnersMutex;
+std::map<OfxPropertySetHandle, TestHost*> imageOwners;
+
 bool isDirectory(const std::string& path)
 {
     struct stat st {};
@@ -279,6 +282,11 @@ TestHost::~TestHost()
 {
     TestHost* self = this;
     current_host().compare_exchange_strong(self, nullptr);
+    {
+        std::lock_guard<std::mutex> lock(imageOwnersMutex);
+        for (const auto& image : fetchedImages_)
+            imageOwners.erase(image.second->handle());
+    }
     closeBundle();
 }
 
@@ -487,6 +495,10 @@ OfxStatus TestHost::fetchImage(Clip* clip, OfxPropertySetHandle* handle)
         props->setInt(kOfxImagePropBounds, i, bounds[i]);
     props->setPointer(kOfxImagePropData, 0, image->data());
     *handle = props->handle();
+    {
+        std::lock_guard<std::mutex> lock(imageOwnersMutex);
+        imageOwners[*handle] = this;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     fetchedImages_[props.get()] = std::move(props);
     return kOfxStatOK;
@@ -494,8 +506,19 @@ OfxStatus TestHost::fetchImage(Clip* clip, OfxPropertySetHandle* handle)
 
 OfxStatus TestHost::releaseImage(OfxPropertySetHandle handle)
 {
+    {
+        std::lock_guard<std::mutex> lock(imageOwnersMutex);
+        imageOwners.erase(handle);
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     return fetchedImages_.erase(PropertySet::from(handle)) ? kOfxStatOK : kOfxStatErrBadHandle;
+}
+
+TestHost* TestHost::imageOwner(OfxPropertySetHandle handle)
+{
+    std::lock_guard<std::mutex> lock(imageOwnersMutex);
+    const auto it = imageOwners.find(handle);
+    return it == imageOwners.end() ? nullptr : it->second;
 }
 
 } // namespace Kesto::OFXTest

@@ -223,6 +223,9 @@ public:
     const void* fetchSuite(const char* name, int version);
     OfxStatus fetchImage(Clip* clip, OfxPropertySetHandle* handle);
     OfxStatus releaseImage(OfxPropertySetHandle handle);
+    // The host that handed out an image not yet released, or null: a stale handle is
+    // never dereferenced.
+    static TestHost* imageOwner(OfxPropertySetHandle handle);
 
 private:
     ViolationLog violations_;

@@ -1,0 +1,208 @@
+// The test host itself: later plug-in tests trust its property, parameter and image
+// semantics, so they are pinned here.
+
+#include "tools/ofx_test_host/Suites.h"
+#include "tools/ofx_test_host/TestHost.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace Kesto::OFXTest;
+using testing::ElementsAre;
+
+namespace {
+
+const OfxPropertySuiteV1& props()
+{
+    return *static_cast<const OfxPropertySuiteV1*>(host_suite("OfxPropertySuite", 1));
+}
+
+const OfxParameterSuiteV1& params()
+{
+    return *static_cast<const OfxParameterSuiteV1*>(host_suite("OfxParameterSuite", 1));
+}
+
+const OfxImageEffectSuiteV1& effects()
+{
+    return *static_cast<const OfxImageEffectSuiteV1*>(host_suite("OfxImageEffectSuite", 1));
+}
+
+} // namespace
+
+TEST(TestHostSuites, ServesSevenSuitesAtVersionOneAndCanWithholdThem)
+{
+    TestHost host;
+    OfxHost* record = host.hostRecord();
+    for (const char* name : {"OfxImageEffectSuite", "OfxPropertySuite", "OfxParameterSuite", "OfxMessageSuite",
+                             "OfxMemorySuite", "OfxMultiThreadSuite", "OfxInteractSuite"}) {
+        EXPECT_NE(record->fetchSuite(record->host, name, 1), nullptr) << name;
+        EXPECT_EQ(record->fetchSuite(record->host, name, 2), nullptr) << name;
+        host.setSuiteEnabled(name, false);
+        EXPECT_EQ(record->fetchSuite(record->host, name, 1), nullptr) << name;
+    }
+    EXPECT_EQ(record->fetchSuite(record->host, "OfxTimeLineSuite", 1), nullptr);
+}
+
+TEST(TestHostProperties, TypedIndexedAndChecked)
+{
+    TestHost host;
+    PropertySet set(&host.violations());
+    OfxPropertySetHandle h = set.handle();
+    const OfxPropertySuiteV1& p = props();
+
+    EXPECT_EQ(p.propSetString(h, "NoSuchProperty", 0, "x"), kOfxStatErrUnknown);
+    EXPECT_EQ(p.propSetInt(h, "OfxImagePropBounds", 3, 7), kOfxStatOK) << "an indexed set grows the dimension";
+    int dimension = 0;
+    EXPECT_EQ(p.propGetDimension(h, "OfxImagePropBounds", &dimension), kOfxStatOK);
+    EXPECT_EQ(dimension, 4);
+    int value = -1;
+    EXPECT_EQ(p.propGetInt(h, "OfxImagePropBounds", 4, &value), kOfxStatErrBadIndex);
+    EXPECT_EQ(p.propGetInt(h, "OfxImagePropBounds", -1, &value), kOfxStatErrBadIndex);
+    EXPECT_EQ(p.propSetInt(h, "OfxImagePropBounds", -1, 1), kOfxStatErrBadIndex);
+    EXPECT_EQ(p.propGetInt(h, "OfxImagePropBounds", 3, &value), kOfxStatOK);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(p.propGetInt(h, "OfxImagePropRowBytes", 0, &value), kOfxStatErrUnknown) << "known but never set";
+
+    const double rect[4] = {1, 2, 3, 4};
+    EXPECT_TRUE(host.violations().entries().empty());
+    EXPECT_EQ(p.propSetDoubleN(h, "OfxImageEffectPropRenderWindow", 4, rect), kOfxStatErrValue);
+    EXPECT_THAT(host.violations().entries(),
+                ElementsAre("set of OfxImageEffectPropRenderWindow as double, is int"));
+
+    const char* const depths[] = {"OfxBitDepthByte", "OfxBitDepthFloat"};
+    EXPECT_EQ(p.propSetStringN(h, "OfxImageEffectPropSupportedPixelDepths", 2, depths), kOfxStatOK);
+    char* texts[2] = {};
+    EXPECT_EQ(p.propGetStringN(h, "OfxImageEffectPropSupportedPixelDepths", 2, texts), kOfxStatOK);
+    EXPECT_STREQ(texts[1], "OfxBitDepthFloat");
+    EXPECT_EQ(p.propReset(h, "OfxImageEffectPropSupportedPixelDepths"), kOfxStatOK);
+    EXPECT_EQ(p.propGetDimension(h, "OfxImageEffectPropSupportedPixelDepths", &dimension), kOfxStatErrUnknown);
+}
+
+TEST(TestHostParameters, ValuesByTypeEditsAndChoiceRange)
+{
+    TestHost host;
+    ParamSet& descriptors = host.descriptor().params();
+    const OfxParameterSuiteV1& ps = params();
+    const OfxPropertySuiteV1& p = props();
+    OfxPropertySetHandle d = nullptr;
+    ASSERT_EQ(ps.paramDefine(descriptors.handle(), "OfxParamTypeDouble", "amount", &d), kOfxStatOK);
+    p.propSetDouble(d, "OfxParamPropDefault", 0, 2.5);
+    ASSERT_EQ(ps.paramDefine(descriptors.handle(), "OfxParamTypeChoice", "mode", &d), kOfxStatOK);
+    p.propSetString(d, "OfxParamPropChoiceOption", 0, "a");
+    p.propSetString(d, "OfxParamPropChoiceOption", 1, "b");
+    p.propSetInt(d, "OfxParamPropDefault", 0, 1);
+    ASSERT_EQ(ps.paramDefine(descriptors.handle(), "OfxParamTypeRGB", "tint", &d), kOfxStatOK);
+    ASSERT_EQ(ps.paramDefine(descriptors.handle(), "OfxParamTypeBoolean", "on", &d), kOfxStatOK);
+    EXPECT_EQ(ps.paramDefine(descriptors.handle(), "OfxParamTypeBoolean", "on", &d), kOfxStatErrExists);
+    EXPECT_EQ(ps.paramDefine(descriptors.handle(), "OfxParamTypeString", "text", &d), kOfxStatErrUnknown);
+
+    ParamSet instance(&host, &host.violations());
+    instance.copyFrom(descriptors);
+    OfxParamHandle amount = nullptr, mode = nullptr, tint = nullptr;
+    ASSERT_EQ(ps.paramGetHandle(instance.handle(), "amount", &amount, nullptr), kOfxStatOK);
+    ASSERT_EQ(ps.paramGetHandle(instance.handle(), "mode", &mode, nullptr), kOfxStatOK);
+    ASSERT_EQ(ps.paramGetHandle(instance.handle(), "tint", &tint, nullptr), kOfxStatOK);
+    EXPECT_EQ(ps.paramGetHandle(instance.handle(), "missing", &mode, nullptr), kOfxStatErrUnknown);
+
+    double a = 0;
+    EXPECT_EQ(ps.paramGetValueAtTime(amount, 12.0, &a), kOfxStatOK);
+    EXPECT_EQ(a, 2.5);
+    int m = -1;
+    EXPECT_EQ(ps.paramGetValue(mode, &m), kOfxStatOK);
+    EXPECT_EQ(m, 1);
+
+    ASSERT_EQ(ps.paramEditBegin(instance.handle(), "callback"), kOfxStatOK);
+    const double r = 0.25, g = 0.5, b = 1.0;
+    EXPECT_EQ(ps.paramSetValue(tint, r, g, b), kOfxStatOK);
+    const int outOfRange = 2, inRange = 0;
+    EXPECT_EQ(ps.paramSetValue(mode, outOfRange), kOfxStatErrValue);
+    EXPECT_EQ(ps.paramSetValue(mode, inRange), kOfxStatOK);
+    ASSERT_EQ(ps.paramEditEnd(instance.handle()), kOfxStatOK);
+    double rgb[3] = {};
+    EXPECT_EQ(ps.paramGetValue(tint, &rgb[0], &rgb[1], &rgb[2]), kOfxStatOK);
+    EXPECT_THAT(rgb, ElementsAre(0.25, 0.5, 1.0));
+
+    const auto events = instance.events();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].kind, ParamEvent::EditBegin);
+    EXPECT_EQ(events[0].name, "callback");
+    EXPECT_EQ(events[1].name, "tint");
+    EXPECT_THAT(events[1].value, ElementsAre(0.25, 0.5, 1.0));
+    EXPECT_EQ(events[2].name, "mode");
+    EXPECT_THAT(events[2].value, ElementsAre(0.0));
+    EXPECT_EQ(events[3].kind, ParamEvent::EditEnd);
+}
+
+TEST(TestHostImages, BoundsRowBytesAndReleaseCount)
+{
+    TestHost host;
+    Clip* clip = nullptr;
+    ASSERT_EQ(host.descriptor().defineClip("Source", clip), kOfxStatOK);
+    OfxImageClipHandle handle = clip->handle();
+    OfxPropertySetHandle image = nullptr;
+    EXPECT_EQ(effects().clipGetImage(handle, 0.0, nullptr, &image), kOfxStatFailed) << "no image attached";
+
+    struct Row {
+        ImageSpec spec;
+        int rowBytes;
+    } rows[] = {
+        {{{-2, 3, 2, 5}, kOfxBitDepthByte, kOfxImageComponentRGBA, 0, false}, 16},
+        {{{0, 0, 3, 2}, kOfxBitDepthShort, kOfxImageComponentRGB, 6, false}, 24},
+        {{{0, 0, 2, 3}, kOfxBitDepthFloat, kOfxImageComponentRGBA, 0, true}, -32},
+    };
+    for (const Row& row : rows) {
+        auto made = std::make_shared<Image>(row.spec);
+        clip->setImage(made);
+        ASSERT_EQ(effects().clipGetImage(handle, 0.0, nullptr, &image), kOfxStatOK);
+        EXPECT_EQ(host.unreleasedImages(), 1);
+        int rowBytes = 0, bounds[4] = {};
+        void* data = nullptr;
+        props().propGetInt(image, "OfxImagePropRowBytes", 0, &rowBytes);
+        props().propGetIntN(image, "OfxImagePropBounds", 4, bounds);
+        props().propGetPointer(image, "OfxImagePropData", 0, &data);
+        EXPECT_EQ(rowBytes, row.rowBytes);
+        EXPECT_EQ(bounds[0], row.spec.bounds.x1);
+        EXPECT_EQ(bounds[3], row.spec.bounds.y2);
+        // Pixel (x, y) is found from the data pointer as OpenFX defines it.
+        const OfxRectI& b = row.spec.bounds;
+        EXPECT_EQ(made->pixel(b.x2 - 1, b.y2 - 1),
+                  static_cast<uint8_t*>(data) + (b.y2 - 1 - b.y1) * rowBytes + (b.x2 - 1 - b.x1) * made->bytesPerPixel());
+        EXPECT_EQ(made->pixel(b.x2, b.y1), nullptr);
+        EXPECT_EQ(effects().clipReleaseImage(image), kOfxStatOK);
+        EXPECT_EQ(effects().clipReleaseImage(image), kOfxStatErrBadHandle);
+        EXPECT_EQ(host.unreleasedImages(), 0);
+    }
+}
+
+TEST(TestHostImages, ConcurrentFetchesAreCounted)
+{
+    TestHost host;
+    Clip* clip = nullptr;
+    host.descriptor().defineClip("Source", clip);
+    clip->setImage(std::make_shared<Image>(ImageSpec{{0, 0, 4, 4}}));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                OfxPropertySetHandle image = nullptr;
+                effects().clipGetImage(clip->handle(), 0.0, nullptr, &image);
+                effects().clipReleaseImage(image);
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(host.unreleasedImages(), 0);
+}
+
+TEST(TestHostMessages, AreRecordedWithTheirText)
+{
+    TestHost host;
+    const auto* suite = static_cast<const OfxMessageSuiteV1*>(host_suite("OfxMessageSuite", 1));
+    EXPECT_EQ(suite->message(host.descriptor().handle(), "OfxMessageError", "id", "%s %d", "value", 7), kOfxStatOK);
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_EQ(host.messages()[0].type, "OfxMessageError");
+    EXPECT_EQ(host.messages()[0].text, "value 7");
+}
