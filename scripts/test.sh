@@ -17,6 +17,7 @@ export QT_QPA_PLATFORM=offscreen
 SANITIZER_STAGES=(
     "address framework|vrpc|imaging"
     "address server"
+    "address ofx"
     "thread server BuiltinPresetsThreads"
     # Qt's own locks are invisible to TSan, so of the effect's tests only those whose
     # threads synchronise through our code run under it.
