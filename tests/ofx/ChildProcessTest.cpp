@@ -30,7 +30,7 @@ class ChildProcessTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ::setenv("KESTO_RPC_DIR", tmp.path().c_str(), 1);
+        ::setenv("KESTO_RPC_DIR", process_rpc_dir().c_str(), 1);
         logPath = tmp.path() + "/fake.log";
         tracePath = tmp.path() + "/trace.log";
         ::setenv("VYRO_FAKE_SERVER_LOG", logPath.c_str(), 1);

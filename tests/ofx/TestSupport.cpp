@@ -29,6 +29,12 @@ TempDir::~TempDir()
     fs::remove_all(path_, ignored);
 }
 
+const std::string& process_rpc_dir()
+{
+    static const TempDir dir;
+    return dir.path();
+}
+
 TestBundle make_test_bundle(const std::string& dir, ServerFile server, const std::string& plugin,
                             const std::string& name)
 {

@@ -22,6 +22,10 @@ private:
     std::string path_;
 };
 
+// The directory for the mailbox base path of this test process. The base path is made
+// once per process, so the directory must outlive every test of the program.
+const std::string& process_rpc_dir();
+
 enum class ServerFile { Executable, NotExecutable, Missing };
 
 // <dir>/<name>/Contents/Linux-x86-64/VyroVideo.ofx (an empty file unless `plugin` names a
