@@ -10,10 +10,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 extern "C" int OfxGetNumberOfPlugins(void);
 extern "C" OfxPlugin* OfxGetPlugin(int nth);
@@ -299,4 +301,31 @@ TEST(PluginBundle, AlertsCarryTheBundleHeader)
 
     Kesto::VRPC::set_self_module_path("");
     Kesto::VRPC::setAlertSink(previous);
+}
+
+// Hosts call the entry point from several threads at once.
+TEST_F(PluginTest, ActionsFromSeveralHostThreads)
+{
+    ASSERT_EQ(host.load(), kOfxStatOK);
+    ASSERT_EQ(host.describe(), kOfxStatOK);
+    ASSERT_EQ(host.describeInContext(), kOfxStatOK);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 25; ++i) {
+                OfxStatus status = kOfxStatFailed;
+                Effect* instance = host.createInstance(&status);
+                if (!instance || status != kOfxStatOK)
+                    ++failures;
+                if (host.action("OfxActionLoadX", nullptr) != kOfxStatReplyDefault)
+                    ++failures;
+                if (instance && host.destroyInstance(instance) != kOfxStatOK)
+                    ++failures;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
 }
