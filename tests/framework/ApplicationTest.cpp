@@ -119,12 +119,15 @@ TEST_F(ApplicationProcess, StartUpTraceAndStoredSystemLanguage)
 {
     const ProbeRun r = run(APP_PROBE, "startup", "de_DE.UTF-8");
     // The step and load messages in order, nothing else from the application object.
+    // (A sanitizer's report may follow the log, so blank lines count only up to its end.)
     std::vector<std::string> trace;
     for (const auto &line : splitLines(r.process.err)) {
         ASSERT_FALSE(line.empty()) << "blank line in\n" << r.process.err;
         const auto tag = line.find("[dbg] [lib.kernel] ");
         if (tag != std::string::npos)
             trace.push_back(line.substr(tag + 19));
+        if (contains(line, "KestoApplication dtor.+"))
+            break;
     }
     const std::vector<std::string> expected = {
         "KestoApplication ctor",

@@ -3,7 +3,6 @@
 //
 //   vyro_iconrender <input.svg> <side> <output.png>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -17,10 +16,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s <input.svg> <side> <output.png>\n", argv[0]);
         return 2;
     }
-    // Rendering needs no screen; run wherever the build runs.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-
+    // No application object: painting vector shapes into an image needs no platform, so
+    // the renderer runs wherever the build runs.
     const int side = std::atoi(argv[2]);
     QSvgRenderer renderer(QString::fromLocal8Bit(argv[1]));
     if (side <= 0 || !renderer.isValid()) {
