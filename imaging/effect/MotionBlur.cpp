@@ -154,20 +154,57 @@ void rotateIn(const MotionContext &cx, int rowBegin, int rowEnd)
 }
 
 // Indices are clamped into the square: a neighbour at M has weight 0, but 0 x NaN is NaN
-// and the read would leave the buffer.
-void rotateBack(const MotionContext &cx, int rowBegin, int rowEnd)
+// and the read would leave the buffer. Eight pixels of a row at a time, each lane by the
+// scalar steps; the tail goes one by one.
+__attribute__((always_inline)) inline void rotateBackBody(const MotionContext &cx, int rowBegin,
+                                                          int rowEnd)
 {
     const int W = cx.width;
     const int M = cx.side;
     const float c = cx.squareCentre;
     const float *B = cx.rowBlur;
+    const v8sf lane = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
     for (int y = rowBegin; y < rowEnd; ++y) {
         float *out = cx.output + std::size_t(y) * std::size_t(W);
         const float dy = float(y) - cx.centreY;
-        for (int x = 0; x < W; ++x) {
+        const float rowU = dy * cx.sine;
+        const float rowV = dy * cx.cosine;
+        int x = 0;
+        for (; x + 8 <= W; x += 8) {
+            const v8sf dx = (splat(float(x)) + lane) - splat(cx.centreX);
+            const v8sf u = (splat(c) + dx * splat(cx.cosine)) + splat(rowU);
+            const v8sf v = (splat(c) - dx * splat(cx.sine)) + splat(rowV);
+            const v8si iu = __builtin_convertvector(u, v8si);
+            const v8si iv = __builtin_convertvector(v, v8si);
+            const v8sf fu = __builtin_convertvector(iu, v8sf);
+            const v8sf fv = __builtin_convertvector(iv, v8sf);
+            const v8sf one = splat(1.0f);
+            const v8sf ax0 = fu + one - u;
+            const v8sf ax1 = u - fu;
+            const v8sf ay0 = fv + one - v;
+            const v8sf ay1 = v - fv;
+            const v8si xa = clampLanes(iu, M - 1);
+            const v8si xb = clampLanes(iu + 1, M - 1);
+            const v8si ya = clampLanes(iv, M - 1) * splat(M);
+            const v8si yb = clampLanes(iv + 1, M - 1) * splat(M);
+            v8sf b00, b10, b01, b11;
+            for (int k = 0; k < 8; ++k) {
+                b00[k] = B[ya[k] + xa[k]];
+                b10[k] = B[ya[k] + xb[k]];
+                b01[k] = B[yb[k] + xa[k]];
+                b11[k] = B[yb[k] + xb[k]];
+            }
+            const v8sf value
+                = ax0 * ay0 * b00 + ax1 * ay0 * b10 + ax0 * ay1 * b01 + ax1 * ay1 * b11;
+            v8sf o;
+            std::memcpy(&o, out + x, sizeof o);
+            o = cx.inverting ? (o > value ? value : o) : (value > o ? value : o);
+            std::memcpy(out + x, &o, sizeof o);
+        }
+        for (; x < W; ++x) {
             const float dx = float(x) - cx.centreX;
-            const float u = c + dx * cx.cosine + dy * cx.sine;
-            const float v = c - dx * cx.sine + dy * cx.cosine;
+            const float u = c + dx * cx.cosine + rowU;
+            const float v = c - dx * cx.sine + rowV;
             const int iu = int(u);
             const int iv = int(v);
             const float ax0 = float(iu) + 1.0f - u;
@@ -186,17 +223,37 @@ void rotateBack(const MotionContext &cx, int rowBegin, int rowEnd)
     }
 }
 
-void combine(const MotionContext &cx)
+void rotateBackBaseline(const MotionContext &cx, int rowBegin, int rowEnd)
 {
-    const std::size_t n = std::size_t(cx.side) * std::size_t(cx.side);
-    float *a = cx.rowBlur;
-    const float *b = cx.columnBlur;
-    if (cx.inverting) {
-        for (std::size_t k = 0; k < n; ++k)
-            a[k] = std::min(a[k], b[k]);
-    } else {
-        for (std::size_t k = 0; k < n; ++k)
-            a[k] = std::max(a[k], b[k]);
+    rotateBackBody(cx, rowBegin, rowEnd);
+}
+
+__attribute__((target("avx"))) void rotateBackAvx(const MotionContext &cx, int rowBegin, int rowEnd)
+{
+    rotateBackBody(cx, rowBegin, rowEnd);
+}
+
+void rotateBack(const MotionContext &cx, int rowBegin, int rowEnd)
+{
+    (detail::avxKernelsEnabled() ? rotateBackAvx : rotateBackBaseline)(cx, rowBegin, rowEnd);
+}
+
+// rowBlur = max(rowBlur, columnBlur) (min when inverting) over the columns [c0, c1) of
+// every row. Each kind-3 task does it for its own columns right after their blurs, so the
+// combine runs in parallel rather than on the calling thread between the kinds.
+void combineColumns(const MotionContext &cx, int c0, int c1)
+{
+    const std::size_t M = std::size_t(cx.side);
+    for (std::size_t row = 0; row < M; ++row) {
+        float *a = cx.rowBlur + row * M;
+        const float *b = cx.columnBlur + row * M;
+        if (cx.inverting) {
+            for (int k = c0; k < c1; ++k)
+                a[k] = std::min(a[k], b[k]);
+        } else {
+            for (int k = c0; k < c1; ++k)
+                a[k] = std::max(a[k], b[k]);
+        }
     }
 }
 
@@ -225,6 +282,7 @@ bool motionTask(const s_taskMotion &task)
     case 3:
         boxColumnPasses(cx.radii, M, M, task.begin, std::min(task.end, M), cx.rotated,
                         cx.columnBlur);
+        combineColumns(cx, task.begin, std::min(task.end, M));
         break;
     case 4:
         rotateBack(cx, task.begin, std::min(task.end, cx.height));
@@ -300,7 +358,6 @@ void MotionBlur(WorkArea &wa, int width, int height, const std::vector<float> &i
         runKind(cx, list(1), 1, cx.side);
         runKind(cx, list(2), 2, cx.side);
         runKind(cx, list(3), 3, cx.side);
-        combine(cx);
         runKind(cx, list(4), 4, height);
     }
 }
