@@ -2,6 +2,8 @@
 #
 # vyro_add_gtest(<target> LABEL <area> SOURCES ... [LIBS ...] [ENVIRONMENT ...]
 #                [PROPERTIES ...] [TIMEOUT s])
+#   ENVIRONMENT takes any number of NAME=value entries; PROPERTIES values must be
+#   single words (a list value would be split by gtest_discover_tests).
 #   A GoogleTest program whose tests are registered one by one with CTest and
 #   labelled with the area (vrpc, imaging, framework, style, server, ofx, e2e).
 #   Discovery runs when CTest starts, so a build never executes test programs.
@@ -30,11 +32,19 @@ function(vyro_add_gtest target)
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
+        TEST_LIST ${target}_TESTS
         PROPERTIES
-            LABELS ${ARG_LABEL}
             TIMEOUT ${ARG_TIMEOUT}
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}"
             ${ARG_PROPERTIES})
+    # List values do not survive gtest_discover_tests' PROPERTIES, so the labels and the
+    # environment are set by a script that CTest includes after the discovered tests.
+    set(env "QT_QPA_PLATFORM=offscreen" ${ARG_ENVIRONMENT})
+    set(props_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake")
+    file(WRITE "${props_file}"
+        "foreach(test IN LISTS ${target}_TESTS)\n"
+        "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABEL}\" ENVIRONMENT \"${env}\")\n"
+        "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${props_file}")
     add_dependencies(vyro_tests_${ARG_LABEL} ${target})
 endfunction()
 
