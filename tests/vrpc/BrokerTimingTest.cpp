@@ -200,8 +200,10 @@ TEST_F(BrokerTiming, PeerCheckOfTheOwnerEndsTheWait)
 
 TEST_F(BrokerTiming, IdlePairUsesNoMeasurableCpu)
 {
-#if defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the thread sanitizer's own background work is not idle";
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    // Idle cost is a property of the release build: the sanitizers' runtimes add their own
+    // CPU time to every wake-up and to their background threads.
+    GTEST_SKIP() << "the sanitizer's own background work is not idle";
 #endif
     Broker master(base, Master, ignore);
     PeerProcess peer(peerArgs("slave", {"echo"}));
