@@ -1,3 +1,4 @@
+#include "server/paramvalues.h"
 #include "server/presets/presets.h"
 
 #include "PresetTestSupport.h"
@@ -21,7 +22,6 @@
 using namespace Kesto;
 using namespace Kesto::XmlTools;
 using Kesto::Testing::differingFields;
-using Kesto::Testing::samePicture;
 
 namespace {
 
@@ -234,7 +234,7 @@ TEST(BuiltinPresetsTest, EveryPresetGivesItsOwnPicture)
         records.push_back(presetToParams(preset));
     for (size_t i = 0; i < records.size(); ++i) {
         for (size_t j = i + 1; j < records.size(); ++j) {
-            EXPECT_FALSE(samePicture(records[i], records[j]))
+            EXPECT_FALSE(sameParams(records[i], records[j]))
                 << list[i].name.toStdString() << " and " << list[j].name.toStdString();
         }
     }

@@ -35,30 +35,4 @@ inline std::vector<std::string> differingFields(const FilterParams& a, const Fil
     return names;
 }
 
-// Whether two records give the same picture: a field counts only while the step that reads
-// it is active.
-inline bool samePicture(const FilterParams& a, const FilterParams& b)
-{
-    FilterParams x = a;
-    FilterParams y = b;
-    // Fields whose step is off are set equal, then everything is compared.
-    if (!x.colorize) {
-        x.colorizeColor = QColor();
-        y.colorizeColor = QColor();
-    }
-    if (x.noiseAmount == 0) {
-        x.noiseSmooth = y.noiseSmooth = 0;
-    }
-    if (x.noiseAmount == 0 || x.noiseSmooth == 0) {
-        x.noiseAngle = y.noiseAngle = 0;
-    }
-    if (x.deformRefraction == 0) {
-        x.deformWavelen = y.deformWavelen = 0;
-        x.deformSeed = y.deformSeed = 0;
-    }
-    x.colorizeColor.setAlpha(255);
-    y.colorizeColor.setAlpha(255);
-    return differingFields(x, y).empty();
-}
-
 } // namespace Kesto::Testing
