@@ -18,7 +18,7 @@ SANITIZER_STAGES=(
     "address framework|vrpc|imaging"
     "address server"
     "address ofx"
-    "thread server BuiltinPresetsThreads"
+    "thread server BuiltinPresetsThreads|ParamRangeThreads"
     # Qt's own locks are invisible to TSan, so of the effect's tests only those whose
     # threads synchronise through our code run under it.
     "thread imaging JobsPool|WorkArea"
