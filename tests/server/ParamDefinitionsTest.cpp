@@ -68,7 +68,7 @@ TEST(ParamDefinitionsTest, NodesByKind)
     for (const auto& [key, node] : tree) {
         const std::string where = "id " + std::to_string(expectedId);
         EXPECT_EQ(key, "param") << where;
-        EXPECT_EQ(node.get<int32_t>("id"), expectedId) << where;
+        EXPECT_EQ(VRPC::read_value<int32_t>(node, "id", -1), expectedId) << where;
         EXPECT_TRUE(node.data().empty()) << where;
         switch (VRPC::param_kind_of(node)) {
         case VRPC::Kind_EndGroup:

@@ -27,7 +27,7 @@ std::map<int32_t, const ParamTree*> nodesById(const ParamTree& tree)
 {
     std::map<int32_t, const ParamTree*> nodes;
     for (const auto& child : tree)
-        nodes[child.second.get<int32_t>("id")] = &child.second;
+        nodes[VRPC::read_value<int32_t>(child.second, "id", -1)] = &child.second;
     return nodes;
 }
 
