@@ -2,6 +2,7 @@
 #include "server/presets/presets.h"
 
 #include "PresetTestSupport.h"
+#include "StartTogether.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -335,28 +335,15 @@ TEST_F(FallbackTest, FailureIsLoggedWhereNoBoxCanBeShown)
 TEST(BuiltinPresetsThreadsTest, FirstUseFromEightThreadsBuildsOneList)
 {
     constexpr int kThreads = 8;
-    std::atomic<int> ready{0};
-    std::atomic<bool> go{false};
     const PresetList* seen[kThreads] = {};
     size_t sizes[kThreads] = {};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) {
-        threads.emplace_back([&, i] {
-            ++ready;
-            while (!go.load())
-                std::this_thread::yield();
-            const PresetList& list = builtinPresets();
-            seen[i] = &list;
-            sizes[i] = list.size();
-            // Every thread reads the shared names, as the dispatcher and renders do.
-            presetChoiceString(list);
-        });
-    }
-    while (ready.load() < kThreads)
-        std::this_thread::yield();
-    go = true;
-    for (std::thread& thread : threads)
-        thread.join();
+    Kesto::Testing::startTogether(kThreads, [&](int i) {
+        const PresetList& list = builtinPresets();
+        seen[i] = &list;
+        sizes[i] = list.size();
+        // Every thread reads the shared names, as the dispatcher and renders do.
+        presetChoiceString(list);
+    });
     for (int i = 0; i < kThreads; ++i) {
         EXPECT_EQ(seen[i], seen[0]);
         EXPECT_EQ(sizes[i], 67u);
