@@ -3,8 +3,9 @@
 #include "server/ParamRounding.h"
 #include "server/paramdefs.h"
 
+#include "VRPC/Thunk.h"
+
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace Kesto {
@@ -15,12 +16,6 @@ using VRPC::read_value;
 namespace {
 
 constexpr int32_t kNoId = -1;
-
-// A missing parameter is an error of the VRPC trace log, which is written in any case.
-void paramErrorLine(const char* format, int32_t id)
-{
-    std::fprintf(stderr, format, id);
-}
 
 int32_t childId(const ParamTree& child)
 {
@@ -49,7 +44,7 @@ int32_t getIntValue(const ParamTree& tree, int32_t id)
 {
     const ParamTree* param = findParam(tree, id);
     if (!param) {
-        paramErrorLine("getIntValue() -- not found id %d\n", id);
+        VRPC::thunkError("getIntValue() -- not found id %d\n", id);
         return 0;
     }
     return int32_t(read_value<uint32_t>(*param, VRPC::kKeyValue, 0u));
@@ -59,7 +54,7 @@ bool getBoolValue(const ParamTree& tree, int32_t id)
 {
     const ParamTree* param = findParam(tree, id);
     if (!param) {
-        paramErrorLine("getBoolValue() -- not found id %d\n", id);
+        VRPC::thunkError("getBoolValue() -- not found id %d\n", id);
         return false;
     }
     return read_value<bool>(*param, VRPC::kKeyValue, false);
@@ -69,7 +64,7 @@ float getSliderValue(const ParamTree& tree, int32_t id)
 {
     const ParamTree* param = findParam(tree, id);
     if (!param) {
-        paramErrorLine("getSliderValue() failed for id %d\n", id);
+        VRPC::thunkError("getSliderValue() failed for id %d\n", id);
         return 0.0f;
     }
     const ParamRange r = paramRange(id);
