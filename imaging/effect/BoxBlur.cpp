@@ -5,6 +5,8 @@
 #include <QList>
 #include <QtConcurrent/QtConcurrentFilter>
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -202,6 +204,54 @@ void columnPass(int r, int w, int h, int c0, int c1, const float *in, float *out
     (useAvx() ? columnPassAvx : columnPassBaseline)(r, w, h, c0, c1, in, out, sums);
 }
 
+// Eight rows into the interleaved layout of rowPass8 (sample x of row k at out[x * 8 + k]),
+// by 4 x 4 transposes.
+void interleaveRows(const float *in, std::size_t stride, int width, float *out)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        for (int half = 0; half < 2; ++half) {
+            const float *r = in + std::size_t(4 * half) * stride + x;
+            __m128 r0 = _mm_loadu_ps(r);
+            __m128 r1 = _mm_loadu_ps(r + stride);
+            __m128 r2 = _mm_loadu_ps(r + 2 * stride);
+            __m128 r3 = _mm_loadu_ps(r + 3 * stride);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            float *o = out + std::size_t(x) * kRowGroup + 4 * half;
+            _mm_storeu_ps(o, r0);
+            _mm_storeu_ps(o + kRowGroup, r1);
+            _mm_storeu_ps(o + 2 * kRowGroup, r2);
+            _mm_storeu_ps(o + 3 * kRowGroup, r3);
+        }
+    }
+    for (; x < width; ++x)
+        for (int k = 0; k < kRowGroup; ++k)
+            out[std::size_t(x) * kRowGroup + k] = in[std::size_t(k) * stride + x];
+}
+
+void deinterleaveRows(const float *in, int width, float *out, std::size_t stride)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        for (int half = 0; half < 2; ++half) {
+            const float *i = in + std::size_t(x) * kRowGroup + 4 * half;
+            __m128 c0 = _mm_loadu_ps(i);
+            __m128 c1 = _mm_loadu_ps(i + kRowGroup);
+            __m128 c2 = _mm_loadu_ps(i + 2 * kRowGroup);
+            __m128 c3 = _mm_loadu_ps(i + 3 * kRowGroup);
+            _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+            float *o = out + std::size_t(4 * half) * stride + x;
+            _mm_storeu_ps(o, c0);
+            _mm_storeu_ps(o + stride, c1);
+            _mm_storeu_ps(o + 2 * stride, c2);
+            _mm_storeu_ps(o + 3 * stride, c3);
+        }
+    }
+    for (; x < width; ++x)
+        for (int k = 0; k < kRowGroup; ++k)
+            out[std::size_t(k) * stride + x] = in[std::size_t(x) * kRowGroup + k];
+}
+
 // Columns per strip of the column passes: three passes over a strip stay in cache.
 constexpr int kColumnStrip = 32;
 
@@ -328,17 +378,11 @@ void boxRowPasses(const std::array<int, 3> &radii, int width, int rowBegin, int 
     float *b = a + groupSize;
     int y = rowBegin;
     for (; y + kRowGroup <= rowEnd; y += kRowGroup) {
-        const float *in = src + y * stride;
-        for (int x = 0; x < width; ++x)
-            for (int k = 0; k < kRowGroup; ++k)
-                a[x * kRowGroup + k] = in[k * stride + x];
+        interleaveRows(src + y * stride, stride, width, a);
         rowPass8(radii[0], width, a, b);
         rowPass8(radii[1], width, b, a);
         rowPass8(radii[2], width, a, b);
-        float *out = dst + y * stride;
-        for (int x = 0; x < width; ++x)
-            for (int k = 0; k < kRowGroup; ++k)
-                out[k * stride + x] = b[x * kRowGroup + k];
+        deinterleaveRows(b, width, dst + y * stride, stride);
     }
     for (; y < rowEnd; ++y) {
         rowPass(radii[0], width, src + y * stride, a);
