@@ -33,7 +33,9 @@ struct Definition
     int32_t intMax = 0;
 };
 
-constexpr Definition group(int32_t id, ParamKind kind)
+// A row whose value, if any, is not a plain record field: groups, the preset choice, the
+// colour and the button.
+constexpr Definition plain(int32_t id, ParamKind kind)
 {
     return {id, kind};
 }
@@ -53,8 +55,8 @@ constexpr ParamKind kStart = VRPC::Kind_StartGroup;
 constexpr ParamKind kEnd = VRPC::Kind_EndGroup;
 
 const Definition kDefinitions[] = {
-    group(1, VRPC::Kind_Combobox),
-    group(2, kStart),
+    plain(1, VRPC::Kind_Combobox),
+    plain(2, kStart),
     checkbox(3, &FilterParams::useInverting),
     slider(4, &FilterParams::sharpSigma, 1, 100),
     slider(5, &FilterParams::sharpAmount, 0, 100),
@@ -62,41 +64,41 @@ const Definition kDefinitions[] = {
     slider(7, &FilterParams::darkLevel, 0, 100),
     slider(8, &FilterParams::fractalRadius, 2, 25),
     slider(9, &FilterParams::fineDetail, 0, 100),
-    group(10, kEnd),
-    group(11, kStart),
+    plain(10, kEnd),
+    plain(11, kStart),
     checkbox(12, &FilterParams::addUseInverting),
     slider(13, &FilterParams::addSharpSigma, 1, 100),
     slider(14, &FilterParams::addSharpAmount, 0, 100),
     slider(15, &FilterParams::addDarkLevel, 0, 100),
     slider(16, &FilterParams::addFractalRadius, 2, 25),
     slider(17, &FilterParams::addFineDetail, 0, 100),
-    group(18, kEnd),
-    group(19, kStart),
+    plain(18, kEnd),
+    plain(19, kStart),
     slider(20, &FilterParams::brightness, -100, 100),
     slider(21, &FilterParams::contrast, -100, 100),
     slider(22, &FilterParams::saturation, -100, 100),
-    group(23, kEnd),
-    group(24, kStart),
+    plain(23, kEnd),
+    plain(24, kStart),
     checkbox(25, &FilterParams::colorize),
     slider(26, &FilterParams::colorizeAmount, 1, 100),
-    group(27, VRPC::Kind_Color),
-    group(28, kEnd),
-    group(29, kStart),
+    plain(27, VRPC::Kind_Color),
+    plain(28, kEnd),
+    plain(29, kStart),
     slider(30, &FilterParams::hueShiftLight, -180, 180),
     slider(31, &FilterParams::hueShiftDark, -180, 180),
     slider(32, &FilterParams::hueShiftTotal, -180, 180),
-    group(33, kEnd),
-    group(34, kStart),
+    plain(33, kEnd),
+    plain(34, kStart),
     slider(35, &FilterParams::noiseAmount, 0, 100),
     slider(36, &FilterParams::noiseSmooth, 0, 100),
     slider(37, &FilterParams::noiseAngle, -180, 180, VRPC::Kind_Angle),
-    group(38, kEnd),
-    group(39, kStart),
+    plain(38, kEnd),
+    plain(39, kStart),
     slider(40, &FilterParams::deformRefraction, 0, 100),
     slider(41, &FilterParams::deformWavelen, 5, 100),
     slider(42, &FilterParams::deformSeed, 0, 9999),
-    group(43, VRPC::Kind_Button),
-    group(44, kEnd),
+    plain(43, VRPC::Kind_Button),
+    plain(44, kEnd),
 };
 
 constexpr int32_t kIdLimit = int32_t(std::size(kDefinitions)) + 1;
