@@ -4,14 +4,11 @@
 
 namespace Kesto::Style::Detail {
 
-// What installing a style needs from the framework's application object
-// (Kesto::KestoApplication). The calls go through its meta-object, so the style library
-// works with any QApplication and needs no link dependency on the application class.
+// What installing a style needs from the framework's application object. The style code
+// also runs under a plain QApplication (tools, tests), where these calls do nothing.
 
-// True when the application object is the framework's application class.
-bool isFrameworkApplication();
-
-// The top-level "UIScale" setting of the application's settings store, or `automatic`.
+// The top-level "UIScale" setting of the application's settings, or `automatic` when it
+// is not set or the application object is not the framework's.
 QVariant uiScaleSetting(const QVariant& automatic);
 
 // Tells the framework's application object the new scale and that the style changed;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StandInApplication.h"
+#include "framework/application.h"
 
 #include "style/StyleFactory.h"
 #include "style/UiScale.h"

@@ -4,6 +4,7 @@
 #include "style/UiScale.h"
 
 #include <QSettings>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QWidget>
 
