@@ -1,0 +1,99 @@
+#pragma once
+
+// The pipeline's own small stages, apart from the step functions it calls: the values it
+// derives from the record, the dark-level map, the tone and 8-bit stage and the way the
+// colour steps split a tile over threads. Internal to the effect; the tests check each
+// stage on its own.
+
+#include "imaging/effect/FilterParams.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Kesto {
+class WorkArea;
+}
+
+namespace Kesto::FilterCoreDetail {
+
+// The smallest frame side the effect filters.
+constexpr int kMinFrameSide = 10;
+
+// Everything the pipeline derives from a clamped record and the source size, computed in
+// float in the order the formulas are written.
+struct DerivedValues
+{
+    float diag = 0.0f;
+    float r1 = 0.0f, a1 = 0.0f, s1 = 0.0f; // sharpen 1: radius, amount, colour boost
+    float r2 = 0.0f, a2 = 0.0f; // sharpen 2
+    float g1 = 0.0f, g2 = 0.0f; // glow lengths
+    float f1 = 0.0f, f2 = 0.0f; // fine-detail amounts
+    float d1 = 0.0f, d2 = 0.0f; // dark levels
+    bool sharpen1 = false;
+    bool sharpen2 = false;
+    bool tone = false;
+    bool colorize = false;
+    bool saturation = false;
+    bool hueShift = false;
+    bool deform = false;
+    bool grain = false;
+};
+
+DerivedValues deriveValues(const FilterParams &params, int srcWidth, int srcHeight);
+
+// Cuts the lowest 0.5 d of the range (the highest when inverting) and stretches the rest
+// back to [0, 1]. Does nothing for d <= 0.
+void darkLevel(float *values, std::size_t count, float d, bool inverting);
+
+// The tone table (257 entries) read by linear interpolation at v x 256.
+float toneMap(float v, const float *table);
+
+// v x 255 rounded half away from zero, as an int (not clamped).
+int eightBit(float v);
+
+// The tone and 8-bit stage of one channel: every value through the tone table when one is
+// given, then to 8 bits (clamped to 0..255, which values in [0, 1] never need).
+void toneAndBytes(const float *values, std::uint8_t *bytes, std::size_t count,
+                  const float *toneTable);
+
+// A range of rows of one tile, relative to its top; end may pass the tile.
+struct RowRange
+{
+    int first;
+    int end;
+    bool operator==(const RowRange &o) const { return first == o.first && end == o.end; }
+};
+
+// How colorize and saturation split a tile of the given height over threads: an empty
+// list means one direct call over all rows.
+std::vector<RowRange> colourChunks(int threads, int rows);
+
+// The frame as the steps see it: planar channels of width x height samples. The float
+// colour planes carry the two glow passes; the bytes hold the 8-bit result that the colour
+// steps, the deformation and the grain work on in place.
+struct PlanarFrame
+{
+    int width = 0;
+    int height = 0;
+    std::array<std::vector<float>, 3> colour; // red, green, blue in [0, 1]
+    std::array<std::vector<float>, 3> base; // sharpen bases
+    std::vector<float> luma;
+    std::vector<std::uint8_t> bytes; // 3 x N: red, green, blue
+    std::vector<std::uint8_t> snapshot; // 3 x N: the deformation's source
+    std::vector<std::uint8_t> alpha; // N, or empty when the destination has none
+
+    std::size_t count() const { return std::size_t(width) * std::size_t(height); }
+    std::uint8_t *bytePlane(int c) { return bytes.data() + std::size_t(c) * count(); }
+    // Sizes every buffer for a width x height frame; alpha only when withAlpha.
+    void resize(int w, int h, bool withAlpha);
+};
+
+// Runs every step after the import on a frame of at least 10 x 10 whose float colour
+// planes (and alpha, when present) are filled: both passes of sharpen, glow, dark level
+// and fine detail, the tone and 8-bit stage, colorize, saturation, hue shifts,
+// deformation and grain. The result is in frame.bytes.
+void runSteps(WorkArea &wa, const FilterParams &params, PlanarFrame &frame);
+
+} // namespace Kesto::FilterCoreDetail

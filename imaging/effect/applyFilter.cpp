@@ -1,0 +1,88 @@
+#include "imaging/effect/applyFilter.h"
+
+#include "imaging/datastorage/ScalarConvert.h"
+#include "imaging/effect/FilterCoreDetail.h"
+#include "imaging/effect/WorkArea.h"
+
+#include <QtGlobal>
+
+#include <cstddef>
+
+namespace Kesto {
+
+using namespace FilterCoreDetail;
+
+namespace {
+
+// Reads the whole frame into planar form: colours as floats in [0, 1], alpha as bytes.
+void importFrame(const std::uint8_t *src, std::size_t rowBytes, PlanarFrame &frame)
+{
+    const std::size_t w = std::size_t(frame.width);
+    for (std::size_t y = 0; y < std::size_t(frame.height); ++y) {
+        const std::uint8_t *in = src + y * rowBytes;
+        const std::size_t row = y * w;
+        float *r = frame.colour[0].data() + row;
+        float *g = frame.colour[1].data() + row;
+        float *b = frame.colour[2].data() + row;
+        std::uint8_t *a = frame.alpha.data() + row;
+        for (std::size_t x = 0; x < w; ++x) {
+            a[x] = in[4 * x];
+            r[x] = float(in[4 * x + 1]) * DataStorage::scalar::kInv255f;
+            g[x] = float(in[4 * x + 2]) * DataStorage::scalar::kInv255f;
+            b[x] = float(in[4 * x + 3]) * DataStorage::scalar::kInv255f;
+        }
+    }
+}
+
+void exportFrame(PlanarFrame &frame, std::uint8_t *dst, std::size_t rowBytes)
+{
+    const std::size_t w = std::size_t(frame.width);
+    for (std::size_t y = 0; y < std::size_t(frame.height); ++y) {
+        std::uint8_t *out = dst + y * rowBytes;
+        const std::size_t row = y * w;
+        const std::uint8_t *r = frame.bytePlane(0) + row;
+        const std::uint8_t *g = frame.bytePlane(1) + row;
+        const std::uint8_t *b = frame.bytePlane(2) + row;
+        const std::uint8_t *a = frame.alpha.data() + row;
+        for (std::size_t x = 0; x < w; ++x) {
+            out[4 * x] = a[x];
+            out[4 * x + 1] = r[x];
+            out[4 * x + 2] = g[x];
+            out[4 * x + 3] = b[x];
+        }
+    }
+}
+
+} // namespace
+
+bool applyFilter(int width, int height, const std::uint8_t *src, int srcRowBytes, std::uint8_t *dst,
+                 int dstRowBytes, const FilterParams &params)
+{
+    if (!src || !dst)
+        return false;
+    if (width < kMinFrameSide || height < kMinFrameSide)
+        return false;
+    if (!WorkArea::frameFits(width, height))
+        return false;
+    const std::int64_t packedRowBytes = 4 * std::int64_t(width);
+    if (srcRowBytes < packedRowBytes || dstRowBytes < packedRowBytes)
+        return false;
+
+    FilterParams clamped = params;
+    clampToRanges(clamped);
+
+    WorkAreaLease lease = acquireWorkArea();
+    WorkArea &wa = *lease;
+    wa.sizeFor(width, height);
+    PlanarFrame frame;
+    frame.resize(width, height, true);
+    // The whole source is read before dst is written, so src may be dst.
+    importFrame(src, std::size_t(srcRowBytes), frame);
+    qWarning("FilterCore(): dstRect = [(%d, %d),(%d x %d)]\n", 0, 0, width, height);
+    runSteps(wa, clamped, frame);
+    qWarning("FilterCore(): exit\n");
+    exportFrame(frame, dst, std::size_t(dstRowBytes));
+    return true;
+}
+
+} // namespace Kesto
