@@ -1,0 +1,124 @@
+#include "server/dispatcher.h"
+
+#include "server/paramvalues.h"
+#include "server/presets/presets.h"
+
+#include <chrono>
+
+namespace Kesto {
+
+using VRPC::ParamTree;
+
+int32_t seedFromMicros(uint64_t micros)
+{
+    const uint32_t t = uint32_t(micros);
+    const uint32_t s = t % 65535u;
+    const uint32_t r = s * 214013u + 2531011u; // wraps mod 2^32 as meant
+    return int32_t(((r >> 16) & 0x7FFFu) % 10000u);
+}
+
+uint64_t wallClockMicros()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+}
+
+namespace {
+
+// Every value of a preset, forced, in the order the plug-in applies them.
+void putPresetValues(ParamTree& changes, const FilterParams& p)
+{
+    setBoolParam(changes, 3, p.useInverting);
+    setIntParam(changes, 4, p.sharpSigma);
+    setIntParam(changes, 5, p.sharpAmount);
+    setIntParam(changes, 6, p.sharpSaturation);
+    setIntParam(changes, 7, p.darkLevel);
+    setIntParam(changes, 8, p.fractalRadius);
+    setIntParam(changes, 9, p.fineDetail);
+
+    setBoolParam(changes, 12, p.addUseInverting);
+    setIntParam(changes, 13, p.addSharpSigma);
+    setIntParam(changes, 14, p.addSharpAmount);
+    setIntParam(changes, 15, p.addDarkLevel);
+    setIntParam(changes, 16, p.addFractalRadius);
+    setIntParam(changes, 17, p.addFineDetail);
+
+    setIntParam(changes, 20, p.brightness);
+    setIntParam(changes, 21, p.contrast);
+    setIntParam(changes, 22, p.saturation);
+
+    setBoolParam(changes, 25, p.colorize);
+    setIntParam(changes, 26, p.colorizeAmount);
+    // The colour travels as an unsigned 0xAARRGGBB; as int32 it would print negative.
+    ParamTree& color = paramNode(changes, 27);
+    VRPC::write_value(color, VRPC::kKeyValue, colorToParamValue(p.colorizeColor));
+    VRPC::write_value(color, VRPC::kKeyForce, true);
+
+    setIntParam(changes, 30, p.hueShiftLight);
+    setIntParam(changes, 31, p.hueShiftDark);
+    setIntParam(changes, 32, p.hueShiftTotal);
+
+    setIntParam(changes, 35, p.noiseAmount);
+    setIntParam(changes, 36, p.noiseSmooth);
+    setIntParam(changes, 37, storedAngleToParamValue(p.noiseAngle));
+
+    setIntParam(changes, 40, p.deformRefraction);
+    setIntParam(changes, 41, p.deformWavelen);
+    setIntParam(changes, 42, p.deformSeed);
+}
+
+bool validPresetIndex(int64_t index, const XmlTools::PresetList& presets)
+{
+    return index >= 0 && index < int64_t(presets.size());
+}
+
+// The index of the first preset the record equals, or -1.
+int64_t findMatchingPreset(const FilterParams& current, const XmlTools::PresetList& presets)
+{
+    for (size_t i = 0; i < presets.size(); ++i) {
+        if (sameParams(current, presetToParams(presets[i])))
+            return int64_t(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+ParamTree computeParamChanges(int32_t id, const ParamTree& values,
+                              const XmlTools::PresetList& presets, uint64_t nowMicros)
+{
+    ParamTree changes;
+    if (id == kPresetParamId) {
+        const int64_t chosen = int64_t(getIntValue(values, kPresetParamId)) - 2;
+        if (validPresetIndex(chosen, presets))
+            putPresetValues(changes, presetToParams(presets[size_t(chosen)]));
+        return changes;
+    }
+    if (id == kRandomSeedButtonId) {
+        VRPC::write_value(paramNode(changes, kSeedParamId), VRPC::kKeyValue,
+                          seedFromMicros(nowMicros));
+        return changes;
+    }
+
+    // Matching compares the record as the plug-in sent it, unclamped.
+    FilterParams current;
+    readParams(current, values);
+    const int32_t v = getIntValue(values, kPresetParamId);
+    const int64_t c = int64_t(v) - 2;
+    int64_t r = c;
+    if (v >= 2) {
+        if (!validPresetIndex(c, presets))
+            return changes;
+        if (sameParams(current, presetToParams(presets[size_t(c)])))
+            return changes;
+        r = -1;
+    }
+    const int64_t match = findMatchingPreset(current, presets);
+    if (match >= 0)
+        r = match;
+    if (r != c)
+        VRPC::write_value(paramNode(changes, kPresetParamId), VRPC::kKeyValue, int32_t(r + 2));
+    return changes;
+}
+
+} // namespace Kesto
