@@ -212,6 +212,8 @@ inline constexpr char kOfxImageEffectContextFilter[] = "OfxImageEffectContextFil
 inline constexpr char kOfxImageEffectRenderFullySafe[] = "OfxImageEffectRenderFullySafe";
 inline constexpr char kOfxChangeUserEdited[] = "OfxChangeUserEdited";
 inline constexpr char kOfxTypeParameter[] = "OfxTypeParameter";
+inline constexpr char kOfxParamDoubleTypePlain[] = "OfxParamDoubleTypePlain";
+inline constexpr char kOfxParamDoubleTypeAngle[] = "OfxParamDoubleTypeAngle";
 
 // Parameter types.
 inline constexpr char kOfxParamTypeDouble[] = "OfxParamTypeDouble";

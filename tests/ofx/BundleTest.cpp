@@ -4,11 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 using namespace Kesto::OFXTest;
@@ -56,44 +58,108 @@ TEST(Bundle, ExportsOnlyTheTwoEntryPointsAndNoQt)
     EXPECT_THAT(dynamic, testing::Not(testing::HasSubstr("libQt")));
 }
 
-TEST(Bundle, LoadsDescribesAndUnloadsCompletely)
-{
+// The built plug-in, copied into a bundle next to the fake render server, with the
+// mailbox files in a directory of the test's own.
+class BundleServerTest : public testing::Test {
+protected:
+    void SetUp() override
     {
+        ::setenv("KESTO_RPC_DIR", rpcDir.path().c_str(), 1);
+        logPath = tmp.path() + "/fake.log";
+        ::setenv("VYRO_FAKE_SERVER_LOG", logPath.c_str(), 1);
+        ::setenv("VYRO_FAKE_SERVER_MODE", "normal", 1);
+        bundle = make_test_bundle(tmp.path(), ServerFile::Executable, kPlugin, "VyroVideo.ofx.bundle");
+    }
+
+    int serverPid() const
+    {
+        for (const std::string& line : read_lines(logPath)) {
+            if (line.rfind("pid=", 0) == 0)
+                return std::stoi(line.substr(4));
+        }
+        return 0;
+    }
+
+    TempDir tmp;
+    TempDir rpcDir;
+    std::string logPath;
+    TestBundle bundle;
+};
+
+// Everything the plug-in's alerts and error lines write goes to stderr while it runs.
+class StderrCapture {
+public:
+    explicit StderrCapture(const std::string& path)
+    {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~StderrCapture()
+    {
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+    }
+
+private:
+    int saved_ = -1;
+};
+
+TEST_F(BundleServerTest, LoadsDescribesAndUnloadsCompletely)
+{
+    const std::string errors = tmp.path() + "/stderr.txt";
+    int server = 0;
+    {
+        StderrCapture capture(errors);
         TestHost host;
-        ASSERT_TRUE(host.loadBundle(kBundle)) << host.error();
-        ASSERT_TRUE(mapped(kPlugin));
-        EXPECT_EQ(host.numberOfPlugins()(), 1);
+        ASSERT_TRUE(host.loadBundle(bundle.root)) << host.error();
+        ASSERT_TRUE(mapped(bundle.modulePath));
         EXPECT_EQ(host.numberOfPlugins()(), 1);
         const OfxPlugin* plugin = host.plugin();
-        EXPECT_STREQ(plugin->pluginApi, "OfxImageEffectPluginAPI");
-        EXPECT_EQ(plugin->apiVersion, 1);
         EXPECT_STREQ(plugin->pluginIdentifier, "org.vyrovideo.vyrovideo");
-        EXPECT_EQ(plugin->pluginVersionMajor, 1u);
-        EXPECT_EQ(plugin->pluginVersionMinor, 103u);
         EXPECT_EQ(host.pluginAt()(1), nullptr);
-        EXPECT_EQ(host.pluginAt()(-1), nullptr);
 
         EXPECT_EQ(host.load(), kOfxStatOK);
+        server = serverPid();
+        EXPECT_EQ(child_pids(), std::vector<int>{server});
         EXPECT_EQ(host.describe(), kOfxStatOK);
         EXPECT_EQ(host.describeInContext(), kOfxStatOK);
-        EXPECT_THAT(host.descriptor().props().strings("OfxImageEffectPropSupportedPixelDepths"),
-                    ElementsAre("OfxBitDepthByte", "OfxBitDepthShort", "OfxBitDepthFloat"));
         EXPECT_EQ(host.descriptor().clips().size(), 2u);
         EXPECT_EQ(host.action("OfxActionLoadX", nullptr), kOfxStatReplyDefault);
         EXPECT_EQ(host.unload(), kOfxStatOK);
+        EXPECT_EQ(child_pids(), std::vector<int>{server}) << "unload itself does nothing";
         EXPECT_THAT(host.violations().entries(), testing::IsEmpty());
         host.closeBundle();
     }
-    EXPECT_FALSE(mapped(kPlugin)) << "the plug-in stayed loaded after dlclose";
+    EXPECT_FALSE(mapped(bundle.modulePath)) << "the plug-in stayed loaded after dlclose";
+    // The teardown ran inside dlclose: the server is reaped and the mailboxes are gone.
+    EXPECT_THAT(child_pids(), testing::IsEmpty());
+    EXPECT_EQ(process_state(server), 0);
+    EXPECT_THAT(mailbox_files(rpcDir.path()), testing::IsEmpty());
+    EXPECT_THAT(read_file(errors), testing::Not(testing::HasSubstr("Unexpected message")));
 
     // A second load starts from scratch: the suites are asked for again.
     TestHost again;
     again.setSuiteEnabled("OfxMessageSuite", false);
-    ASSERT_TRUE(again.loadBundle(kBundle)) << again.error();
-    again.load();
+    ASSERT_TRUE(again.loadBundle(bundle.root)) << again.error();
     EXPECT_EQ(again.describe(), kOfxStatErrMissingHostFeature);
     again.closeBundle();
-    EXPECT_FALSE(mapped(kPlugin));
+    EXPECT_FALSE(mapped(bundle.modulePath));
+}
+
+// A host that exits with the plug-in still loaded: the teardown runs at exit.
+TEST_F(BundleServerTest, ServerEndsWithTheHostProcess)
+{
+    const std::string output = run(std::string("'") + VYRO_TEST_HOST_CLI + "' describe '" + bundle.root + "' 2>&1");
+    EXPECT_THAT(output, testing::HasSubstr("load: 0 describe: 0 describe in context: 0\n"));
+    EXPECT_THAT(output, testing::Not(testing::HasSubstr("Unexpected message")));
+    const int server = serverPid();
+    ASSERT_NE(server, 0);
+    EXPECT_TRUE(wait_for([&] { return process_state(server) == 0; }));
+    EXPECT_THAT(mailbox_files(rpcDir.path()), testing::IsEmpty());
 }
 
 TEST(Bundle, CommandLineHostDescribesTheBundle)

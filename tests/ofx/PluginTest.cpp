@@ -84,7 +84,7 @@ TEST_F(PluginTest, RecordAndRole)
 
 TEST_F(PluginTest, DescribeSetsExactlyTheEightTypedProperties)
 {
-    ASSERT_EQ(host.load(), kOfxStatOK);
+    host.setHost();
     ASSERT_EQ(host.describe(), kOfxStatOK);
     const PropertySet& d = host.descriptor().props();
     EXPECT_THAT(d.names(), testing::UnorderedElementsAre(
@@ -124,7 +124,7 @@ TEST(PluginSuites, DescribeNeedsTheFourUsedSuites)
         TestHost host;
         host.usePlugin(OfxGetPlugin(0));
         host.setSuiteEnabled(row.suite, false);
-        EXPECT_EQ(host.load(), kOfxStatOK) << row.suite;
+        host.setHost();
         EXPECT_EQ(host.describe(), row.status) << row.suite;
         // Asked once: enabling the suite later changes nothing for this load.
         host.setSuiteEnabled(row.suite, true);
@@ -144,7 +144,7 @@ TEST(PluginSuites, DescribeWithoutAHostIsMissingAFeature)
 
 TEST_F(PluginTest, DescribeInContextDefinesSourceAndOutput)
 {
-    ASSERT_EQ(host.load(), kOfxStatOK);
+    host.setHost();
     ASSERT_EQ(host.describe(), kOfxStatOK);
     ASSERT_EQ(host.describeInContext(), kOfxStatOK);
     const auto clips = host.descriptor().clips();
@@ -306,7 +306,7 @@ TEST(PluginBundle, AlertsCarryTheBundleHeader)
 // Hosts call the entry point from several threads at once.
 TEST_F(PluginTest, ActionsFromSeveralHostThreads)
 {
-    ASSERT_EQ(host.load(), kOfxStatOK);
+    host.setHost();
     ASSERT_EQ(host.describe(), kOfxStatOK);
     ASSERT_EQ(host.describeInContext(), kOfxStatOK);
     std::atomic<int> failures{0};

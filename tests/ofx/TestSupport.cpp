@@ -106,6 +106,21 @@ bool statFields(int pid, char& state, int& ppid)
 
 } // namespace
 
+std::vector<std::string> mailbox_files(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* entry = ::readdir(d)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 4 &&
+                (name.compare(name.size() - 4, 4, "_m2s") == 0 || name.compare(name.size() - 4, 4, "_s2m") == 0))
+                names.push_back(name);
+        }
+        ::closedir(d);
+    }
+    return names;
+}
+
 std::vector<int> child_pids()
 {
     std::vector<int> pids;

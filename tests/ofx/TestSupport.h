@@ -45,6 +45,9 @@ void write_file(const std::string& path, const std::string& text);
 // Polls `done` until it holds or the time is up.
 bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
+// Mailbox files ("*_m2s", "*_s2m") left in a directory.
+std::vector<std::string> mailbox_files(const std::string& dir);
+
 // Pids whose parent is this process (zombies included).
 std::vector<int> child_pids();
 // The state letter of /proc/<pid>/stat, or 0 when there is no such process.

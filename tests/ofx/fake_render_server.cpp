@@ -7,6 +7,20 @@
 //   exit-now     exits at once with code 0
 //   wrong-pid    as normal, but S2M_Started carries a pid that is not its own
 //   ignore-term  as normal, but ignores SIGTERM, so only SIGKILL ends it
+// The mode is a list of words separated by commas; these add to any of the above:
+//   exiting-early     right after the handshake, sends S2M_Exiting as a request (waiter 0)
+//   dialog-delay=MS   M2S_DoDialog is answered with S2M_Ok after MS milliseconds
+//   setup-type=N      M2S_ParamsSetup is answered with type N instead of S2M_ParamStr
+//   invert            renders invert R, G and B and keep A (also the default)
+//   short-reply       the rendered reply is one byte short
+//   result-1          the rendered reply carries result 1
+//   failed-1          the rendered reply carries the failed byte 1
+//   slow=MS           each render takes MS milliseconds more
+//   die-in-render     the first render request ends the process with SIGKILL
+// M2S_ParamsSetup answers the text of the file VYRO_FAKE_SERVER_DEFINITIONS, and
+// M2S_ParamChanged that of VYRO_FAKE_SERVER_CHANGES (empty without them). Every request is
+// logged as "message=<type>"; a parameter change also as "changed=<id>" with its values
+// text written to <log>.values, a render as "render=<payload bytes>".
 // Without mailbox files (a process-control test with no master) it just runs until
 // stopped. SIGTERM ends it with the log line "term".
 // Before anything else it writes its arguments, environment, open descriptors and the
@@ -25,8 +39,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -74,6 +91,44 @@ void logStartup(int argc, char** argv)
 }
 
 std::string mode;
+std::map<std::string, std::string> options; // every word of the mode, with its value after '='
+
+bool has(const std::string& word)
+{
+    return options.count(word) != 0;
+}
+
+int number(const std::string& word, int fallback)
+{
+    const auto it = options.find(word);
+    return it == options.end() || it->second.empty() ? fallback : std::atoi(it->second.c_str());
+}
+
+void parseMode(const std::string& text)
+{
+    std::istringstream words(text);
+    bool first = true;
+    for (std::string word; std::getline(words, word, ',');) {
+        const auto eq = word.find('=');
+        const std::string key = word.substr(0, eq);
+        if (first)
+            mode = key;
+        first = false;
+        options[key] = eq == std::string::npos ? "" : word.substr(eq + 1);
+    }
+}
+
+std::string fileText(const char* variable)
+{
+    const char* path = std::getenv(variable);
+    if (!path)
+        return {};
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 std::unique_ptr<Kesto::VRPC::Broker> broker; // guarded by brokerMutex
 
 void reply(int32_t type, uint64_t waiter, const Kesto::VRPC::Payload& payload)
@@ -84,6 +139,35 @@ void reply(int32_t type, uint64_t waiter, const Kesto::VRPC::Payload& payload)
         broker->send_message_async(type, waiter, payload.data(), static_cast<int32_t>(payload.size()));
 }
 
+const char* logPath = nullptr;
+
+// Each render on its own thread, so that several run at once.
+void render(const Kesto::VRPC::Message& message)
+{
+    using namespace Kesto::VRPC;
+    std::this_thread::sleep_for(std::chrono::milliseconds(number("slow", 0)));
+    const RenderRequestView view = read_render_request(message.extra.data(), message.extra.size());
+    if (!view.valid) {
+        reply(S2M_Rendered, message.replyTo, make_failed_render_reply());
+        return;
+    }
+    Payload out = make_render_reply(view);
+    uint8_t* pixels = render_reply_pixels(out);
+    const int64_t bytes = view.rowBytes * view.header.height;
+    for (int64_t i = 0; i < bytes; i += 4) {
+        pixels[i] = view.pixels[i];
+        for (int c = 1; c < 4; ++c)
+            pixels[i + c] = uint8_t(255 - view.pixels[i + c]);
+    }
+    if (has("result-1"))
+        out[0] = 1;
+    if (has("failed-1"))
+        set_render_failed(out, true);
+    if (has("short-reply"))
+        out.pop_back();
+    reply(S2M_Rendered, message.replyTo, out);
+}
+
 void onMessage(Kesto::VRPC::Message& message)
 {
     using namespace Kesto::VRPC;
@@ -92,9 +176,44 @@ void onMessage(Kesto::VRPC::Message& message)
         return;
     switch (message.type) {
     case M2S_Handshake: {
-        const int32_t pid = mode == "wrong-pid" ? static_cast<int32_t>(::getpid()) + 100000
-                                                : static_cast<int32_t>(::getpid());
+        const int32_t pid =
+            mode == "wrong-pid" ? static_cast<int32_t>(::getpid()) + 100000 : static_cast<int32_t>(::getpid());
         reply(S2M_Started, message.replyTo, make_started(pid));
+        if (has("exiting-early"))
+            reply(S2M_Exiting, 0, {});
+        break;
+    }
+    case M2S_ParamsSetup: {
+        const std::string text = fileText("VYRO_FAKE_SERVER_DEFINITIONS");
+        reply(number("setup-type", S2M_ParamStr), message.replyTo, make_text_payload(text));
+        break;
+    }
+    case M2S_ParamChanged: {
+        const auto changed = read_param_changed(message.extra.data(), message.extra.size());
+        logLine("changed=" + std::to_string(changed ? changed->id : -999));
+        if (changed && logPath) {
+            std::ofstream values(std::string(logPath) + ".values", std::ios::binary | std::ios::trunc);
+            values << changed->valuesText;
+        }
+        reply(S2M_ParamChanges, message.replyTo, make_text_payload(fileText("VYRO_FAKE_SERVER_CHANGES")));
+        break;
+    }
+    case M2S_DoDialog: {
+        const uint64_t waiter = message.replyTo;
+        // Answered from another thread, as the real server does once its dialog closes.
+        std::thread([waiter] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(number("dialog-delay", 0)));
+            reply(S2M_Ok, waiter, {});
+        }).detach();
+        break;
+    }
+    case M2S_Render: {
+        logLine("render=" + std::to_string(message.extra.size()));
+        if (has("die-in-render"))
+            ::kill(::getpid(), SIGKILL);
+        auto request = std::make_shared<Message>(std::move(message));
+        message = Message{};
+        std::thread([request] { render(*request); }).detach();
         break;
     }
     case M2S_Quit: {
@@ -104,8 +223,7 @@ void onMessage(Kesto::VRPC::Message& message)
             broker->stop();
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -121,11 +239,11 @@ void onTerm(int)
 
 int main(int argc, char** argv)
 {
-    const char* logPath = std::getenv("VYRO_FAKE_SERVER_LOG");
+    logPath = std::getenv("VYRO_FAKE_SERVER_LOG");
     if (logPath)
         logFd = ::open(logPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     const char* modeText = std::getenv("VYRO_FAKE_SERVER_MODE");
-    mode = modeText ? modeText : "normal";
+    parseMode(modeText ? modeText : "normal");
 
     logStartup(argc, argv);
     if (mode == "ignore-term")

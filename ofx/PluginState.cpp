@@ -1,0 +1,81 @@
+#include "ofx/PluginState.h"
+
+#include "ofx/Connection.h"
+
+#include "VRPC/Pump.h"
+
+namespace Kesto::OFX {
+
+BrokerHolder::~BrokerHolder()
+{
+    // A broker still held here belongs to a connection that never completed; destroying
+    // it stops its receiver and removes the mailbox files.
+    take().reset();
+}
+
+std::shared_ptr<VRPC::Broker> BrokerHolder::get() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return broker_;
+}
+
+void BrokerHolder::set(std::shared_ptr<VRPC::Broker> broker)
+{
+    std::shared_ptr<VRPC::Broker> old;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        old = std::move(broker_);
+        broker_ = std::move(broker);
+    }
+}
+
+std::shared_ptr<VRPC::Broker> BrokerHolder::take()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::move(broker_);
+}
+
+ConnectionCleanUp::~ConnectionCleanUp()
+{
+    doneConnection();
+}
+
+namespace {
+
+// The VRPC library's own static objects (the child process, its lock, the eraser
+// teardown) are made after this file's, when the shared object is loaded, and so are
+// destroyed before them. The teardown that needs them must run first: this object is
+// made at the first load action, after all of them, and is destroyed before all of them.
+struct UnloadTeardown {
+    ~UnloadTeardown()
+    {
+        cleanUpHolder.reset();
+        // A broker of a connection that never completed.
+        brokerHolder.take().reset();
+        // The mailbox files may still be on their way out; the code that removes them
+        // goes with this shared object.
+        VRPC::Pump::wait_for_erasers();
+    }
+};
+
+} // namespace
+
+void arm_unload_teardown()
+{
+    static UnloadTeardown teardown;
+}
+
+// Made in this order, destroyed in the reverse one.
+BrokerHolder brokerHolder;
+std::recursive_mutex connectionMutex;
+ConnectionFlags connection;
+std::mutex definitionsLock;
+std::mutex fetchLock;
+bool fetched = false;
+std::unique_ptr<ConnectionCleanUp> cleanUpHolder;
+std::string definitionsText;
+ParamDefs params_def;
+bool inBlock = false;
+std::vector<int> changedIds;
+
+} // namespace Kesto::OFX

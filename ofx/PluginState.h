@@ -1,0 +1,64 @@
+#pragma once
+
+// The plug-in's static objects. They all live in PluginState.cpp, so that they are made
+// in one known order and destroyed in the reverse one: the changed-id list, the
+// definitions, the definitions text, the clean-up holder, the connection mutex and last
+// the broker holder. The teardown itself runs before all of them (arm_unload_teardown).
+
+#include "ofx/HostParams.h"
+
+#include "VRPC/Broker.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Kesto::OFX {
+
+// Owns the master broker. Readers take a counted reference, so a broker being torn
+// down stays valid for a request still inside it.
+class BrokerHolder {
+public:
+    ~BrokerHolder();
+    std::shared_ptr<VRPC::Broker> get() const;
+    void set(std::shared_ptr<VRPC::Broker> broker);
+    std::shared_ptr<VRPC::Broker> take();
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<VRPC::Broker> broker_;
+};
+
+struct ConnectionFlags {
+    bool tried = false; // a set-up was attempted and not torn down since
+    std::atomic<bool> connected{false};
+    bool childDone = false; // the server of this connection was dealt with
+};
+
+// Its destruction, with the bundle's static objects, tears the connection down.
+struct ConnectionCleanUp {
+    ~ConnectionCleanUp();
+};
+
+// Makes sure the connection is torn down when the bundle's static objects go, while the
+// VRPC library it uses is still whole. Call once a broker exists.
+void arm_unload_teardown();
+
+extern BrokerHolder brokerHolder;
+extern std::recursive_mutex connectionMutex;
+extern ConnectionFlags connection; // tried and childDone under connectionMutex
+extern std::unique_ptr<ConnectionCleanUp> cleanUpHolder;
+
+// Held while the definitions are fetched and read, and while the fetch runs.
+extern std::mutex definitionsLock;
+extern std::mutex fetchLock;
+extern std::string definitionsText; // under fetchLock
+extern bool fetched;                // under fetchLock; never reset
+
+// Instance changes: the host sends them from one thread at a time.
+extern bool inBlock;
+extern std::vector<int> changedIds;
+
+} // namespace Kesto::OFX

@@ -1,0 +1,136 @@
+#include "tests/ofx/PluginServerFixture.h"
+
+#include "VRPC/Linux/ChildProcess.h"
+#include "ofx/Connection.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using namespace Kesto::OFXTest;
+using testing::Contains;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+testing::Matcher<const std::vector<std::string>&> hasAlert(const std::string& text)
+{
+    return Contains(HasSubstr(text));
+}
+
+class ConnectionTest : public PluginServerTest {};
+
+} // namespace
+
+TEST_F(ConnectionTest, LoadConnectsOnceAndTeardownLeavesNothing)
+{
+    ASSERT_EQ(host.load(), kOfxStatOK);
+    ASSERT_EQ(child_pids().size(), 1u);
+    EXPECT_EQ(serverLines("message=1"), 1);
+    const std::string text = trace();
+    EXPECT_THAT(text, HasSubstr("[M]: initConnection(): childIsRunning() == false\n"));
+    EXPECT_THAT(text, HasSubstr("[M]: initConnection(): initChild() - OK\n"));
+    EXPECT_THAT(text, HasSubstr("[M]: child pid after handshake = " + std::to_string(child_pids()[0])));
+
+    EXPECT_EQ(host.load(), kOfxStatOK);
+    EXPECT_EQ(child_pids().size(), 1u);
+    EXPECT_EQ(serverLines("message=1"), 1) << "a second load must not start anything";
+
+    Kesto::OFX::doneConnection();
+    EXPECT_TRUE(child_pids().empty()) << "the server is reaped before teardown returns";
+    EXPECT_TRUE(wait_for([&] { return mailbox_files(process_rpc_dir()).empty(); }));
+    EXPECT_THAT(alerts(), IsEmpty());
+    // Tearing down twice is harmless.
+    Kesto::OFX::doneConnection();
+}
+
+TEST_F(ConnectionTest, StrayExitingMessageRaisesTheAlert)
+{
+    setMode("normal,exiting-early");
+    ASSERT_EQ(host.load(), kOfxStatOK);
+    EXPECT_TRUE(wait_for([&] { return !alerts().empty(); }));
+    EXPECT_THAT(alerts(), hasAlert("Unexpected message from slave, id: 258"));
+}
+
+TEST_F(ConnectionTest, MissingServerFailsAndTheNextLoadRetries)
+{
+    std::filesystem::remove(bundle.serverPath);
+    EXPECT_EQ(host.load(), kOfxStatErrUnknown);
+    EXPECT_THAT(trace(), HasSubstr("[M]: Exception caught: Main module '" + bundle.serverPath + "' not found!\n"));
+    EXPECT_TRUE(child_pids().empty());
+
+    make_test_bundle(tmp.path(), ServerFile::Executable);
+    ASSERT_EQ(host.load(), kOfxStatOK);
+    EXPECT_EQ(serverLines("message=1"), 1);
+    EXPECT_TRUE(Kesto::OFX::isConnected());
+    EXPECT_THAT(alerts(), IsEmpty());
+}
+
+TEST_F(ConnectionTest, SilentServerTimesOutAndLaterLoadsFailAtOnce)
+{
+    setMode("silent");
+    Kesto::OFX::set_handshake_seconds_for_tests(1);
+    const auto start = Clock::now();
+    EXPECT_EQ(host.load(), kOfxStatFailed);
+    EXPECT_GE(secondsSince(start), 0.9);
+    EXPECT_THAT(alerts(), hasAlert("send_message_sync() timeout (1 seconds), msg 1"));
+    EXPECT_THAT(alerts(), hasAlert("Handshake failed"));
+    EXPECT_TRUE(child_pids().empty());
+
+    const auto again = Clock::now();
+    EXPECT_EQ(host.load(), kOfxStatFailed);
+    EXPECT_LT(secondsSince(again), 0.5);
+    EXPECT_EQ(serverLines("ready"), 1) << "no second server";
+}
+
+TEST_F(ConnectionTest, ServerThatExitsFailsTheHandshakeWithoutWaitingItOut)
+{
+    setMode("exit-now");
+    const auto start = Clock::now();
+    EXPECT_EQ(host.load(), kOfxStatFailed);
+    EXPECT_LT(secondsSince(start), 6.0 + 4.0); // one peer check after the server went
+    EXPECT_THAT(alerts(), hasAlert("Handshake failed"));
+    EXPECT_THAT(alerts(), Not(hasAlert("timeout")));
+    EXPECT_TRUE(child_pids().empty());
+}
+
+TEST_F(ConnectionTest, RequestsWithoutConnectionReturnAtOnce)
+{
+    setMode("normal,dialog-delay=500");
+    Effect* instance = nullptr;
+    {
+        // Describe without a load: no server, only the button of the plug-in itself.
+        host.setHost();
+        ASSERT_EQ(host.describe(), kOfxStatOK);
+        ASSERT_EQ(host.describeInContext(), kOfxStatOK);
+        instance = host.createInstance();
+        ASSERT_NE(instance, nullptr);
+    }
+    const auto start = Clock::now();
+    EXPECT_EQ(host.instanceChanged(instance, "about"), kOfxStatOK);
+    EXPECT_LT(secondsSince(start), 0.4);
+    EXPECT_EQ(host.descriptor().params().params().size(), 1u);
+}
+
+TEST_F(ConnectionTest, AboutWaitsForTheDialogToClose)
+{
+    setMode("normal,dialog-delay=500");
+    Effect* instance = loadAndCreate();
+    ASSERT_NE(instance, nullptr);
+    const auto start = Clock::now();
+    EXPECT_EQ(host.instanceChanged(instance, "about"), kOfxStatOK);
+    EXPECT_GE(secondsSince(start), 0.45);
+    EXPECT_EQ(serverLines("message=4"), 1);
+}
