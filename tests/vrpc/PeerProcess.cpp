@@ -20,6 +20,12 @@ const char* peer_program()
 }
 
 PeerProcess::PeerProcess(const std::vector<std::string>& args, std::chrono::milliseconds readyTimeout)
+    : PeerProcess(peer_program(), args, readyTimeout)
+{
+}
+
+PeerProcess::PeerProcess(const std::string& program, const std::vector<std::string>& args,
+                         std::chrono::milliseconds readyTimeout)
 {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
@@ -27,19 +33,19 @@ PeerProcess::PeerProcess(const std::vector<std::string>& args, std::chrono::mill
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    std::vector<std::string> argv0{peer_program()};
+    std::vector<std::string> argv0{program};
     argv0.insert(argv0.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& arg : argv0)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
-    int error = posix_spawn(&pid_, peer_program(), &actions, nullptr, argv.data(), environ);
+    int error = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     stdoutFd_ = pipeFds[0];
     if (error != 0) {
         ::close(stdoutFd_);
-        throw std::runtime_error("spawning vrpc_peer failed");
+        throw std::runtime_error("spawning " + program + " failed");
     }
     std::string seen;
     auto deadline = std::chrono::steady_clock::now() + readyTimeout;
@@ -54,7 +60,7 @@ PeerProcess::PeerProcess(const std::vector<std::string>& args, std::chrono::mill
             kill(SIGKILL);
             wait();
             ::close(stdoutFd_);
-            throw std::runtime_error("vrpc_peer did not get ready: " + seen);
+            throw std::runtime_error(program + " did not get ready: " + seen);
         }
         seen.append(buffer, size_t(n));
     }

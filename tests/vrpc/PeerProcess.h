@@ -13,6 +13,9 @@ class PeerProcess {
 public:
     explicit PeerProcess(const std::vector<std::string>& args,
                          std::chrono::milliseconds readyTimeout = std::chrono::seconds(10));
+    // Any other program that prints "ready" the same way.
+    PeerProcess(const std::string& program, const std::vector<std::string>& args,
+                std::chrono::milliseconds readyTimeout = std::chrono::seconds(10));
     ~PeerProcess();
     PeerProcess(const PeerProcess&) = delete;
     PeerProcess& operator=(const PeerProcess&) = delete;
