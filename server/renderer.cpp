@@ -1,6 +1,7 @@
 #include "server/renderer.h"
 
 #include "server/brokerholder.h"
+#include "server/dispatcher.h"
 #include "server/paramvalues.h"
 #include "server/presets/presets.h"
 
@@ -25,7 +26,6 @@ namespace {
 
 // The host kind under which the Preset parameter's choice replaces the individual values.
 constexpr int kPresetHostKind = 4;
-constexpr int32_t kPresetParamId = 1;
 // Preset choice 1 is "Custom"; choice k >= 2 is built-in preset k - 2.
 constexpr int32_t kFirstPresetChoice = 2;
 
@@ -138,6 +138,8 @@ VRPC::Payload renderReply(const void* payload, size_t len)
 void vrpc_renderer(VRPC::Message* msg)
 {
     std::unique_ptr<VRPC::Message> request(msg);
+    if (!request)
+        return;
     const uint64_t replyTo = request->replyTo;
     VRPC::Payload reply;
     try {
@@ -170,7 +172,8 @@ bool launchRender(std::unique_ptr<VRPC::Message> msg)
             }
         }).detach();
         return true;
-    } catch (const std::system_error& e) {
+    } catch (const std::exception& e) {
+        // No thread (std::system_error) or no memory for its state: answer from here.
         VRPC::thunkError("vrpc_renderer() failed: %s\n", e.what());
     }
     sendReply(VRPC::S2M_Rendered, replyTo, VRPC::make_failed_render_reply());
