@@ -54,9 +54,8 @@ TEST_F(RenderWireTest, ConcurrentRequestsEachGetTheirOwnFrame)
     EXPECT_TRUE(wideReply.extra == expectedReply(64, 48, params));
     EXPECT_TRUE(tallReply.extra == expectedReply(48, 64, params));
 
-    Message exiting;
-    master->send_message_sync(M2S_Quit, 0, nullptr, 0, exiting, 30);
-    EXPECT_EQ(exiting.type, S2M_Exiting);
+    // As the plug-in does: quit without waiting for the answer, which races the shutdown.
+    master->send_message_async(M2S_Quit, 0, nullptr, 0);
     const int status = slave.wait(std::chrono::seconds(60));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
