@@ -493,7 +493,7 @@ OfxStatus TestHost::fetchImage(Clip* clip, OfxPropertySetHandle* handle)
     const int bounds[4] = {b.x1, b.y1, b.x2, b.y2};
     for (int i = 0; i < 4; ++i)
         props->setInt(kOfxImagePropBounds, i, bounds[i]);
-    props->setPointer(kOfxImagePropData, 0, image->data());
+    props->setPointer(kOfxImagePropData, 0, image->spec().nullData ? nullptr : image->data());
     *handle = props->handle();
     {
         std::lock_guard<std::mutex> lock(imageOwnersMutex);

@@ -92,6 +92,7 @@ struct ImageSpec {
     std::string components = kOfxImageComponentRGBA;
     int rowPadding = 0;         // bytes added to each row
     bool negativeRowBytes = false;
+    bool nullData = false;      // the image's data pointer is NULL
 };
 
 class Image {
@@ -105,6 +106,8 @@ public:
     void* data() { return data_; }
     // The first byte of pixel (x, y); null outside the bounds.
     uint8_t* pixel(int x, int y);
+    // All of the image's memory, row padding included.
+    std::vector<uint8_t>& memory() { return memory_; }
 
 private:
     ImageSpec spec_;

@@ -1,0 +1,174 @@
+#include "ofx/PixelPack.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace Kesto::OFX {
+
+std::optional<PixelDepth> pixel_depth_of(std::string_view word)
+{
+    if (word == kOfxBitDepthByte)
+        return PixelDepth::Byte;
+    if (word == kOfxBitDepthShort)
+        return PixelDepth::Short;
+    if (word == kOfxBitDepthFloat)
+        return PixelDepth::Float;
+    return std::nullopt;
+}
+
+int bytes_per_sample(PixelDepth depth)
+{
+    switch (depth) {
+    case PixelDepth::Byte: return 1;
+    case PixelDepth::Short: return 2;
+    case PixelDepth::Float: return 4;
+    }
+    return 0;
+}
+
+uint8_t pack_sample(uint8_t v)
+{
+    return v;
+}
+
+uint8_t pack_sample(uint16_t v)
+{
+    return uint8_t((uint32_t(v) * 255u + 32768u) / 65535u);
+}
+
+uint8_t pack_sample(float v)
+{
+    // Clamped in floating point: NaN and values beyond an int must not reach the cast.
+    const float scaled = v * 255.0f + 0.5f;
+    if (!(scaled >= 1.0f))
+        return 0;
+    if (scaled >= 255.0f)
+        return 255;
+    return uint8_t(scaled);
+}
+
+template <> uint8_t unpack_sample<uint8_t>(uint8_t v)
+{
+    return v;
+}
+
+template <> uint16_t unpack_sample<uint16_t>(uint8_t v)
+{
+    return uint16_t(v * 257u);
+}
+
+template <> float unpack_sample<float>(uint8_t v)
+{
+    return float(v) / 255.0f;
+}
+
+namespace {
+
+// The part of the window that lies inside the image, or an empty one.
+struct Span {
+    int x1, y1, x2, y2;
+    bool empty() const { return x1 >= x2 || y1 >= y2; }
+};
+
+Span clip(const OfxRectI& window, const OfxRectI& bounds)
+{
+    return Span{std::max(window.x1, bounds.x1), std::max(window.y1, bounds.y1), std::min(window.x2, bounds.x2),
+                std::min(window.y2, bounds.y2)};
+}
+
+// Row y of the image at column x; addresses in ptrdiff_t, rows may go downward.
+template <class T, int Samples> T* hostPixel(const HostImage& image, int x, int y)
+{
+    auto* base = static_cast<uint8_t*>(image.data);
+    return reinterpret_cast<T*>(base + ptrdiff_t(y - image.bounds.y1) * image.rowBytes +
+                                ptrdiff_t(x - image.bounds.x1) * Samples * ptrdiff_t(sizeof(T)));
+}
+
+template <class Byte> Byte* wirePixel(Byte* block, const OfxRectI& window, int x, int y)
+{
+    const ptrdiff_t width = ptrdiff_t(window.x2) - window.x1;
+    const ptrdiff_t row = ptrdiff_t(window.y2) - 1 - y;
+    return block + (row * width + (x - window.x1)) * 4;
+}
+
+template <class T, int Samples> void packRows(const HostImage& image, const OfxRectI& window, uint8_t* out)
+{
+    const Span span = clip(window, image.bounds);
+    if (span.empty())
+        return;
+    const int count = span.x2 - span.x1;
+    for (int y = span.y1; y < span.y2; ++y) {
+        const T* src = hostPixel<T, Samples>(image, span.x1, y);
+        uint8_t* dst = wirePixel(out, window, span.x1, y);
+        for (int i = 0; i < count; ++i, src += Samples, dst += 4) {
+            dst[0] = Samples == 4 ? pack_sample(src[3]) : uint8_t(255);
+            dst[1] = pack_sample(src[0]);
+            dst[2] = pack_sample(src[1]);
+            dst[3] = pack_sample(src[2]);
+        }
+    }
+}
+
+template <class T, int Samples> void unpackRows(const HostImage& image, const OfxRectI& window, const uint8_t* in)
+{
+    const Span span = clip(window, image.bounds);
+    if (span.empty())
+        return;
+    const int count = span.x2 - span.x1;
+    for (int y = span.y1; y < span.y2; ++y) {
+        T* dst = hostPixel<T, Samples>(image, span.x1, y);
+        const uint8_t* src = wirePixel(in, window, span.x1, y);
+        for (int i = 0; i < count; ++i, src += 4, dst += Samples) {
+            dst[0] = unpack_sample<T>(src[1]);
+            dst[1] = unpack_sample<T>(src[2]);
+            dst[2] = unpack_sample<T>(src[3]);
+            if constexpr (Samples == 4)
+                dst[3] = unpack_sample<T>(src[0]);
+        }
+    }
+}
+
+// One loop per depth and layout, chosen once per image.
+template <template <class, int> class Body, class... Args>
+bool byLayout(std::string_view depth, bool hasAlpha, Args&&... args)
+{
+    const std::optional<PixelDepth> d = pixel_depth_of(depth);
+    if (!d)
+        return false;
+    switch (*d) {
+    case PixelDepth::Byte: hasAlpha ? Body<uint8_t, 4>::run(args...) : Body<uint8_t, 3>::run(args...); break;
+    case PixelDepth::Short: hasAlpha ? Body<uint16_t, 4>::run(args...) : Body<uint16_t, 3>::run(args...); break;
+    case PixelDepth::Float: hasAlpha ? Body<float, 4>::run(args...) : Body<float, 3>::run(args...); break;
+    }
+    return true;
+}
+
+template <class T, int Samples> struct Pack {
+    static void run(const HostImage& image, const OfxRectI& window, uint8_t* out)
+    {
+        packRows<T, Samples>(image, window, out);
+    }
+};
+
+template <class T, int Samples> struct Unpack {
+    static void run(const HostImage& image, const OfxRectI& window, const uint8_t* in)
+    {
+        unpackRows<T, Samples>(image, window, in);
+    }
+};
+
+} // namespace
+
+bool packImageToWire(const HostImage& image, const OfxRectI& window, std::string_view depth, bool hasAlpha,
+                     uint8_t* out)
+{
+    return byLayout<Pack>(depth, hasAlpha, image, window, out);
+}
+
+bool unpackWireToImage(const HostImage& image, const OfxRectI& window, std::string_view depth, bool hasAlpha,
+                       const uint8_t* in)
+{
+    return byLayout<Unpack>(depth, hasAlpha, image, window, in);
+}
+
+} // namespace Kesto::OFX

@@ -1,0 +1,330 @@
+#include "tests/ofx/PluginServerFixture.h"
+
+#include "ofx/Connection.h"
+#include "ofx/HostSuites.h"
+#include "ofx/ParamChanges.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <thread>
+
+extern "C" OfxPlugin* OfxGetPlugin(int nth);
+
+using namespace Kesto::OFXTest;
+using testing::HasSubstr;
+
+namespace {
+
+constexpr uint8_t kUntouched = 0xAB;
+
+int samplesOf(const ImageSpec& spec)
+{
+    return spec.components == kOfxImageComponentRGBA ? 4 : 3;
+}
+
+uint8_t pattern(int seed, int x, int y, int c)
+{
+    return uint8_t(seed * 31 + x * 7 + y * 13 + c * 29);
+}
+
+void putSample(Image& image, int x, int y, int c, uint8_t v)
+{
+    uint8_t* p = image.pixel(x, y);
+    const std::string& depth = image.spec().depth;
+    if (depth == kOfxBitDepthByte) {
+        p[c] = v;
+    } else if (depth == kOfxBitDepthShort) {
+        const uint16_t s = uint16_t(v * 257);
+        std::memcpy(p + 2 * c, &s, 2);
+    } else {
+        const float f = float(v) / 255.0f;
+        std::memcpy(p + 4 * c, &f, 4);
+    }
+}
+
+void putFloat(Image& image, int x, int y, int c, float f)
+{
+    std::memcpy(image.pixel(x, y) + 4 * c, &f, 4);
+}
+
+// What the inverting fake server gives back for a host sample, in the output's depth.
+void putInverted(Image& image, int x, int y, int c, uint8_t v)
+{
+    putSample(image, x, y, c, c == 3 ? v : uint8_t(255 - v));
+}
+
+class RenderTest : public PluginServerTest {
+protected:
+    // Fresh images on the instance's clips: the source filled with the pattern, the
+    // output with a marker.
+    void setImages(Effect* effect, const ImageSpec& in, const ImageSpec& out, int seed = 0)
+    {
+        source = std::make_shared<Image>(in);
+        for (int y = in.bounds.y1; y < in.bounds.y2; ++y)
+            for (int x = in.bounds.x1; x < in.bounds.x2; ++x)
+                for (int c = 0; c < samplesOf(in); ++c)
+                    putSample(*source, x, y, c, pattern(seed, x, y, c));
+        output = std::make_shared<Image>(out);
+        output->memory().assign(output->memory().size(), kUntouched);
+        effect->clip("Source")->setImage(source);
+        effect->clip("Output")->setImage(output);
+    }
+
+    // The output's memory as the fake server's answer should leave it.
+    std::vector<uint8_t> expectedOutput(const OfxRectI& window, int seed = 0)
+    {
+        Image expected(output->spec());
+        expected.memory().assign(expected.memory().size(), kUntouched);
+        const bool sourceAlpha = samplesOf(source->spec()) == 4;
+        for (int y = window.y1; y < window.y2; ++y)
+            for (int x = window.x1; x < window.x2; ++x)
+                for (int c = 0; c < samplesOf(output->spec()); ++c)
+                    putInverted(expected, x, y, c, c == 3 && !sourceAlpha ? 255 : pattern(seed, x, y, c));
+        return expected.memory();
+    }
+
+    int renders() const { return serverLinesStartingWith("render="); }
+    int serverLinesStartingWith(const std::string& prefix) const
+    {
+        int n = 0;
+        for (const std::string& line : serverLog())
+            n += line.rfind(prefix, 0) == 0;
+        return n;
+    }
+
+    std::shared_ptr<Image> source;
+    std::shared_ptr<Image> output;
+};
+
+ImageSpec spec(OfxRectI bounds, const char* depth, const char* components, int padding = 0, bool negative = false)
+{
+    return ImageSpec{bounds, depth, components, padding, negative};
+}
+
+} // namespace
+
+TEST_F(RenderTest, FramesComeBackInTheOutputsLayout)
+{
+    Effect* instance = loadAndCreate();
+    ASSERT_NE(instance, nullptr);
+    const OfxRectI bounds{-3, 7, 21, 20};
+    struct Row {
+        const char* inDepth;
+        const char* inComponents;
+        const char* outDepth;
+        const char* outComponents;
+    } rows[] = {
+        {kOfxBitDepthShort, kOfxImageComponentRGB, kOfxBitDepthFloat, kOfxImageComponentRGBA},
+        {kOfxBitDepthByte, kOfxImageComponentRGBA, kOfxBitDepthByte, kOfxImageComponentRGBA},
+        {kOfxBitDepthFloat, kOfxImageComponentRGBA, kOfxBitDepthShort, kOfxImageComponentRGB},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.inDepth) + row.inComponents + " -> " + row.outDepth + row.outComponents);
+        setImages(instance, spec(bounds, row.inDepth, row.inComponents, 16),
+                  spec(bounds, row.outDepth, row.outComponents, 13, true));
+        const OfxRectI window{-1, 8, 20, 19};
+        ASSERT_EQ(host.render(instance, 3.0, window), kOfxStatOK);
+        EXPECT_EQ(output->memory(), expectedOutput(window));
+        EXPECT_EQ(host.unreleasedImages(), 0);
+    }
+}
+
+TEST_F(RenderTest, OnePixelSendsHeaderValuesAndOnePixel)
+{
+    Effect* instance = loadAndCreate();
+    ASSERT_NE(instance, nullptr);
+    setImages(instance, spec({0, 0, 1, 1}, kOfxBitDepthByte, kOfxImageComponentRGBA),
+              spec({0, 0, 1, 1}, kOfxBitDepthByte, kOfxImageComponentRGBA));
+    ASSERT_EQ(host.render(instance, 0.0, {0, 0, 1, 1}), kOfxStatOK);
+    const size_t prmLen = Kesto::OFX::collectParamValues(instance->handle(), 0.0).size();
+    ASSERT_GT(prmLen, 0u);
+    EXPECT_EQ(serverLinesStartingWith("render=" + std::to_string(44 + prmLen)), 1);
+    EXPECT_THAT(trace(), HasSubstr("data.size = 40 + " + std::to_string(prmLen) + " + 1 * 1 * 4 = " +
+                                   std::to_string(44 + prmLen) + "\n"));
+}
+
+TEST_F(RenderTest, FaultyRepliesFailAndLeaveTheOutput)
+{
+    for (const char* mode : {"invert,short-reply", "invert,result-1", "invert,failed-1", "no-server"}) {
+        SCOPED_TRACE(mode);
+        Kesto::OFX::reset_plugin_state_for_tests();
+        Kesto::OFX::reset_host_for_tests();
+        setMode(mode);
+        TestHost h;
+        h.usePlugin(OfxGetPlugin(0));
+        ASSERT_EQ(h.load(), kOfxStatOK);
+        ASSERT_EQ(h.describe(), kOfxStatOK);
+        ASSERT_EQ(h.describeInContext(), kOfxStatOK);
+        Effect* instance = h.createInstance();
+        ASSERT_NE(instance, nullptr);
+        setImages(instance, spec({0, 0, 12, 10}, kOfxBitDepthByte, kOfxImageComponentRGBA),
+                  spec({0, 0, 12, 10}, kOfxBitDepthFloat, kOfxImageComponentRGB));
+        if (std::string(mode) == "no-server")
+            Kesto::OFX::doneConnection(); // the reply of a shut-down connection is empty
+        const std::vector<uint8_t> before = output->memory();
+        EXPECT_EQ(h.render(instance, 0.0, {0, 0, 12, 10}), kOfxStatFailed);
+        EXPECT_EQ(output->memory(), before);
+        EXPECT_EQ(h.unreleasedImages(), 0);
+    }
+}
+
+TEST_F(RenderTest, ImagesThePlugInCannotUseFailTheRender)
+{
+    Effect* instance = loadAndCreate();
+    ASSERT_NE(instance, nullptr);
+    const OfxRectI b{0, 0, 12, 10};
+    struct Row {
+        const char* what;
+        ImageSpec in;
+        ImageSpec out;
+        bool noSource;
+        bool noOutput;
+    } rows[] = {
+        {"half depth", spec(b, "OfxBitDepthHalf", kOfxImageComponentRGBA), spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA), false, false},
+        {"alpha only", spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA), spec(b, kOfxBitDepthByte, "OfxImageComponentAlpha"), false, false},
+        {"no source", spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA), spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA), true, false},
+        {"no output", spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA), spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA), false, true},
+        {"null data", spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA), spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA), false, false},
+    };
+    rows[4].out.nullData = true;
+    for (const Row& row : rows) {
+        setImages(instance, row.in, row.out);
+        if (row.noSource)
+            instance->clip("Source")->setImage(nullptr);
+        if (row.noOutput)
+            instance->clip("Output")->setImage(nullptr);
+        const std::vector<uint8_t> before = output->memory();
+        EXPECT_EQ(host.render(instance, 0.0, b), kOfxStatFailed) << row.what;
+        EXPECT_EQ(output->memory(), before) << row.what;
+        EXPECT_EQ(host.unreleasedImages(), 0) << row.what;
+    }
+    EXPECT_EQ(renders(), 0);
+}
+
+TEST_F(RenderTest, WindowsBeyondTheImagesAndEmptyWindows)
+{
+    Effect* instance = loadAndCreate();
+    ASSERT_NE(instance, nullptr);
+    setImages(instance, spec({2, 2, 14, 12}, kOfxBitDepthShort, kOfxImageComponentRGBA),
+              spec({0, 0, 12, 10}, kOfxBitDepthByte, kOfxImageComponentRGBA, 8));
+    // Larger than both: only what lies in each image is read or written.
+    ASSERT_EQ(host.render(instance, 0.0, {-5, -5, 20, 20}), kOfxStatOK);
+    Image expected(output->spec());
+    expected.memory().assign(expected.memory().size(), kUntouched);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 12; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const bool inSource = x >= 2 && y >= 2;
+                // Pixels with no source are zero on the wire, then inverted.
+                const uint8_t wire = inSource ? pattern(0, x, y, c) : 0;
+                putInverted(expected, x, y, c, wire);
+            }
+    EXPECT_EQ(output->memory(), expected.memory());
+    EXPECT_EQ(renders(), 1);
+
+    for (OfxRectI window : {OfxRectI{0, 0, 0, 10}, OfxRectI{0, 0, 12, 0}, OfxRectI{5, 0, 2, 10}, OfxRectI{0, 9, 12, 2}}) {
+        const std::vector<uint8_t> before = output->memory();
+        EXPECT_EQ(host.render(instance, 0.0, window), kOfxStatOK);
+        EXPECT_EQ(output->memory(), before);
+    }
+    EXPECT_EQ(renders(), 1) << "an empty window sends nothing";
+    EXPECT_EQ(host.unreleasedImages(), 0);
+}
+
+TEST_F(RenderTest, FloatSamplesOutsideTheRangeAreClamped)
+{
+    Effect* instance = loadAndCreate();
+    ASSERT_NE(instance, nullptr);
+    setImages(instance, spec({0, 0, 1, 1}, kOfxBitDepthFloat, kOfxImageComponentRGBA),
+              spec({0, 0, 1, 1}, kOfxBitDepthByte, kOfxImageComponentRGBA));
+    putFloat(*source, 0, 0, 0, std::numeric_limits<float>::quiet_NaN());
+    putFloat(*source, 0, 0, 1, std::numeric_limits<float>::infinity());
+    putFloat(*source, 0, 0, 2, -std::numeric_limits<float>::infinity());
+    putFloat(*source, 0, 0, 3, 1.5f);
+    ASSERT_EQ(host.render(instance, 0.0, {0, 0, 1, 1}), kOfxStatOK);
+    EXPECT_THAT(std::vector<uint8_t>(output->memory().begin(), output->memory().begin() + 4),
+                testing::ElementsAre(255, 0, 255, 255));
+}
+
+TEST_F(RenderTest, FrameTooLargeForTheMailboxIsRefusedBeforeAllocating)
+{
+    Effect* instance = loadAndCreate();
+    ASSERT_NE(instance, nullptr);
+    setImages(instance, spec({0, 0, 2, 2}, kOfxBitDepthByte, kOfxImageComponentRGBA),
+              spec({0, 0, 2, 2}, kOfxBitDepthByte, kOfxImageComponentRGBA));
+    EXPECT_EQ(host.render(instance, 0.0, {0, 0, 7000, 6000}), kOfxStatErrUnknown);
+    EXPECT_THAT(trace(), HasSubstr("[M]: Exception caught: send_message_sync -- too big data\n"));
+    EXPECT_EQ(host.unreleasedImages(), 0);
+    EXPECT_EQ(renders(), 0);
+}
+
+// Renders of several instances on several threads each get their own frame back.
+TEST_F(RenderTest, ConcurrentRendersGetTheirOwnFrames)
+{
+    setMode("invert,slow=2");
+    ASSERT_NE(loadAndCreate(), nullptr);
+    constexpr int kThreads = 8;
+    constexpr int kFrames = 20;
+    std::vector<Effect*> instances;
+    for (int t = 0; t < kThreads; ++t)
+        instances.push_back(host.createInstance());
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const OfxRectI b{0, 0, 24, 16};
+            for (int f = 0; f < kFrames; ++f) {
+                const int seed = t * kFrames + f;
+                auto in = std::make_shared<Image>(spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA));
+                auto out = std::make_shared<Image>(spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA));
+                for (int y = 0; y < 16; ++y)
+                    for (int x = 0; x < 24; ++x)
+                        for (int c = 0; c < 4; ++c)
+                            in->pixel(x, y)[c] = pattern(seed, x, y, c);
+                instances[t]->clip("Source")->setImage(in);
+                instances[t]->clip("Output")->setImage(out);
+                if (host.render(instances[t], double(f), b) != kOfxStatOK) {
+                    ++wrong;
+                    continue;
+                }
+                for (int y = 0; y < 16; ++y)
+                    for (int x = 0; x < 24; ++x)
+                        for (int c = 0; c < 4; ++c) {
+                            const uint8_t v = pattern(seed, x, y, c);
+                            if (out->pixel(x, y)[c] != (c == 3 ? v : uint8_t(255 - v)))
+                                ++wrong;
+                        }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(renders(), kThreads * kFrames);
+}
+
+TEST_F(RenderTest, ServerThatDiesDuringARenderFailsIt)
+{
+    setMode("invert,die-in-render");
+    Effect* instance = loadAndCreate();
+    ASSERT_NE(instance, nullptr);
+    setImages(instance, spec({0, 0, 12, 10}, kOfxBitDepthByte, kOfxImageComponentRGBA),
+              spec({0, 0, 12, 10}, kOfxBitDepthByte, kOfxImageComponentRGBA));
+    const std::vector<uint8_t> before = output->memory();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(host.render(instance, 0.0, {0, 0, 12, 10}), kOfxStatFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6 + 4));
+    EXPECT_EQ(output->memory(), before);
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_EQ(host.render(instance, 0.0, {0, 0, 12, 10}), kOfxStatFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(1));
+    // The teardown reaps it: no zombie is left.
+    Kesto::OFX::doneConnection();
+    EXPECT_TRUE(child_pids().empty());
+}
