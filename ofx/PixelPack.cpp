@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace Kesto::OFX {
 
@@ -33,7 +34,9 @@ uint8_t pack_sample(uint8_t v)
 
 uint8_t pack_sample(uint16_t v)
 {
-    return uint8_t((uint32_t(v) * 255u + 32768u) / 65535u);
+    // (v x 255 + 32768) / 65535, with the division done by shifts; exact for every v.
+    const uint32_t x = uint32_t(v) * 255u + 32768u;
+    return uint8_t((x + 1u + (x >> 16)) >> 16);
 }
 
 uint8_t pack_sample(float v)
@@ -98,8 +101,8 @@ template <class T, int Samples> void packRows(const HostImage& image, const OfxR
         return;
     const int count = span.x2 - span.x1;
     for (int y = span.y1; y < span.y2; ++y) {
-        const T* src = hostPixel<T, Samples>(image, span.x1, y);
-        uint8_t* dst = wirePixel(out, window, span.x1, y);
+        const T* __restrict src = hostPixel<T, Samples>(image, span.x1, y);
+        uint8_t* __restrict dst = wirePixel(out, window, span.x1, y);
         for (int i = 0; i < count; ++i, src += Samples, dst += 4) {
             dst[0] = Samples == 4 ? pack_sample(src[3]) : uint8_t(255);
             dst[1] = pack_sample(src[0]);
@@ -116,14 +119,32 @@ template <class T, int Samples> void unpackRows(const HostImage& image, const Of
         return;
     const int count = span.x2 - span.x1;
     for (int y = span.y1; y < span.y2; ++y) {
-        T* dst = hostPixel<T, Samples>(image, span.x1, y);
-        const uint8_t* src = wirePixel(in, window, span.x1, y);
+        T* __restrict dst = hostPixel<T, Samples>(image, span.x1, y);
+        const uint8_t* __restrict src = wirePixel(in, window, span.x1, y);
         for (int i = 0; i < count; ++i, src += 4, dst += Samples) {
             dst[0] = unpack_sample<T>(src[1]);
             dst[1] = unpack_sample<T>(src[2]);
             dst[2] = unpack_sample<T>(src[3]);
             if constexpr (Samples == 4)
                 dst[3] = unpack_sample<T>(src[0]);
+        }
+    }
+}
+
+template <> void unpackRows<uint8_t, 4>(const HostImage& image, const OfxRectI& window, const uint8_t* in)
+{
+    const Span span = clip(window, image.bounds);
+    if (span.empty())
+        return;
+    const int count = span.x2 - span.x1;
+    for (int y = span.y1; y < span.y2; ++y) {
+        uint8_t* __restrict dst = hostPixel<uint8_t, 4>(image, span.x1, y);
+        const uint8_t* __restrict src = wirePixel(in, window, span.x1, y);
+        for (int i = 0; i < count; ++i) {
+            uint32_t p;
+            std::memcpy(&p, src + 4 * i, 4);
+            p = p >> 8 | p << 24;
+            std::memcpy(dst + 4 * i, &p, 4);
         }
     }
 }

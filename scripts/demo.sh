@@ -16,10 +16,16 @@ fi
 cmake --build "$BUILD_DIR" -j "$JOBS" || { echo "demo.sh: FAILED at step: build" >&2; exit 1; }
 
 BUNDLE="$BUILD_DIR/VyroVideo.ofx.bundle"
-if [ ! -f "$BUNDLE/Contents/Linux-x86-64/VyroVideo.ofx" ]; then
-    echo "demo.sh: the plug-in is not built yet."
-    echo "demo.sh: once it is, this renders a sample frame through $BUNDLE"
-    echo "demo.sh: with the OpenFX test host and prints where the result was written."
+SERVER="$BUNDLE/Contents/Resources/VyroVideoMain.app/Contents/Linux-x86-64/VyroVideoMain"
+if [ ! -x "$SERVER" ]; then
+    echo "demo.sh: the render server is not built yet ($SERVER);"
+    echo "demo.sh: once it is, this renders $BUILD_DIR/sample.ppm through $BUNDLE."
     exit 0
 fi
-echo "demo.sh: the render demo is not wired up yet"
+
+IN="$BUILD_DIR/sample.ppm"
+OUT="${DEMO_OUTPUT:-$BUILD_DIR/demo-output.ppm}"
+echo "demo.sh: rendering $IN through $BUNDLE"
+"$BUILD_DIR/tools/ofx_test_host/ofx_test_host" render "$BUNDLE" "$IN" "$OUT" \
+    || { echo "demo.sh: FAILED at step: render" >&2; exit 1; }
+echo "demo.sh: the rendered frame is in $OUT"

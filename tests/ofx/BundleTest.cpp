@@ -1,4 +1,5 @@
 #include "tests/ofx/TestSupport.h"
+#include "tools/ofx_test_host/ImageFile.h"
 #include "tools/ofx_test_host/TestHost.h"
 
 #include <gmock/gmock.h>
@@ -169,6 +170,64 @@ TEST(Bundle, CommandLineHostDescribesTheBundle)
     EXPECT_THAT(output, testing::HasSubstr("OfxPropLabel (string): \"Vyro Video\"\n"));
     EXPECT_THAT(output, testing::HasSubstr("clip Source:\n"));
     EXPECT_THAT(output, testing::Not(testing::HasSubstr("violation")));
+}
+
+// The command line renders an image file through the plug-in and the inverting fake
+// server, in every depth and layout, and exits with the render's status.
+TEST_F(BundleServerTest, CommandLineRendersImageFiles)
+{
+    RasterImage input;
+    input.width = 13;
+    input.height = 9;
+    input.channels = 3;
+    for (int y = 0; y < input.height; ++y)
+        for (int x = 0; x < input.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                input.samples.push_back(uint16_t((x * 19 + y * 7 + c * 40) & 255));
+    const std::string in = tmp.path() + "/in.ppm";
+    const std::string out = tmp.path() + "/out.pnm";
+    std::string error;
+    ASSERT_TRUE(write_image_file(in, input, error)) << error;
+
+    struct Row {
+        std::string options;
+        int channels;
+        int maxval;
+    } rows[] = {
+        {"", 3, 255},
+        {"--depth short --pad 5", 3, 65535},
+        {"--depth float --negative-rowbytes", 3, 255},
+        {"--components RGBA --depth short --negative-rowbytes --pad 3", 4, 65535},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.options);
+        const std::string command = std::string("'") + VYRO_TEST_HOST_CLI + "' render '" + bundle.root + "' '" + in +
+                                    "' '" + out + "' " + row.options + " 2>&1; echo \"exit=$?\"";
+        ASSERT_THAT(run(command), testing::HasSubstr("exit=0\n"));
+        RasterImage result;
+        ASSERT_TRUE(read_image_file(out, result, error)) << error;
+        ASSERT_EQ(result.width, input.width);
+        ASSERT_EQ(result.height, input.height);
+        ASSERT_EQ(result.channels, row.channels);
+        ASSERT_EQ(result.maxval, row.maxval);
+        const int scale = row.maxval / 255;
+        for (int y = 0; y < input.height; ++y)
+            for (int x = 0; x < input.width; ++x) {
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(result.at(x, y, c), (255 - input.at(x, y, c)) * scale) << x << "," << y;
+                if (row.channels == 4) {
+                    ASSERT_EQ(result.at(x, y, 3), row.maxval);
+                }
+            }
+    }
+
+    ::setenv("VYRO_FAKE_SERVER_MODE", "invert,failed-1", 1);
+    EXPECT_THAT(run(std::string("'") + VYRO_TEST_HOST_CLI + "' render '" + bundle.root + "' '" + in + "' '" + out +
+                    "' 2>&1; echo \"exit=$?\""),
+                testing::HasSubstr("exit=1\n"));
+    EXPECT_THAT(run(std::string("'") + VYRO_TEST_HOST_CLI + "' render '" + bundle.root + "' '" + in + "' '" + out +
+                    "' --set P_x 2>&1; echo \"exit=$?\""),
+                testing::HasSubstr("exit=64\n"));
 }
 
 #ifdef VYRO_SERVER_IN_BUNDLE

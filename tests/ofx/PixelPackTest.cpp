@@ -90,8 +90,8 @@ TEST(PixelPack, SamplesConvertExactly)
     struct FloatRow {
         float in;
         uint8_t wire;
-    } floats[] = {{1.5f, 255}, {-0.2f, 0}, {0.5f, 128}, {1.0f, 255}, {0.0f, 0},
-                  {std::nanf(""), 0}, {kInf, 255}, {-kInf, 0}, {1e30f, 255}, {-1e30f, 0}};
+    } floats[] = {{1.5f, 255},        {-0.2f, 0},  {0.5f, 128}, {1.0f, 255},  {0.0f, 0},
+                  {std::nanf(""), 0}, {kInf, 255}, {-kInf, 0},  {1e30f, 255}, {-1e30f, 0}};
     for (const FloatRow& row : floats)
         EXPECT_EQ(pack_sample(row.in), row.wire) << row.in;
 

@@ -145,8 +145,8 @@ TEST_F(RenderTest, OnePixelSendsHeaderValuesAndOnePixel)
     const size_t prmLen = Kesto::OFX::collectParamValues(instance->handle(), 0.0).size();
     ASSERT_GT(prmLen, 0u);
     EXPECT_EQ(serverLinesStartingWith("render=" + std::to_string(44 + prmLen)), 1);
-    EXPECT_THAT(trace(), HasSubstr("data.size = 40 + " + std::to_string(prmLen) + " + 1 * 1 * 4 = " +
-                                   std::to_string(44 + prmLen) + "\n"));
+    EXPECT_THAT(trace(), HasSubstr("data.size = 40 + " + std::to_string(prmLen) +
+                                   " + 1 * 1 * 4 = " + std::to_string(44 + prmLen) + "\n"));
 }
 
 TEST_F(RenderTest, FaultyRepliesFailAndLeaveTheOutput)
@@ -186,11 +186,16 @@ TEST_F(RenderTest, ImagesThePlugInCannotUseFailTheRender)
         bool noSource;
         bool noOutput;
     } rows[] = {
-        {"half depth", spec(b, "OfxBitDepthHalf", kOfxImageComponentRGBA), spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA), false, false},
-        {"alpha only", spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA), spec(b, kOfxBitDepthByte, "OfxImageComponentAlpha"), false, false},
-        {"no source", spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA), spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA), true, false},
-        {"no output", spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA), spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA), false, true},
-        {"null data", spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA), spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA), false, false},
+        {"half depth", spec(b, "OfxBitDepthHalf", kOfxImageComponentRGBA),
+         spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA), false, false},
+        {"alpha only", spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA),
+         spec(b, kOfxBitDepthByte, "OfxImageComponentAlpha"), false, false},
+        {"no source", spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA),
+         spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA), true, false},
+        {"no output", spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA),
+         spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA), false, true},
+        {"null data", spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA),
+         spec(b, kOfxBitDepthByte, kOfxImageComponentRGBA), false, false},
     };
     rows[4].out.nullData = true;
     for (const Row& row : rows) {
@@ -228,7 +233,8 @@ TEST_F(RenderTest, WindowsBeyondTheImagesAndEmptyWindows)
     EXPECT_EQ(output->memory(), expected.memory());
     EXPECT_EQ(renders(), 1);
 
-    for (OfxRectI window : {OfxRectI{0, 0, 0, 10}, OfxRectI{0, 0, 12, 0}, OfxRectI{5, 0, 2, 10}, OfxRectI{0, 9, 12, 2}}) {
+    for (OfxRectI window :
+         {OfxRectI{0, 0, 0, 10}, OfxRectI{0, 0, 12, 0}, OfxRectI{5, 0, 2, 10}, OfxRectI{0, 9, 12, 2}}) {
         const std::vector<uint8_t> before = output->memory();
         EXPECT_EQ(host.render(instance, 0.0, window), kOfxStatOK);
         EXPECT_EQ(output->memory(), before);

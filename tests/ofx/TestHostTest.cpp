@@ -1,7 +1,9 @@
+#include "tests/ofx/TestSupport.h"
 // The test host itself: later plug-in tests trust its property, parameter and image
 // semantics, so they are pinned here.
 
 #include "tools/ofx_test_host/Suites.h"
+#include "tools/ofx_test_host/ImageFile.h"
 #include "tools/ofx_test_host/TestHost.h"
 
 #include <gmock/gmock.h>
@@ -205,4 +207,54 @@ TEST(TestHostMessages, AreRecordedWithTheirText)
     ASSERT_EQ(host.messages().size(), 1u);
     EXPECT_EQ(host.messages()[0].type, "OfxMessageError");
     EXPECT_EQ(host.messages()[0].text, "value 7");
+}
+
+// Image files: what is written reads back, and broken files are refused with a reason.
+TEST(ImageFile, RoundTripsAndRefusesBrokenFiles)
+{
+    const TempDir tmp;
+    for (int channels : {3, 4}) {
+        for (int maxval : {255, 1023, 65535}) {
+            RasterImage image;
+            image.width = 5;
+            image.height = 3;
+            image.channels = channels;
+            image.maxval = maxval;
+            for (int i = 0; i < 5 * 3 * channels; ++i)
+                image.samples.push_back(uint16_t(i * 37 % (maxval + 1)));
+            const std::string path = tmp.path() + "/image";
+            std::string error;
+            ASSERT_TRUE(write_image_file(path, image, error)) << error;
+            RasterImage back;
+            ASSERT_TRUE(read_image_file(path, back, error)) << error;
+            EXPECT_EQ(back.samples, image.samples);
+            EXPECT_EQ(back.channels, channels);
+            EXPECT_EQ(back.maxval, maxval);
+        }
+    }
+    struct Row {
+        const char* what;
+        std::string bytes;
+    } rows[] = {
+        {"cut short", std::string("P6\n2 2\n255\n") + std::string(11, 'x')},
+        {"sample above maxval", std::string("P6\n1 1\n100\n") + "\x65\x00\x00"},
+        {"ascii ppm", "P3\n1 1\n255\n1 2 3\n"},
+        {"grey pam", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nENDHDR\n\x01"},
+        {"zero width", "P6\n0 1\n255\n"},
+        {"empty", ""},
+    };
+    for (const Row& row : rows) {
+        const std::string path = tmp.path() + "/broken";
+        write_file(path, row.bytes);
+        RasterImage image;
+        std::string error;
+        EXPECT_FALSE(read_image_file(path, image, error)) << row.what;
+        EXPECT_FALSE(error.empty()) << row.what;
+    }
+    // Comments in the header are skipped.
+    write_file(tmp.path() + "/comment", std::string("P6\n# made by hand\n1 1\n255\n") + "\x01\x02\x03");
+    RasterImage image;
+    std::string error;
+    ASSERT_TRUE(read_image_file(tmp.path() + "/comment", image, error)) << error;
+    EXPECT_EQ(image.samples, (std::vector<uint16_t>{1, 2, 3}));
 }
