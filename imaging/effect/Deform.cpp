@@ -47,6 +47,42 @@ inline float dot(const float *g, float rx, float ry, float rz)
     return g[0] * rx + g[1] * ry + g[2] * rz;
 }
 
+// noise3 (x, y, 0.5) and noise3 (x, y, 1.5), the two displacement fields, by the same
+// operations as two separate calls: they share the x and y lattice work, and both the
+// corner gradients and the x, y part of the dot products of the z-cell 1.
+inline void noisePair(const GradientNoise &n, float x, float y, float &first, float &second)
+{
+    const LatticeAxis ax(x);
+    const LatticeAxis ay(y);
+    const int i = n.perm[ax.b0];
+    const int j = n.perm[ax.b1];
+    const int bxy[4] = {n.perm[i + ay.b0], n.perm[j + ay.b0], n.perm[i + ay.b1], n.perm[j + ay.b1]};
+    const float rx[4] = {ax.r0, ax.r1, ax.r0, ax.r1};
+    const float ry[4] = {ay.r0, ay.r0, ay.r1, ay.r1};
+    const float sx = sCurve(ax.r0);
+    const float sy = sCurve(ay.r0);
+    // z = 0.5 lies in cell 0 and z = 1.5 in cell 1, both with offsets 0.5 and -0.5.
+    const float sz = sCurve(0.5f);
+    float xyPart[3][4];
+    float zGrad[3][4];
+    for (int bz = 0; bz < 3; ++bz) {
+        for (int k = 0; k < 4; ++k) {
+            const float *g = n.gradient[n.perm[bxy[k] + bz]];
+            xyPart[bz][k] = g[0] * rx[k] + g[1] * ry[k];
+            zGrad[bz][k] = g[2];
+        }
+    }
+    const auto plane = [&](int bz, float rz) {
+        const float a
+            = lerp(sx, xyPart[bz][0] + zGrad[bz][0] * rz, xyPart[bz][1] + zGrad[bz][1] * rz);
+        const float b
+            = lerp(sx, xyPart[bz][2] + zGrad[bz][2] * rz, xyPart[bz][3] + zGrad[bz][3] * rz);
+        return lerp(sy, a, b);
+    };
+    first = lerp(sz, plane(0, 0.5f), plane(1, -0.5f));
+    second = lerp(sz, plane(1, 0.5f), plane(2, -0.5f));
+}
+
 // Everything one deformation needs besides the pixels; shared read-only by the tasks.
 struct DeformSetup
 {
@@ -118,10 +154,12 @@ void deformRect(const DeformSetup &s, int x0, int y0, int x1, int y1, Fetch &&fe
         const float py = float(y + s.top);
         for (int x = x0; x < x1; ++x) {
             const float px = float(x + s.left);
-            const float nx = std::min(
-                std::max(s.noise.fractal(s.frequency * px, s.frequency * py, 0.5f), -1.0f), 1.0f);
-            const float ny = std::min(
-                std::max(s.noise.fractal(s.frequency * px, s.frequency * py, 1.5f), -1.0f), 1.0f);
+            // With the one octave of the deformation, fractal is noise3 itself.
+            float nx;
+            float ny;
+            noisePair(s.noise, s.frequency * px, s.frequency * py, nx, ny);
+            nx = std::min(std::max(nx, -1.0f), 1.0f);
+            ny = std::min(std::max(ny, -1.0f), 1.0f);
             const float dx = std::min(std::max(nx * d, loX), hiX);
             const float dy = std::min(std::max(ny * d, loY), hiY);
             const float sx = mirror(px + dx, s.srcWidth);
