@@ -1,0 +1,538 @@
+#include "imaging/datastorage/DataChannel.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+#include "imaging/datastorage/ConvertElements.h"
+#include "imaging/datastorage/DsLog.h"
+#include "imaging/datastorage/ElementType.h"
+#include "imaging/datastorage/Tile.h"
+#include "imaging/datastorage/UniformTileCache.h"
+#include "imaging/kernel/FillValues.h"
+
+namespace Kesto::DataStorage {
+
+namespace {
+
+constexpr int kSide = Tile::kSide;
+
+int checkedElementSize(int type)
+{
+    if (type == 0)
+        throw std::runtime_error("DataChannel with element size = 0");
+    if (!isValidType(type))
+        throw std::runtime_error("DataChannel with invalid element type");
+    return elementSize(type);
+}
+
+void logSwitch(const char *accessor, int current, int requested, std::size_t slotCount)
+{
+    if (!dsLog().isDebugEnabled())
+        return;
+    char line[160];
+    std::snprintf(line, sizeof line, "DataChannel::%s::switchTo() -- tNum_ = %d, tileNum = %d, size = %ld\n", accessor,
+                  current, requested, long(slotCount));
+    qCDebug(dsLog(), "%s", line);
+}
+
+} // namespace
+
+// --- construction -------------------------------------------------------------------
+
+void DataChannel::init(Size size, int type)
+{
+    elementSize_ = checkedElementSize(type);
+    type_ = type;
+    size_ = {std::max(size.width, 0), std::max(size.height, 0)};
+    tilesX_ = int((std::int64_t(size_.width) + kSide - 1) / kSide);
+    tilesY_ = int((std::int64_t(size_.height) + kSide - 1) / kSide);
+    const std::size_t n = std::size_t(tilesX_) * std::size_t(tilesY_);
+    if (n == 0)
+        return;
+    tiles_.resize(n);
+    Tile *zero = UniformTileCache::instance().acquire(nullptr, elementSize_);
+    if (n > 1)
+        zero->addOwners(unsigned(n - 1));
+    std::fill(tiles_.begin(), tiles_.end(), zero);
+}
+
+DataChannel::DataChannel(Size size, int type)
+{
+    init(size, type);
+}
+
+DataChannel::DataChannel() = default;
+
+DataChannel::DataChannel(const DataChannel &other)
+    : RefCounted(other)
+    , Tagged(other)
+    , type_(other.type_)
+    , elementSize_(other.elementSize_)
+    , size_(other.size_)
+    , tilesX_(other.tilesX_)
+    , tilesY_(other.tilesY_)
+{
+    tiles_.resize(other.tiles_.size());
+    std::lock_guard<SpinLock> lock(other.lock_);
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+        const_cast<DataChannel &>(other).resolvePendingLocked(int(i));
+        tiles_[i] = other.tiles_[i];
+        tiles_[i]->addOwners();
+    }
+}
+
+DataChannel::DataChannel(const DataChannel &other, int type)
+    : RefCounted(other)
+    , Tagged(other)
+{
+    checkedElementSize(type);
+    if (type == other.type_) {
+        DataChannel copy(other);
+        swap(copy);
+        return;
+    }
+    init(other.size_, type);
+    unsigned char value[256];
+    unsigned char converted[256];
+    for (int i = 0; i < int(tiles_.size()); ++i) {
+        // Pin the source tile, so that it survives a concurrent exchange of its slot.
+        Tile *src;
+        bool uniform;
+        {
+            std::lock_guard<SpinLock> lock(other.lock_);
+            const_cast<DataChannel &>(other).resolvePendingLocked(i);
+            src = other.tiles_[std::size_t(i)];
+            src->addReader();
+            uniform = src->state() == Tile::Uniform;
+            if (uniform)
+                src->readValue(value);
+        }
+        if (uniform) {
+            if (convertElements(converted, value, type_, other.type_, 1))
+                exchangeSlot(i, tiles_[std::size_t(i)], UniformTileCache::instance().acquire(converted, elementSize_));
+            src->dropReader();
+            continue;
+        }
+        Tile *t = Tile::create(elementSize_, 1, 1);
+        const bool ok = convertElements(t->data(), src->data(), type_, other.type_, Tile::kElements);
+        src->dropReader();
+        if (!ok) {
+            // The fresh buffer holds old heap contents: keep the zero tile instead.
+            t->dropWriter();
+            t->dropOwner();
+            continue;
+        }
+        Tile *zero = tiles_[std::size_t(i)];
+        tiles_[std::size_t(i)] = t;
+        zero->dropOwner();
+        finishWrite(i, t, TileReadWrite::kModeSample);
+    }
+}
+
+DataChannel::~DataChannel()
+{
+    for (Tile *t : tiles_)
+        t->dropOwner();
+}
+
+void DataChannel::swap(DataChannel &other)
+{
+    if (&other == this)
+        return;
+    SpinLockPair locks(lock_, other.lock_);
+    std::swap(type_, other.type_);
+    std::swap(elementSize_, other.elementSize_);
+    std::swap(size_, other.size_);
+    std::swap(tilesX_, other.tilesX_);
+    std::swap(tilesY_, other.tilesY_);
+    tiles_.swap(other.tiles_);
+}
+
+Rect DataChannel::tileRect(int tile) const
+{
+    const int tx = tile % std::max(tilesX_, 1);
+    const int ty = tile / std::max(tilesX_, 1);
+    return Rect{tx * kSide, ty * kSide, tx * kSide + kSide, ty * kSide + kSide}.intersected(rect());
+}
+
+bool DataChannel::isEdgeTile(int tile) const
+{
+    const int tx = tile % tilesX_;
+    const int ty = tile / tilesX_;
+    return (tx == tilesX_ - 1 && size_.width % kSide != 0) || (ty == tilesY_ - 1 && size_.height % kSide != 0);
+}
+
+// --- uniform tiles ------------------------------------------------------------------
+
+void DataChannel::resolvePendingLocked(int tile)
+{
+    Tile *t = tiles_[std::size_t(tile)];
+    if (t->state() != Tile::MaybeUniform)
+        return;
+    t->addReader();
+    if (!t->isAllEqual()) {
+        t->setState(Tile::Plain);
+        t->dropReader();
+        return;
+    }
+    t->markUniform(t->data());
+    Tile *cached = UniformTileCache::instance().replace(t);
+    tiles_[std::size_t(tile)] = cached;
+    // The reader count keeps the tile alive past the slot's owner reference.
+    t->dropOwner();
+    t->dropReader();
+}
+
+bool DataChannel::tileValue(int tile, void *out) const
+{
+    std::lock_guard<SpinLock> lock(lock_);
+    const_cast<DataChannel *>(this)->resolvePendingLocked(tile);
+    const Tile *t = tiles_[std::size_t(tile)];
+    if (t->state() != Tile::Uniform)
+        return false;
+    t->readValue(out);
+    return true;
+}
+
+bool DataChannel::isTileUniform(int tile) const
+{
+    if (!validTile(tile))
+        return false;
+    unsigned char value[256];
+    return tileValue(tile, value);
+}
+
+void DataChannel::uniformValue(int tile, void *out) const
+{
+    if (!validTile(tile))
+        return;
+    std::lock_guard<SpinLock> lock(lock_);
+    const_cast<DataChannel *>(this)->resolvePendingLocked(tile);
+    tiles_[std::size_t(tile)]->readValue(out);
+}
+
+void DataChannel::exchangeSlot(int tile, Tile *expected, Tile *newTile)
+{
+    Tile *dropped = newTile;
+    {
+        std::lock_guard<SpinLock> lock(lock_);
+        Tile *&slot = tiles_[std::size_t(tile)];
+        if (slot == expected) {
+            dropped = slot;
+            slot = newTile;
+        }
+    }
+    dropped->dropOwner();
+}
+
+void DataChannel::setTileUniform(int tile, const void *value)
+{
+    if (!validTile(tile))
+        return;
+    Tile *cached = UniformTileCache::instance().acquire(value, elementSize_);
+    Tile *old;
+    {
+        std::lock_guard<SpinLock> lock(lock_);
+        old = tiles_[std::size_t(tile)];
+        tiles_[std::size_t(tile)] = cached;
+    }
+    old->dropOwner();
+}
+
+void DataChannel::shareTile(int tile, const DataChannel &src, int srcTile)
+{
+    if (!validTile(tile) || !src.validTile(srcTile) || src.elementSize_ != elementSize_)
+        return;
+    Tile *old;
+    {
+        SpinLockPair locks(lock_, src.lock_);
+        const_cast<DataChannel &>(src).resolvePendingLocked(srcTile);
+        Tile *t = src.tiles_[std::size_t(srcTile)];
+        t->addOwners();
+        old = tiles_[std::size_t(tile)];
+        tiles_[std::size_t(tile)] = t;
+    }
+    old->dropOwner();
+}
+
+// --- writing ------------------------------------------------------------------------
+
+Tile *DataChannel::attachWriter(int tile, bool overwrite)
+{
+    Tile *t;
+    Tile *shared = nullptr;
+    {
+        std::lock_guard<SpinLock> lock(lock_);
+        t = tiles_[std::size_t(tile)];
+        t->addWriter();
+        if (t->owners() > 1) {
+            // Copy on write. The writer count taken above keeps the old tile alive
+            // after the slot lets go of it.
+            shared = t;
+            t = Tile::create(elementSize_, 1, 1);
+            tiles_[std::size_t(tile)] = t;
+            shared->dropOwner();
+        }
+        t->setState(Tile::Plain);
+    }
+    if (shared) {
+        if (!overwrite)
+            std::memcpy(t->data(), shared->data(), t->bytes());
+        shared->dropWriter();
+    }
+    return t;
+}
+
+void DataChannel::finishWrite(int tile, Tile *t, int mode)
+{
+    if (t->writers() != 1) {
+        t->dropWriter();
+        return;
+    }
+    if (isEdgeTile(tile)) {
+        const Rect r = tileRect(tile);
+        if (t->isPartEqual(r.width(), r.height())) {
+            unsigned char value[256];
+            std::memcpy(value, t->data(), std::size_t(elementSize_));
+            Tile *cached = UniformTileCache::instance().acquire(value, elementSize_);
+            exchangeSlot(tile, t, cached);
+        }
+        t->dropWriter();
+        return;
+    }
+    if (mode == TileReadWrite::kModeCheck) {
+        if (t->isAllEqual()) {
+            t->markUniform(t->data());
+            Tile *cached = UniformTileCache::instance().replace(t);
+            exchangeSlot(tile, t, cached);
+        }
+        t->dropWriter();
+        return;
+    }
+    if (t->samplesEqual())
+        t->setState(Tile::MaybeUniform);
+    t->dropWriter();
+}
+
+void DataChannel::fill(const Rect &rect, const void *value)
+{
+    static const unsigned char zeros[256] = {};
+    if (value == nullptr)
+        value = zeros;
+    const Rect r = rect.intersected(this->rect());
+    if (r.isEmpty())
+        return;
+    unsigned char current[256];
+    for (int ty = r.top / kSide; ty <= (r.bottom - 1) / kSide; ++ty) {
+        for (int tx = r.left / kSide; tx <= (r.right - 1) / kSide; ++tx) {
+            const int tile = ty * tilesX_ + tx;
+            if (tileValue(tile, current) && std::memcmp(current, value, std::size_t(elementSize_)) == 0)
+                continue;
+            const Rect whole = tileRect(tile);
+            const Rect piece = r.intersected(whole);
+            if (piece == whole) {
+                setTileUniform(tile, value);
+                continue;
+            }
+            TileReadWrite writer(this, tile, TileReadWrite::kModeSample);
+            auto *d = static_cast<unsigned char *>(writer.data());
+            const std::size_t offset = std::size_t((piece.top % kSide) * kSide + piece.left % kSide) * elementSize_;
+            fillRows(d + offset, value, elementSize_, piece.width(), piece.height(),
+                     std::ptrdiff_t(kSide) * elementSize_);
+        }
+    }
+}
+
+void DataChannel::copy(const DataChannel &src, const Rect &srcRect, Point dstPos)
+{
+    if (&src == this) {
+        // Reading pieces this copy has already overwritten would smear them: read from
+        // a snapshot, which shares the tiles until they are written.
+        const DataChannel snapshot(*this);
+        copy(snapshot, srcRect, dstPos);
+        return;
+    }
+    // Clip in 64 bits: the offset between the rectangles may be anything.
+    Rect s = srcRect.intersected(src.rect());
+    if (s.isEmpty())
+        return;
+    const std::int64_t dx = std::int64_t(dstPos.x) - s.left;
+    const std::int64_t dy = std::int64_t(dstPos.y) - s.top;
+    const std::int64_t l = std::max<std::int64_t>(s.left + dx, 0);
+    const std::int64_t t = std::max<std::int64_t>(s.top + dy, 0);
+    const std::int64_t r = std::min<std::int64_t>(s.right + dx, size_.width);
+    const std::int64_t b = std::min<std::int64_t>(s.bottom + dy, size_.height);
+    if (l >= r || t >= b)
+        return;
+    const Rect target{int(l), int(t), int(r), int(b)};
+    const int ox = int(dx), oy = int(dy); // |offset| < 2^31 once both rectangles are in range
+
+    const bool sameType = src.type_ == type_;
+    const std::size_t ses = std::size_t(src.elementSize_);
+    const std::size_t des = std::size_t(elementSize_);
+    unsigned char value[256];
+    unsigned char converted[256];
+    for (int ty = target.top / kSide; ty <= (target.bottom - 1) / kSide; ++ty) {
+        for (int tx = target.left / kSide; tx <= (target.right - 1) / kSide; ++tx) {
+            const int tile = ty * tilesX_ + tx;
+            const Rect dstPiece = target.intersected({tx * kSide, ty * kSide, tx * kSide + kSide, ty * kSide + kSide});
+            const Rect srcPiece = dstPiece.translated(-ox, -oy);
+            if (sameType && dstPiece.width() == kSide && dstPiece.height() == kSide && srcPiece.left % kSide == 0
+                && srcPiece.top % kSide == 0) {
+                shareTile(tile, src, (srcPiece.top / kSide) * src.tilesX_ + srcPiece.left / kSide);
+                continue;
+            }
+            TileReadWrite writer(this, tile, TileReadWrite::kModeSample);
+            auto *d = static_cast<unsigned char *>(writer.data());
+            for (int sy = srcPiece.top / kSide; sy <= (srcPiece.bottom - 1) / kSide; ++sy) {
+                for (int sx = srcPiece.left / kSide; sx <= (srcPiece.right - 1) / kSide; ++sx) {
+                    const int sTile = sy * src.tilesX_ + sx;
+                    const Rect sp =
+                        srcPiece.intersected({sx * kSide, sy * kSide, sx * kSide + kSide, sy * kSide + kSide});
+                    const int dxIn = (sp.left + ox) % kSide;
+                    const int dyIn = (sp.top + oy) % kSide;
+                    unsigned char *dp = d + (std::size_t(dyIn) * kSide + std::size_t(dxIn)) * des;
+                    if (src.tileValue(sTile, value)) {
+                        if (sameType)
+                            std::memcpy(converted, value, des);
+                        else if (!convertElements(converted, value, type_, src.type_, 1))
+                            continue;
+                        fillRows(dp, converted, elementSize_, sp.width(), sp.height(), std::ptrdiff_t(kSide) * elementSize_);
+                        continue;
+                    }
+                    TileReadOnly reader(&src, sTile);
+                    const auto *spData = static_cast<const unsigned char *>(reader.data())
+                        + (std::size_t(sp.top % kSide) * kSide + std::size_t(sp.left % kSide)) * ses;
+                    convertElements2D(dp, spData, type_, src.type_, sp.width(), sp.height(), int(des), int(ses),
+                                      kSide * int(des), kSide * int(ses));
+                }
+            }
+        }
+    }
+}
+
+// --- accessors ----------------------------------------------------------------------
+
+DataChannel::TileReadOnly::TileReadOnly(const DataChannel *channel, int tile)
+    : channel_(channel)
+{
+    if (tile != -1)
+        switchTo(tile);
+}
+
+DataChannel::TileReadOnly::TileReadOnly(const TileReadOnly &other)
+    : channel_(other.channel_)
+    , tNum_(other.tNum_)
+    , data_(other.data_)
+    , tile_(other.tile_)
+{
+    if (tile_)
+        tile_->addReader();
+}
+
+DataChannel::TileReadOnly &DataChannel::TileReadOnly::operator=(const TileReadOnly &other)
+{
+    if (other.tile_)
+        other.tile_->addReader();
+    Tile *old = tile_;
+    channel_ = other.channel_;
+    tNum_ = other.tNum_;
+    data_ = other.data_;
+    tile_ = other.tile_;
+    if (old)
+        old->dropReader();
+    return *this;
+}
+
+DataChannel::TileReadOnly::~TileReadOnly()
+{
+    detach();
+}
+
+void DataChannel::TileReadOnly::detach()
+{
+    if (tile_)
+        tile_->dropReader();
+    tile_ = nullptr;
+    data_ = nullptr;
+    tNum_ = -1;
+}
+
+void DataChannel::TileReadOnly::switchTo(int tile)
+{
+    if (tile == tNum_ && tile_)
+        return;
+    const int current = tNum_;
+    detach();
+    if (tile == -1)
+        return;
+    if (channel_ == nullptr || !channel_->validTile(tile)) {
+        logSwitch("TileReadOnly", current, tile, channel_ ? channel_->tiles_.size() : 0);
+        return;
+    }
+    std::lock_guard<SpinLock> lock(channel_->lock_);
+    const_cast<DataChannel *>(channel_)->resolvePendingLocked(tile);
+    tile_ = channel_->tiles_[std::size_t(tile)];
+    tile_->addReader();
+    data_ = tile_->data();
+    tNum_ = tile;
+}
+
+void DataChannel::TileReadOnly::switchTo(int tileX, int tileY)
+{
+    switchTo(tileY * channel_->tilesX_ + tileX);
+}
+
+DataChannel::TileReadWrite::TileReadWrite(DataChannel *channel, int tile, int mode)
+    : channel_(channel)
+    , mode_(mode)
+{
+    if (tile != -1)
+        switchTo(tile);
+}
+
+DataChannel::TileReadWrite::~TileReadWrite()
+{
+    release();
+}
+
+void DataChannel::TileReadWrite::release()
+{
+    if (tile_)
+        channel_->finishWrite(tNum_, tile_, mode_);
+    tile_ = nullptr;
+    data_ = nullptr;
+    tNum_ = -1;
+}
+
+void DataChannel::TileReadWrite::attach(int tile, bool overwrite)
+{
+    if (tile == tNum_ && tile_)
+        return;
+    const int current = tNum_;
+    release();
+    if (tile == -1)
+        return;
+    if (channel_ == nullptr || !channel_->validTile(tile)) {
+        logSwitch("TileReadWrite", current, tile, channel_ ? channel_->tiles_.size() : 0);
+        return;
+    }
+    tile_ = channel_->attachWriter(tile, overwrite);
+    data_ = tile_->data();
+    tNum_ = tile;
+}
+
+void DataChannel::TileReadWrite::switchTo(int tile)
+{
+    attach(tile, false);
+}
+
+void DataChannel::TileReadWrite::switchTo(int tileX, int tileY)
+{
+    switchTo(tileY * channel_->tilesX_ + tileX);
+}
+
+} // namespace Kesto::DataStorage

@@ -1,0 +1,474 @@
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QLoggingCategory>
+#include <gtest/gtest.h>
+
+#include "ChannelTestSupport.h"
+#include "ConvertTestSupport.h"
+#include "imaging/datastorage/ElementType.h"
+
+namespace Kesto::test {
+namespace {
+
+using namespace Kesto::DataStorage;
+using Writer = DataChannel::TileReadWrite;
+using Reader = DataChannel::TileReadOnly;
+
+TEST(DataChannelConstruct, FreshChannelsShareTheZeroTile)
+{
+    const DataChannel a({100, 100}, kTypeU8);
+    const DataChannel b({500, 500}, kTypeU8);
+    ASSERT_EQ(a.tileCount(), 4);
+    EXPECT_EQ(a.tilesX(), 2);
+    EXPECT_EQ(b.tileCount(), 64);
+    for (int t = 0; t < a.tileCount(); ++t)
+        EXPECT_EQ(tileId(a, t), tileId(b, 0));
+    EXPECT_TRUE(a.isTileUniform(3));
+    for (unsigned char v : allBytes(a))
+        ASSERT_EQ(v, 0);
+
+    const DataChannel f({70, 3}, kTypeF64);
+    EXPECT_EQ(f.elementSize(), 8);
+    EXPECT_EQ(elementAt<double>(f, 69, 2), 0.0);
+
+    EXPECT_EQ(DataChannel({0, 5}, kTypeU8).tileCount(), 0);
+    const DataChannel negative({-5, 10}, kTypeU8);
+    EXPECT_EQ(negative.tileCount(), 0);
+    EXPECT_EQ(negative.width(), 0);
+    const DataChannel empty;
+    EXPECT_EQ(empty.type(), kTypeU8);
+    EXPECT_EQ(empty.size(), (Size{0, 0}));
+    EXPECT_EQ(empty.tileCount(), 0);
+}
+
+TEST(DataChannelConstruct, InvalidTypesThrowWithoutAllocating)
+{
+    struct Case {
+        int type;
+        const char *text;
+    };
+    const Case cases[] = {
+        {0, "DataChannel with element size = 0"},
+        {-5, "DataChannel with invalid element type"},
+        {256, "DataChannel with invalid element type"},
+        {INT_MIN, "DataChannel with invalid element type"},
+    };
+    const DataChannel source({100, 100}, kTypeU8);
+    for (const Case &c : cases) {
+        const long before = detail::liveTileCount();
+        for (int form = 0; form < 2; ++form) {
+            try {
+                if (form == 0)
+                    DataChannel({100, 100}, c.type);
+                else
+                    DataChannel(source, c.type);
+                ADD_FAILURE() << "no exception for type " << c.type;
+            } catch (const std::runtime_error &e) {
+                EXPECT_STREQ(e.what(), c.text) << c.type;
+            }
+        }
+        EXPECT_EQ(detail::liveTileCount(), before) << c.type;
+    }
+}
+
+TEST(DataChannelConstruct, TagsAndCounts)
+{
+    DataChannel a({10, 10}, kTypeU8);
+    DataChannel b({20, 10}, kTypeF32);
+    EXPECT_EQ(a.refCount(), 0);
+    EXPECT_GT(a.tag(), 0);
+    EXPECT_NE(a.tag(), b.tag());
+    const int ta = a.tag(), tb = b.tag();
+    const DataChannel c(a);
+    EXPECT_NE(c.tag(), ta);
+    EXPECT_NE(c.tag(), tb);
+    a.swap(b);
+    EXPECT_EQ(a.tag(), ta);
+    EXPECT_EQ(b.tag(), tb);
+    EXPECT_EQ(a.type(), kTypeF32);
+    EXPECT_EQ(a.width(), 20);
+    EXPECT_EQ(b.type(), kTypeU8);
+    a.swap(a);
+    EXPECT_EQ(a.width(), 20);
+}
+
+TEST(DataChannelCow, WritingACopyLeavesTheOriginal)
+{
+    DataChannel original = patternChannel(100, 100);
+    const auto before = allBytes(original);
+    DataChannel copy(original);
+    EXPECT_EQ(tileId(copy, 0), tileId(original, 0));
+    const long live = detail::liveTileCount();
+    {
+        Writer w(&copy, 0, Writer::kModeSample);
+        static_cast<std::uint8_t *>(w.data())[5] = 99;
+    }
+    EXPECT_EQ(detail::liveTileCount(), live + 1);
+    EXPECT_NE(tileId(copy, 0), tileId(original, 0));
+    EXPECT_EQ(tileId(copy, 1), tileId(original, 1));
+    EXPECT_EQ(allBytes(original), before);
+    EXPECT_EQ(elementAt<std::uint8_t>(copy, 5, 0), 99);
+    EXPECT_EQ(elementAt<std::uint8_t>(copy, 6, 0), before[6]);
+}
+
+TEST(DataChannelUniform, FillsAndTransfersShareTheValueTile)
+{
+    const std::uint8_t seven = 7;
+    DataChannel reference({200, 130}, kTypeU8);
+    reference.fill(reference.rect(), &seven);
+
+    // Whole-channel fill: every slot refers to the same cached tile.
+    DataChannel whole({100, 100}, kTypeU8);
+    whole.fill({-5, -5, 500, 500}, &seven);
+    for (int t = 0; t < whole.tileCount(); ++t)
+        EXPECT_EQ(tileId(whole, t), tileId(reference, 0)) << t;
+
+    // Partial fill: only the covered elements change.
+    DataChannel partial = patternChannel(100, 100);
+    auto expected = allBytes(partial);
+    partial.fill({10, 20, 70, 90}, &seven);
+    for (int y = 20; y < 90; ++y)
+        for (int x = 10; x < 70; ++x)
+            expected[std::size_t(y) * 100 + std::size_t(x)] = 7;
+    EXPECT_EQ(allBytes(partial), expected);
+
+    // setData of a whole interior tile of 7s shares the tile at once.
+    DataChannel bulk = patternChannel(128, 128);
+    std::vector<std::uint8_t> sevens(64 * 64, 7);
+    setData(bulk, {0, 0, 64, 64}, sevens.data(), 64);
+    EXPECT_EQ(tileId(bulk, 0), tileId(reference, 0));
+
+    // A fill with the value a tile already holds keeps the tile as it is.
+    const void *id = tileId(whole, 0);
+    whole.fill({1, 1, 3, 3}, &seven);
+    EXPECT_EQ(tileId(whole, 0), id);
+
+    // Null means zero.
+    whole.fill(whole.rect(), nullptr);
+    EXPECT_EQ(tileId(whole, 0), tileId(DataChannel({1, 1}, kTypeU8), 0));
+}
+
+TEST(DataChannelUniform, SamplingWriterDefersTheCheckToTheNextRead)
+{
+    const std::uint8_t nine = 9;
+    DataChannel nines({64, 64}, kTypeU8);
+    nines.fill(nines.rect(), &nine);
+
+    DataChannel c({128, 128}, kTypeU8);
+    const long before = detail::liveTileCount();
+    {
+        Writer w(&c, 3, Writer::kModeSample);
+        std::memset(w.data(), 9, 64 * 64);
+    }
+    EXPECT_EQ(detail::liveTileCount(), before + 1);
+    EXPECT_EQ(detail::liveTileCount(), before + 1); // nothing happens until a read
+    EXPECT_TRUE(c.isTileUniform(3));
+    EXPECT_EQ(detail::liveTileCount(), before);
+    EXPECT_EQ(tileId(c, 3), tileId(nines, 0));
+
+    // The same through a reader attach.
+    {
+        Writer w(&c, 0, Writer::kModeSample);
+        std::memset(w.data(), 9, 64 * 64);
+    }
+    EXPECT_EQ(detail::liveTileCount(), before + 1);
+    EXPECT_EQ(tileId(c, 0), tileId(nines, 0));
+    EXPECT_EQ(detail::liveTileCount(), before);
+
+    // A tile whose samples agree but whose middle differs stays plain.
+    {
+        Writer w(&c, 0, Writer::kModeSample);
+        auto *d = static_cast<std::uint8_t *>(w.data());
+        std::memset(d, 9, 64 * 64);
+        d[2000] = 1;
+    }
+    EXPECT_FALSE(c.isTileUniform(0));
+    EXPECT_EQ(elementAt<std::uint8_t>(c, 2000 % 64, 2000 / 64), 1);
+}
+
+TEST(DataChannelUniform, EdgeTileComparesOnlyItsInsidePart)
+{
+    const std::uint8_t five = 5;
+    DataChannel fives({64, 64}, kTypeU8);
+    fives.fill(fives.rect(), &five);
+
+    for (int mode : {Writer::kModeSample, Writer::kModeCheck}) {
+        DataChannel c = patternChannel(100, 100);
+        {
+            Writer w(&c, 3, mode);
+            auto *d = static_cast<std::uint8_t *>(w.data());
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    d[y * 64 + x] = (x < 36 && y < 36) ? 5 : std::uint8_t(x + y);
+        }
+        EXPECT_EQ(tileId(c, 3), tileId(fives, 0)) << mode;
+        EXPECT_EQ(elementAt<std::uint8_t>(c, 99, 99), 5);
+    }
+}
+
+TEST(DataChannelCopy, SharesAlignedTilesAndConvertsTheRest)
+{
+    const DataChannel src = patternChannel(256, 256, 3);
+    const auto srcBytes = allBytes(src);
+
+    DataChannel aligned({256, 256}, kTypeU8);
+    aligned.copy(src, {0, 0, 128, 128}, {64, 128});
+    EXPECT_EQ(tileId(aligned, 2 * 4 + 1), tileId(src, 0));
+    EXPECT_EQ(tileId(aligned, 3 * 4 + 2), tileId(src, 1 * 4 + 1));
+
+    DataChannel shifted({256, 256}, kTypeU8);
+    shifted.copy(src, {0, 0, 128, 128}, {1, 0});
+    EXPECT_NE(tileId(shifted, 0), tileId(src, 0));
+    const auto out = allBytes(shifted);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const bool inside = x >= 1 && x < 129 && y < 128;
+            const std::uint8_t want = inside ? srcBytes[std::size_t(y) * 256 + std::size_t(x - 1)] : 0;
+            ASSERT_EQ(out[std::size_t(y) * 256 + std::size_t(x)], want) << x << "," << y;
+        }
+
+    // Clipping on both sides: the clipped source rectangle moves to dstPos.
+    DataChannel clipped({100, 100}, kTypeU8);
+    clipped.copy(src, {250, 250, 300, 300}, {98, 97});
+    EXPECT_EQ(elementAt<std::uint8_t>(clipped, 98, 97), srcBytes[250 * 256 + 250]);
+    EXPECT_EQ(elementAt<std::uint8_t>(clipped, 99, 99), srcBytes[252 * 256 + 251]);
+    EXPECT_EQ(elementAt<std::uint8_t>(clipped, 97, 97), 0);
+
+    // Type conversion, plain and uniform source tiles alike.
+    DataChannel u8({100, 100}, kTypeU8);
+    const std::uint8_t full = 255;
+    u8.fill(u8.rect(), &full);
+    setElement<std::uint8_t>(u8, 70, 70, 51);
+    DataChannel f32({100, 100}, kTypeF32);
+    f32.copy(u8, u8.rect(), {0, 0});
+    EXPECT_EQ(elementAt<float>(f32, 0, 0), 1.0f);
+    EXPECT_EQ(elementAt<float>(f32, 99, 99), 1.0f);
+    EXPECT_FLOAT_EQ(elementAt<float>(f32, 70, 70), 0.2f);
+    EXPECT_TRUE(f32.isTileUniform(0));
+}
+
+TEST(DataChannelCopy, SelfOperationsMatchASnapshot)
+{
+    DataChannel self = patternChannel(100, 100, 7);
+    DataChannel viaSnapshot({100, 100}, kTypeU8);
+    viaSnapshot.copy(self, self.rect(), {0, 0});
+    const DataChannel snapshot(self);
+    viaSnapshot.copy(snapshot, {0, 0, 100, 100}, {1, 1});
+    self.copy(self, {0, 0, 100, 100}, {1, 1});
+    EXPECT_EQ(allBytes(self), allBytes(viaSnapshot));
+
+    self.shareTile(3, self, 0);
+    EXPECT_EQ(tileId(self, 3), tileId(self, 0));
+    // Out-of-range tiles are ignored.
+    self.shareTile(-1, self, 0);
+    self.shareTile(0, self, 4);
+    self.setTileUniform(INT_MAX, nullptr);
+    EXPECT_FALSE(self.isTileUniform(-3));
+}
+
+TEST(DataChannelCopy, ConvertingConstructor)
+{
+    DataChannel u8 = patternChannel(130, 70);
+    const std::uint8_t full = 255;
+    u8.fill({64, 0, 128, 64}, &full);
+    const DataChannel f32(u8, kTypeF32);
+    EXPECT_EQ(f32.type(), kTypeF32);
+    EXPECT_TRUE(f32.isTileUniform(1));
+    for (int y = 0; y < 70; y += 7)
+        for (int x = 0; x < 130; x += 3)
+            ASSERT_FLOAT_EQ(elementAt<float>(f32, x, y), float(elementAt<std::uint8_t>(u8, x, y)) / 255.0f);
+
+    const DataChannel same(u8, kTypeU8);
+    EXPECT_EQ(tileId(same, 0), tileId(u8, 0));
+
+    // An opaque type cannot become a float: the channel reads zero and the
+    // conversion is logged.
+    DataChannel opaque({100, 100}, 4);
+    std::vector<std::uint32_t> words(100 * 100);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = std::uint32_t(i * 2654435761u);
+    setData(opaque, opaque.rect(), words.data(), 400);
+    const std::uint32_t flat = 0x01020304;
+    opaque.fill({0, 64, 64, 100}, &flat);
+    const LogCapture log;
+    const DataChannel failed(opaque, kTypeF32);
+    for (unsigned char v : allBytes(failed))
+        ASSERT_EQ(v, 0);
+    ASSERT_FALSE(LogCapture::lines().empty());
+    EXPECT_EQ(LogCapture::lines()[0].message, "can't convert memory for src type: 4, dst type: -3\n");
+}
+
+TEST(DataChannelAccessors, OutOfRangeSwitchLogsAndDetaches)
+{
+    DataChannel c({100, 100}, kTypeU8);
+    const LogCapture log;
+    QLoggingCategory::setFilterRules(QStringLiteral("lib.ds.debug=true"));
+    {
+        Reader r(&c);
+        r.switchTo(4);
+        EXPECT_EQ(r.data(), nullptr);
+        r.switchTo(1);
+        EXPECT_NE(r.data(), nullptr);
+        for (int bad : {-5, 4, INT_MAX}) {
+            r.switchTo(1);
+            r.switchTo(bad);
+            EXPECT_EQ(r.data(), nullptr) << bad;
+            EXPECT_EQ(r.tileNumber(), -1);
+        }
+        Writer w(&c, -1, Writer::kModeSample);
+        w.switchTo(4);
+        EXPECT_EQ(w.data(), nullptr);
+    }
+    QLoggingCategory::setFilterRules(QString());
+    const auto &lines = LogCapture::lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].type, QtDebugMsg);
+    EXPECT_EQ(lines[0].category, "lib.ds");
+    EXPECT_EQ(lines[0].message, "DataChannel::TileReadOnly::switchTo() -- tNum_ = -1, tileNum = 4, size = 4\n");
+    EXPECT_EQ(lines[1].message, "DataChannel::TileReadOnly::switchTo() -- tNum_ = 1, tileNum = -5, size = 4\n");
+    EXPECT_EQ(lines[3].message,
+              "DataChannel::TileReadOnly::switchTo() -- tNum_ = 1, tileNum = 2147483647, size = 4\n");
+    EXPECT_EQ(lines[4].message, "DataChannel::TileReadWrite::switchTo() -- tNum_ = -1, tileNum = 4, size = 4\n");
+}
+
+TEST(DataChannelTransfer, RoundTripWithPaddedRows)
+{
+    for (int type : {kTypeU8, kTypeU16, kTypeF32, kTypeF64, 3}) {
+        const int w = 150, h = 77;
+        const int es = elementSize(type);
+        const unsigned rowBytes = unsigned(w * es + 13);
+        std::vector<unsigned char> in(std::size_t(rowBytes) * h);
+        std::mt19937 rng(unsigned(type + 100));
+        for (auto &b : in)
+            b = static_cast<unsigned char>(rng());
+        DataChannel c({w, h}, type);
+        setData(c, c.rect(), in.data(), rowBytes);
+        std::vector<unsigned char> out(in.size(), 0xEE);
+        getData(c, c.rect(), out.data(), rowBytes);
+        for (int y = 0; y < h; ++y) {
+            const std::size_t row = std::size_t(y) * rowBytes;
+            ASSERT_EQ(std::memcmp(&in[row], &out[row], std::size_t(w * es)), 0) << type << " row " << y;
+            for (unsigned i = unsigned(w * es); i < rowBytes; ++i)
+                ASSERT_EQ(out[row + i], 0xEE);
+        }
+    }
+}
+
+TEST(DataChannelTransfer, RectanglesAreClippedAndAddressedAsPassed)
+{
+    struct Case {
+        const char *name;
+        Rect rect;
+    };
+    const Case cases[] = {
+        {"partly outside", {-10, -10, 30, 30}},
+        {"past the far edges", {90, 95, 130, 140}},
+        {"fully outside", {200, 0, 240, 10}},
+        {"negative outside", {-50, -50, -10, -10}},
+        {"reversed", {30, 30, 10, 10}},
+        {"empty", {10, 10, 10, 40}},
+        {"inside", {5, 6, 70, 71}},
+    };
+    for (const Case &c : cases) {
+        for (Size size : {Size{100, 100}, Size{0, 0}}) {
+            SCOPED_TRACE(c.name);
+            DataChannel ch(size, kTypeU8);
+            const int w = std::max(c.rect.width(), 0), h = std::max(c.rect.height(), 0);
+            const unsigned rowBytes = unsigned(w + 3);
+            std::vector<std::uint8_t> src(std::size_t(rowBytes) * std::size_t(h) + 1, 0);
+            for (std::size_t i = 0; i < src.size(); ++i)
+                src[i] = std::uint8_t(1 + i % 250);
+            setData(ch, c.rect, src.data(), rowBytes);
+            const Rect inside = c.rect.intersected(ch.rect());
+            const auto bytes = allBytes(ch);
+            for (int y = 0; y < ch.height(); ++y)
+                for (int x = 0; x < ch.width(); ++x) {
+                    const bool in = !inside.isEmpty() && x >= inside.left && x < inside.right && y >= inside.top
+                        && y < inside.bottom;
+                    const std::uint8_t want =
+                        in ? src[std::size_t(y - c.rect.top) * rowBytes + std::size_t(x - c.rect.left)] : 0;
+                    ASSERT_EQ(bytes[std::size_t(y) * 100 + std::size_t(x)], want) << x << "," << y;
+                }
+            std::vector<std::uint8_t> dst(src.size(), 0xEE);
+            getData(ch, c.rect, dst.data(), rowBytes);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int px = c.rect.left + x, py = c.rect.top + y;
+                    const bool in = !inside.isEmpty() && px >= inside.left && px < inside.right && py >= inside.top
+                        && py < inside.bottom;
+                    const std::size_t i = std::size_t(y) * rowBytes + std::size_t(x);
+                    ASSERT_EQ(dst[i], in ? src[i] : 0xEE) << x << "," << y;
+                }
+        }
+    }
+}
+
+TEST(DataChannelConcurrency, OppositeSwapsAndSharesFinish)
+{
+    DataChannel a = patternChannel(130, 130, 1);
+    DataChannel b = patternChannel(130, 130, 2);
+    constexpr int kRounds = 100000;
+    std::thread t1([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            a.swap(b);
+            a.shareTile(i % 9, b, (i + 1) % 9);
+        }
+    });
+    std::thread t2([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            b.swap(a);
+            b.shareTile(i % 9, a, (i + 4) % 9);
+        }
+    });
+    t1.join();
+    t2.join();
+    EXPECT_EQ(a.tileCount(), 9);
+    EXPECT_EQ(b.tileCount(), 9);
+}
+
+// Eight threads copy channels, write disjoint rectangles, read them back and drop
+// snapshots; every tile that is not in the cache dies with its channels.
+TEST(DataChannelConcurrency, StressLeavesOnlyCachedTiles)
+{
+    {
+        DataChannel shared({512, 256}, kTypeF32);
+        constexpr int kThreads = 8;
+        std::atomic<int> failures{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                const Rect mine{t * 64 + 3, 5, t * 64 + 60, 250};
+                std::vector<float> buf(std::size_t(mine.width()) * std::size_t(mine.height()));
+                std::vector<float> back(buf.size());
+                for (int round = 0; round < 60; ++round) {
+                    for (std::size_t i = 0; i < buf.size(); ++i)
+                        buf[i] = (round % 4 == 0) ? 0.5f : float((i + std::size_t(round) + std::size_t(t)) % 97);
+                    setData(shared, mine, buf.data(), unsigned(mine.width() * 4));
+                    DataChannel snapshot(shared);
+                    getData(snapshot, mine, back.data(), unsigned(mine.width() * 4));
+                    if (back != buf)
+                        failures.fetch_add(1);
+                    DataChannel::TileReadOnly r(&snapshot, (round * 7 + t) % snapshot.tileCount());
+                    DataChannel converted(snapshot, kTypeU8);
+                    if (converted.tileCount() != snapshot.tileCount())
+                        failures.fetch_add(1);
+                }
+            });
+        }
+        for (auto &th : threads)
+            th.join();
+        EXPECT_EQ(failures.load(), 0);
+    }
+    EXPECT_EQ(std::size_t(detail::liveTileCount()), detail::uniformCacheEntryCount());
+}
+
+} // namespace
+} // namespace Kesto::test
