@@ -79,7 +79,7 @@ void setData(DataChannel &channel, const Rect &rect, const void *src, unsigned r
         [&](DataChannel::TileReadWrite &writer, int tile, const Rect &piece, std::ptrdiff_t offset) {
             // A piece that covers the whole tile replaces it: a shared tile need not be
             // copied before it is overwritten.
-            writer.attach(tile, piece == channel.tileRect(tile));
+            writer.switchTo(tile, piece == channel.tileRect(tile));
             auto *d = static_cast<unsigned char *>(writer.data()) + tileOffset(piece, es);
             const unsigned char *s = base + offset;
             const std::size_t bytes = std::size_t(piece.width()) * es;

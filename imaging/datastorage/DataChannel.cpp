@@ -355,12 +355,13 @@ void DataChannel::copy(const DataChannel &src, const Rect &srcRect, Point dstPos
         copy(snapshot, srcRect, dstPos);
         return;
     }
-    // Clip in 64 bits: the offset between the rectangles may be anything.
+    // srcRect moves by the offset that puts its top-left on dstPos; clipping on either
+    // side never shifts it. Clip in 64 bits: the offset may be anything.
     Rect s = srcRect.intersected(src.rect());
     if (s.isEmpty())
         return;
-    const std::int64_t dx = std::int64_t(dstPos.x) - s.left;
-    const std::int64_t dy = std::int64_t(dstPos.y) - s.top;
+    const std::int64_t dx = std::int64_t(dstPos.x) - srcRect.left;
+    const std::int64_t dy = std::int64_t(dstPos.y) - srcRect.top;
     const std::int64_t l = std::max<std::int64_t>(s.left + dx, 0);
     const std::int64_t t = std::max<std::int64_t>(s.top + dy, 0);
     const std::int64_t r = std::min<std::int64_t>(s.right + dx, size_.width);
@@ -508,7 +509,7 @@ void DataChannel::TileReadWrite::release()
     tNum_ = -1;
 }
 
-void DataChannel::TileReadWrite::attach(int tile, bool overwrite)
+void DataChannel::TileReadWrite::switchTo(int tile, bool overwrite)
 {
     if (tile == tNum_ && tile_)
         return;
@@ -527,7 +528,7 @@ void DataChannel::TileReadWrite::attach(int tile, bool overwrite)
 
 void DataChannel::TileReadWrite::switchTo(int tile)
 {
-    attach(tile, false);
+    switchTo(tile, false);
 }
 
 void DataChannel::TileReadWrite::switchTo(int tileX, int tileY)

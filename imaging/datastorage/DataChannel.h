@@ -103,14 +103,13 @@ public:
 
         void switchTo(int tile);
         void switchTo(int tileX, int tileY);
+        // overwrite: the caller writes every element of the tile inside the channel
+        // before anyone reads it, so a shared tile is not copied first.
+        void switchTo(int tile, bool overwrite);
         void *data() const { return data_; }
         int tileNumber() const { return tNum_; }
 
     private:
-        friend void setData(DataChannel &, const Rect &, const void *, unsigned);
-        // overwrite: the caller replaces every element inside the channel, so a shared
-        // tile need not be copied first.
-        void attach(int tile, bool overwrite);
         void release();
 
         DataChannel *channel_;

@@ -235,12 +235,18 @@ TEST(DataChannelCopy, SharesAlignedTilesAndConvertsTheRest)
             ASSERT_EQ(out[std::size_t(y) * 256 + std::size_t(x)], want) << x << "," << y;
         }
 
-    // Clipping on both sides: the clipped source rectangle moves to dstPos.
+    // Clipping on either side never shifts the copy.
     DataChannel clipped({100, 100}, kTypeU8);
     clipped.copy(src, {250, 250, 300, 300}, {98, 97});
     EXPECT_EQ(elementAt<std::uint8_t>(clipped, 98, 97), srcBytes[250 * 256 + 250]);
     EXPECT_EQ(elementAt<std::uint8_t>(clipped, 99, 99), srcBytes[252 * 256 + 251]);
     EXPECT_EQ(elementAt<std::uint8_t>(clipped, 97, 97), 0);
+    DataChannel negative({100, 100}, kTypeU8);
+    negative.copy(src, {-10, -20, 20, 20}, {0, 0});
+    EXPECT_EQ(elementAt<std::uint8_t>(negative, 10, 20), srcBytes[0]);
+    EXPECT_EQ(elementAt<std::uint8_t>(negative, 29, 39), srcBytes[19 * 256 + 19]);
+    EXPECT_EQ(elementAt<std::uint8_t>(negative, 9, 20), 0);
+    EXPECT_EQ(elementAt<std::uint8_t>(negative, 30, 20), 0);
 
     // Type conversion, plain and uniform source tiles alike.
     DataChannel u8({100, 100}, kTypeU8);
