@@ -244,11 +244,12 @@ void DataChannel::setTileUniform(int tile, const void *value)
 
 void DataChannel::shareTile(int tile, const DataChannel &src, int srcTile)
 {
-    if (!validTile(tile) || !src.validTile(srcTile) || src.elementSize_ != elementSize_)
-        return;
     Tile *old;
     {
+        // Checked under the locks: a concurrent swap may change either slot vector.
         SpinLockPair locks(lock_, src.lock_);
+        if (!validTile(tile) || !src.validTile(srcTile) || src.elementSize_ != elementSize_)
+            return;
         const_cast<DataChannel &>(src).resolvePendingLocked(srcTile);
         Tile *t = src.tiles_[std::size_t(srcTile)];
         t->addOwners();
