@@ -14,8 +14,16 @@ std::atomic<int> hostKind {0};
 std::int64_t squareSide(int width, int height)
 {
     const std::int64_t sum = std::int64_t(width) * width + std::int64_t(height) * height;
-    const std::int64_t m = std::int64_t(std::sqrt(float(sum)) + 0.5f + 0.5f);
+    const std::int64_t m = std::int64_t(double(std::sqrt(float(sum))) + 0.5 + 0.5);
     return m + 1;
+}
+
+void WorkArea::prepare(Point topLeft, Point bottomRight, const DataStorage::PixelFormat &format)
+{
+    rect = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    const Size size{int(std::int64_t(bottomRight.x) - topLeft.x), int(std::int64_t(bottomRight.y) - topLeft.y)};
+    glowPlane1 = DataStorage::PixelPlane(format, size);
+    glowPlane2 = DataStorage::PixelPlane(format, size);
 }
 
 bool WorkArea::frameFits(int width, int height)
@@ -85,6 +93,8 @@ WorkAreaLease::~WorkAreaLease()
     WorkAreaPool &p = pool();
     if (p.poison.load(std::memory_order_relaxed))
         poisonBuffers(*m_area);
+    m_area->glowPlane1 = DataStorage::PixelPlane();
+    m_area->glowPlane2 = DataStorage::PixelPlane();
     if (m_processWide) {
         p.processWideMutex.unlock();
         return;

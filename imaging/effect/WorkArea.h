@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "imaging/datastorage/DataChannel.h"
+#include "imaging/datastorage/PixelFormat.h"
+#include "imaging/datastorage/PixelPlane.h"
+#include "imaging/kernel/Geometry.h"
+
 namespace Kesto {
 
 // The render server's host kind, set by the request dispatcher. 1 makes every render
@@ -39,6 +44,10 @@ public:
     WorkArea(const WorkArea &) = delete;
     WorkArea &operator=(const WorkArea &) = delete;
 
+    // Stores the frame's rectangle and gives both glow planes new zero channels of the
+    // format at its size, so every frame starts from zero planes.
+    void prepare(Point topLeft, Point bottomRight, const DataStorage::PixelFormat &format);
+
     // True when a W x H frame can be rendered: both sides positive and M x M within
     // 2^31 - 1. Allocates nothing.
     static bool frameFits(int width, int height);
@@ -47,6 +56,13 @@ public:
     // buffers to N floats and the squares to M x M floats. Growing fills zeros; capacity is
     // never given back. Returns false, touching nothing, for a frame that does not fit.
     bool sizeFor(int width, int height);
+
+    Rect rect;
+    // Results of the two glow passes.
+    DataStorage::PixelPlane glowPlane1;
+    DataStorage::PixelPlane glowPlane2;
+    // The grain field of the frame; empty until the grain step makes it.
+    DataStorage::DataChannel grainChannel;
 
     std::vector<std::uint8_t> byteBuffer;
     std::vector<float> bufferIn;
@@ -84,6 +100,8 @@ private:
 
 // Reads hostKind once. Host kind 1: the process-wide area, waiting until no other lease
 // holds it. Otherwise the most recently returned idle area of the pool, or a new one.
+// On return the area's glow planes are dropped (their tiles go back for reuse); its
+// buffers, grain channel and tone table stay for the next render.
 WorkAreaLease acquireWorkArea();
 
 // Idle areas the pool keeps; more returned areas are freed.

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -440,12 +441,16 @@ TEST(DataChannelConcurrency, OppositeSwapsAndSharesFinish)
     EXPECT_EQ(b.tileCount(), 9);
 }
 
-// Eight threads copy channels, write disjoint rectangles, read them back and drop
-// snapshots; every tile that is not in the cache dies with its channels.
+// Eight threads at once: each writes its own tile column of one shared channel and reads
+// it back, and copies a common base channel, writes its copy (so that every thread
+// copies the same shared tiles on write), reads the copy through readers and converting
+// copies, and drops its snapshots. Every tile that is not in the cache dies with its
+// channels.
 TEST(DataChannelConcurrency, StressLeavesOnlyCachedTiles)
 {
     {
         DataChannel shared({512, 256}, kTypeF32);
+        const DataChannel base = patternChannel(256, 256, 9);
         constexpr int kThreads = 8;
         std::atomic<int> failures{0};
         std::vector<std::thread> threads;
@@ -454,17 +459,25 @@ TEST(DataChannelConcurrency, StressLeavesOnlyCachedTiles)
                 const Rect mine{t * 64 + 3, 5, t * 64 + 60, 250};
                 std::vector<float> buf(std::size_t(mine.width()) * std::size_t(mine.height()));
                 std::vector<float> back(buf.size());
-                for (int round = 0; round < 60; ++round) {
+                const std::uint8_t mark = std::uint8_t(t);
+                for (int round = 0; round < 40; ++round) {
                     for (std::size_t i = 0; i < buf.size(); ++i)
                         buf[i] = (round % 4 == 0) ? 0.5f : float((i + std::size_t(round) + std::size_t(t)) % 97);
                     setData(shared, mine, buf.data(), unsigned(mine.width() * 4));
-                    DataChannel snapshot(shared);
-                    getData(snapshot, mine, back.data(), unsigned(mine.width() * 4));
+                    getData(shared, mine, back.data(), unsigned(mine.width() * 4));
                     if (back != buf)
                         failures.fetch_add(1);
-                    DataChannel::TileReadOnly r(&snapshot, (round * 7 + t) % snapshot.tileCount());
-                    DataChannel converted(snapshot, kTypeU8);
-                    if (converted.tileCount() != snapshot.tileCount())
+
+                    DataChannel copy(base);
+                    const Rect spot{(round * 13 + t * 29) % 200, (round * 7 + t * 31) % 200, 0, 0};
+                    copy.fill({spot.left, spot.top, spot.left + 50, spot.top + 40}, &mark);
+                    DataChannel snapshot(copy);
+                    const DataChannel::TileReadOnly reader(&snapshot, (round + t) % snapshot.tileCount());
+                    const DataChannel converted(snapshot, kTypeF32);
+                    if (std::fabs(elementAt<float>(converted, spot.left + 1, spot.top + 1) - float(mark) / 255.0f) > 1e-6f)
+                        failures.fetch_add(1);
+                    copy.copy(base, {0, 0, 128, 128}, {64, 64});
+                    if (elementAt<std::uint8_t>(copy, 70, 70) != elementAt<std::uint8_t>(base, 6, 6))
                         failures.fetch_add(1);
                 }
             });

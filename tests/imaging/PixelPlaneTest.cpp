@@ -120,6 +120,7 @@ TEST(PixelPlaneTest, ConstructionCopiesAndTags)
 
 TEST(PixelPlaneTest, TypeZeroEntryThrowsAndReleasesEverything)
 {
+    const DataChannel warm({1, 1}, kTypeU8); // the zero tile is the cache's, not the plane's
     const long before = DataStorage::detail::liveTileCount();
     const PixelFormat bad({2, 3}, 0);
     try {

@@ -1,4 +1,5 @@
 #include "imaging/effect/WorkArea.h"
+#include "imaging/datastorage/ElementType.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,44 @@ TEST(WorkAreaSizeTest, SizeForGivesFrameBuffersAndKeepsCapacity)
     EXPECT_EQ(wa.squareB.data(), grown);
 }
 
+TEST(WorkAreaPrepareTest, EveryFrameStartsFromZeroGlowPlanes)
+{
+    using namespace Kesto::DataStorage;
+    const PixelFormat rgb(0x1Cu, kTypeF32);
+    WorkArea wa;
+    EXPECT_EQ(wa.grainChannel.tileCount(), 0);
+    EXPECT_EQ(wa.glowPlane1.channelCount(), 0);
+    wa.prepare({0, 0}, {1920, 1080}, rgb);
+    ASSERT_TRUE(wa.sizeFor(1920, 1080));
+    EXPECT_EQ(wa.rect, (Rect {0, 0, 1920, 1080}));
+    for (const PixelPlane *plane : {&wa.glowPlane1, &wa.glowPlane2}) {
+        EXPECT_EQ(plane->channelMask(PixelPlane::kAllChannels), 0x1Cu);
+        EXPECT_EQ(plane->size(), (Size {1920, 1080}));
+        for (int id : {2, 3, 4}) {
+            const DataChannel *c = plane->channel(id);
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(c->type(), kTypeF32);
+            float v = 1.0f;
+            for (int t = 0; t < c->tileCount(); ++t) {
+                ASSERT_TRUE(c->isTileUniform(t));
+                c->uniformValue(t, &v);
+                ASSERT_EQ(v, 0.0f);
+            }
+        }
+    }
+
+    // A written plane is replaced by a zero one at the next frame.
+    const float one = 1.0f;
+    wa.glowPlane1.channelForWrite(2)->fill({0, 0, 100, 100}, &one);
+    wa.prepare({10, 20}, {50, 40}, rgb);
+    EXPECT_EQ(wa.rect, (Rect {10, 20, 50, 40}));
+    EXPECT_EQ(wa.glowPlane1.size(), (Size {40, 20}));
+    EXPECT_TRUE(wa.glowPlane1.channel(2)->isTileUniform(0));
+    float v = 1.0f;
+    wa.glowPlane1.channel(2)->uniformValue(0, &v);
+    EXPECT_EQ(v, 0.0f);
+}
+
 TEST(WorkAreaSizeTest, RefusedFramesLeaveTheBuffersAsTheyWere)
 {
     WorkArea wa;
@@ -134,6 +173,7 @@ TEST_F(WorkAreaPoolTest, ConsecutiveRendersOnNewThreadsReuseOneArea)
             seen[render] = &lease.area();
             keys[render] = lease->toneKey;
             tableSizes[render] = lease->toneTable.size();
+            lease->prepare({0, 0}, {320, 200}, DataStorage::PixelFormat(0x1Cu, DataStorage::kTypeF32));
             ASSERT_TRUE(lease->sizeFor(320, 200));
             buffers[render] = lease->squareA.data();
             lease->toneKey = {12, -7};
@@ -142,6 +182,9 @@ TEST_F(WorkAreaPoolTest, ConsecutiveRendersOnNewThreadsReuseOneArea)
     }
     EXPECT_EQ(seen[0], seen[1]);
     EXPECT_EQ(buffers[0], buffers[1]);
+    // Returned areas keep their buffers but not their glow planes.
+    EXPECT_EQ(seen[1]->glowPlane1.channelCount(), 0);
+    EXPECT_EQ(seen[1]->glowPlane2.channelCount(), 0);
     EXPECT_EQ(keys[1], (WorkArea::ToneKey {12, -7}));
     EXPECT_EQ(tableSizes[1], 257u);
 }
