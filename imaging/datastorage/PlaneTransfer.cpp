@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 #include "imaging/datastorage/ConvertElements.h"
 #include "imaging/datastorage/ElementType.h"
@@ -22,11 +23,41 @@ bool convertible(int dstType, int srcType)
     return (isNumericType(dstType) && isNumericType(srcType)) || (dstType == srcType && isValidType(dstType));
 }
 
-// Converts one piece between a tile (row stride 64 elements) and the buffer. A buffer row
-// stride past the int range is walked row by row.
+template <std::size_t N>
+void copyStrided(unsigned char *dst, const unsigned char *src, int width, int rows, int dstStep, int srcStep,
+                 std::int64_t dstRowStride, std::int64_t srcRowStride)
+{
+    for (int y = 0; y < rows; ++y) {
+        unsigned char *d = dst + y * dstRowStride;
+        const unsigned char *s = src + y * srcRowStride;
+        for (int x = 0; x < width; ++x)
+            std::memcpy(d + std::ptrdiff_t(x) * dstStep, s + std::ptrdiff_t(x) * srcStep, N);
+    }
+}
+
+// Converts one piece between a tile (row stride 64 elements) and the buffer. Equal types
+// of the common sizes are a plain strided copy, which the interleaved 8-bit frames of
+// every render take. A buffer row stride past the int range is walked row by row.
 bool convertPiece(void *dst, const void *src, int dstType, int srcType, int width, int rows, int dstStep,
                   int srcStep, std::int64_t dstRowStride, std::int64_t srcRowStride)
 {
+    if (dstType == srcType && isValidType(dstType)) {
+        auto *d = static_cast<unsigned char *>(dst);
+        const auto *s = static_cast<const unsigned char *>(src);
+        switch (elementSize(dstType)) {
+        case 1:
+            copyStrided<1>(d, s, width, rows, dstStep, srcStep, dstRowStride, srcRowStride);
+            return true;
+        case 2:
+            copyStrided<2>(d, s, width, rows, dstStep, srcStep, dstRowStride, srcRowStride);
+            return true;
+        case 4:
+            copyStrided<4>(d, s, width, rows, dstStep, srcStep, dstRowStride, srcRowStride);
+            return true;
+        default:
+            break;
+        }
+    }
     if (dstRowStride <= INT_MAX && srcRowStride <= INT_MAX)
         return convertElements2D(dst, src, dstType, srcType, width, rows, dstStep, srcStep, int(dstRowStride),
                                  int(srcRowStride));
