@@ -55,12 +55,17 @@ public:
     bool holdsValue(const void *value) const;
 
 private:
+    // Owners: every slot of every channel may refer to one zero tile, so they get 32
+    // bits; readers and writers are accessors pinned at one moment, 16 bits each.
     static constexpr int kOwnerShift = 0;
-    static constexpr int kReaderShift = 21;
-    static constexpr int kWriterShift = 42;
-    static constexpr std::uint64_t kFieldMask = (std::uint64_t(1) << 21) - 1;
+    static constexpr int kReaderShift = 32;
+    static constexpr int kWriterShift = 48;
 
-    static unsigned field(std::uint64_t word, int shift) { return unsigned((word >> shift) & kFieldMask); }
+    static unsigned field(std::uint64_t word, int shift)
+    {
+        const std::uint64_t mask = shift == kOwnerShift ? 0xFFFFFFFFu : 0xFFFFu;
+        return unsigned((word >> shift) & mask);
+    }
 
     Tile(int elementSize, unsigned char *data, std::uint64_t counts);
     ~Tile() = default;
