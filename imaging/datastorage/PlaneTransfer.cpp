@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "imaging/datastorage/ConvertElements.h"
 #include "imaging/datastorage/ElementType.h"
 #include "imaging/datastorage/PixelPlane.h"
@@ -21,6 +23,49 @@ constexpr int kAlphaId = 13;
 bool convertible(int dstType, int srcType)
 {
     return (isNumericType(dstType) && isNumericType(srcType)) || (dstType == srcType && isValidType(dstType));
+}
+
+// One byte of every 4-byte pixel into a contiguous row. A vector step reads 3 bytes past
+// its last pixel, so it runs only while one more pixel follows.
+void gatherBytes4(unsigned char *d, const unsigned char *s, int width)
+{
+    int x = 0;
+    const __m128i low = _mm_set1_epi32(0xFF);
+    for (; x + 17 <= width; x += 16) {
+        const unsigned char *p = s + std::ptrdiff_t(x) * 4;
+        const __m128i a0 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), low);
+        const __m128i a1 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16)), low);
+        const __m128i a2 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32)), low);
+        const __m128i a3 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 48)), low);
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(a0, a1), _mm_packs_epi32(a2, a3));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + x), packed);
+    }
+    for (; x < width; ++x)
+        d[x] = s[std::ptrdiff_t(x) * 4];
+}
+
+// A contiguous row into one byte of every 4-byte pixel, keeping the other three. A
+// vector step rewrites 3 bytes of the pixel after its last one with their own values,
+// so it runs only while one more pixel of the same row (and task) follows.
+void scatterBytes4(unsigned char *d, const unsigned char *s, int width)
+{
+    int x = 0;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_set1_epi32(0xFF);
+    for (; x + 17 <= width; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + x));
+        const __m128i lo = _mm_unpacklo_epi8(v, zero);
+        const __m128i hi = _mm_unpackhi_epi8(v, zero);
+        const __m128i q[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
+                              _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
+        for (int j = 0; j < 4; ++j) {
+            auto *p = reinterpret_cast<__m128i *>(d + std::ptrdiff_t(x + 4 * j) * 4);
+            const __m128i old = _mm_loadu_si128(p);
+            _mm_storeu_si128(p, _mm_or_si128(_mm_andnot_si128(low, old), q[j]));
+        }
+    }
+    for (; x < width; ++x)
+        d[std::ptrdiff_t(x) * 4] = s[x];
 }
 
 template <std::size_t N>
@@ -46,6 +91,16 @@ bool convertPiece(void *dst, const void *src, int dstType, int srcType, int widt
         const auto *s = static_cast<const unsigned char *>(src);
         switch (elementSize(dstType)) {
         case 1:
+            if (dstStep == 1 && srcStep == 4) {
+                for (int y = 0; y < rows; ++y)
+                    gatherBytes4(d + y * dstRowStride, s + y * srcRowStride, width);
+                return true;
+            }
+            if (dstStep == 4 && srcStep == 1) {
+                for (int y = 0; y < rows; ++y)
+                    scatterBytes4(d + y * dstRowStride, s + y * srcRowStride, width);
+                return true;
+            }
             copyStrided<1>(d, s, width, rows, dstStep, srcStep, dstRowStride, srcRowStride);
             return true;
         case 2:
