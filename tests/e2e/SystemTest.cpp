@@ -1,0 +1,330 @@
+// The plug-in bundle as a host loads it, with the real render server: every layout of
+// host image, edges of the frame size, several host threads, a server that dies, the
+// parameters and the command line on the sample frame.
+
+#include "tests/ofx/TestSupport.h"
+#include "tools/ofx_test_host/ImageFile.h"
+#include "tools/ofx_test_host/TestHost.h"
+
+#include "VRPC/ParamTree.h"
+#include "imaging/effect/applyFilter.h"
+#include "ofx/Actions.h"
+#include "ofx/HostParams.h"
+#include "ofx/ParamChanges.h"
+#include "ofx/PixelPack.h"
+#include "server/paramdefs.h"
+#include "server/paramvalues.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+using namespace Kesto::OFXTest;
+using testing::HasSubstr;
+
+namespace {
+
+const std::string kBundle = VYRO_BUNDLE_DIR;
+using Clock = std::chrono::steady_clock;
+
+uint8_t pattern(int seed, int x, int y, int c)
+{
+    if (c == 3)
+        return 255; // opaque
+    // Soft shapes with edges, so that the effect has lines to draw.
+    const int v = ((x / 6 + y / 5 + seed) % 3) * 90 + (x * 3 + y * 2 + c * 40 + seed * 17) % 60;
+    return uint8_t(v);
+}
+
+int samplesOf(const ImageSpec& spec)
+{
+    return spec.components == kOfxImageComponentRGBA ? 4 : 3;
+}
+
+void putSample(Image& image, int x, int y, int c, uint8_t v)
+{
+    uint8_t* p = image.pixel(x, y);
+    if (image.spec().depth == kOfxBitDepthByte) {
+        p[c] = v;
+    } else if (image.spec().depth == kOfxBitDepthShort) {
+        const uint16_t s = uint16_t(v * 257);
+        std::memcpy(p + 2 * c, &s, 2);
+    } else {
+        const float f = float(v) / 255.0f;
+        std::memcpy(p + 4 * c, &f, 4);
+    }
+}
+
+double getSample(Image& image, int x, int y, int c)
+{
+    const uint8_t* p = image.pixel(x, y);
+    if (image.spec().depth == kOfxBitDepthByte)
+        return p[c];
+    if (image.spec().depth == kOfxBitDepthShort) {
+        uint16_t s;
+        std::memcpy(&s, p + 2 * c, 2);
+        return s;
+    }
+    float f;
+    std::memcpy(&f, p + 4 * c, 4);
+    return f;
+}
+
+double converted(const std::string& depth, uint8_t v)
+{
+    if (depth == kOfxBitDepthByte)
+        return v;
+    if (depth == kOfxBitDepthShort)
+        return v * 257;
+    return float(v) / 255.0f;
+}
+
+std::shared_ptr<Image> makeSource(const ImageSpec& spec, int seed)
+{
+    auto image = std::make_shared<Image>(spec);
+    const OfxRectI& b = spec.bounds;
+    for (int y = b.y1; y < b.y2; ++y)
+        for (int x = b.x1; x < b.x2; ++x)
+            for (int c = 0; c < samplesOf(spec); ++c)
+                putSample(*image, x, y, c, pattern(seed, x, y, c));
+    return image;
+}
+
+class SystemTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // No display and no user files: the server takes the offscreen platform and a
+        // home of its own.
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("QT_QPA_PLATFORM");
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            const std::string dir = home.path() + "/" + name;
+            std::filesystem::create_directories(dir);
+            ::chmod(dir.c_str(), 0700);
+            ::setenv(name, dir.c_str(), 1);
+        }
+        ::setenv("KESTO_RPC_DIR", rpcDir.path().c_str(), 1);
+        ASSERT_TRUE(host.loadBundle(kBundle)) << host.error();
+        ASSERT_EQ(host.load(), kOfxStatOK);
+        ASSERT_EQ(host.describe(), kOfxStatOK);
+        ASSERT_EQ(host.describeInContext(), kOfxStatOK);
+        instance = host.createInstance();
+        ASSERT_NE(instance, nullptr);
+    }
+
+    void TearDown() override
+    {
+        host.closeBundle();
+        EXPECT_THAT(child_pids(), testing::IsEmpty()) << "the server outlived the plug-in";
+    }
+
+    OfxStatus render(Effect* effect, const std::shared_ptr<Image>& in, const std::shared_ptr<Image>& out,
+                     const OfxRectI& window, double time = 0.0)
+    {
+        effect->clip("Source")->setImage(in);
+        effect->clip("Output")->setImage(out);
+        return host.render(effect, time, window);
+    }
+
+    TempDir home;
+    TempDir rpcDir;
+    TestHost host;
+    Effect* instance = nullptr;
+};
+
+} // namespace
+
+// Every depth and layout gives the 8-bit RGBA result in its own terms, and that result is
+// what the filter gives in this process for the values the plug-in sends.
+TEST_F(SystemTest, EveryLayoutRendersTheSameFrame)
+{
+    const OfxRectI bounds{0, 0, 64, 48};
+    auto source = makeSource(ImageSpec{bounds, kOfxBitDepthByte, kOfxImageComponentRGBA}, 0);
+    auto reference = std::make_shared<Image>(ImageSpec{bounds, kOfxBitDepthByte, kOfxImageComponentRGBA});
+    ASSERT_EQ(render(instance, source, reference, bounds), kOfxStatOK);
+
+    // The filter in this process, with the record the server makes of the same values.
+    Kesto::OFX::setHost(host.hostRecord());
+    Kesto::OFX::readDefinitions(Kesto::VRPC::serialize(Kesto::buildParamDefinitions()), Kesto::OFX::params_def);
+    const std::string values = Kesto::OFX::collectParamValues(instance->handle(), 0.0);
+    ASSERT_FALSE(values.empty());
+    Kesto::FilterParams params;
+    Kesto::readParams(params, Kesto::VRPC::deserialize(values));
+    Kesto::clampToRanges(params);
+    std::vector<uint8_t> wire(64 * 48 * 4), filtered(64 * 48 * 4);
+    const Kesto::OFX::HostImage sourceImage{source->data(), source->rowBytes(), bounds};
+    ASSERT_TRUE(Kesto::OFX::packImageToWire(sourceImage, bounds, kOfxBitDepthByte, true, wire.data()));
+    ASSERT_TRUE(Kesto::applyFilter(64, 48, wire.data(), 64 * 4, filtered.data(), 64 * 4, params));
+    auto expected = std::make_shared<Image>(ImageSpec{bounds, kOfxBitDepthByte, kOfxImageComponentRGBA});
+    const Kesto::OFX::HostImage expectedImage{expected->data(), expected->rowBytes(), bounds};
+    ASSERT_TRUE(Kesto::OFX::unpackWireToImage(expectedImage, bounds, kOfxBitDepthByte, true, filtered.data()));
+    EXPECT_EQ(reference->memory(), expected->memory());
+    EXPECT_NE(reference->memory(), source->memory()) << "the effect changed nothing";
+
+    for (const char* depth : {kOfxBitDepthByte, kOfxBitDepthShort, kOfxBitDepthFloat}) {
+        for (const char* components : {kOfxImageComponentRGB, kOfxImageComponentRGBA}) {
+            for (bool negative : {false, true}) {
+                SCOPED_TRACE(std::string(depth) + " " + components + (negative ? " negative" : " padded"));
+                const ImageSpec spec{bounds, depth, components, negative ? 0 : 24, negative};
+                auto in = makeSource(spec, 0);
+                auto out = std::make_shared<Image>(spec);
+                ASSERT_EQ(render(instance, in, out, bounds), kOfxStatOK);
+                for (int y = 0; y < 48; ++y)
+                    for (int x = 0; x < 64; ++x)
+                        for (int c = 0; c < samplesOf(spec); ++c)
+                            ASSERT_EQ(getSample(*out, x, y, c), converted(depth, reference->pixel(x, y)[c]))
+                                << x << "," << y << "," << c;
+            }
+        }
+    }
+}
+
+TEST_F(SystemTest, FrameSizeEdges)
+{
+    const OfxRectI bounds{0, 0, 20, 100};
+    const ImageSpec spec{bounds, kOfxBitDepthByte, kOfxImageComponentRGBA};
+    auto in = makeSource(spec, 1);
+    auto out = std::make_shared<Image>(spec);
+    out->memory().assign(out->memory().size(), 0xAB);
+    const std::vector<uint8_t> untouched = out->memory();
+    // Narrower than the filter takes: a failed render, the output as it was.
+    EXPECT_EQ(render(instance, in, out, {0, 0, 9, 100}), kOfxStatFailed);
+    EXPECT_EQ(out->memory(), untouched);
+    EXPECT_EQ(render(instance, in, out, {0, 0, 10, 10}), kOfxStatOK);
+    EXPECT_NE(out->memory(), untouched);
+    const std::vector<uint8_t> after = out->memory();
+    EXPECT_EQ(render(instance, in, out, {0, 0, 0, 100}), kOfxStatOK);
+    EXPECT_EQ(out->memory(), after);
+    EXPECT_EQ(host.unreleasedImages(), 0);
+}
+
+TEST_F(SystemTest, HostThreadsRenderTheirOwnFrames)
+{
+    constexpr int kThreads = 8;
+    const OfxRectI bounds{0, 0, 48, 32};
+    const ImageSpec spec{bounds, kOfxBitDepthByte, kOfxImageComponentRGBA};
+    std::vector<Effect*> instances;
+    std::vector<std::shared_ptr<Image>> single;
+    for (int t = 0; t < kThreads; ++t) {
+        instances.push_back(host.createInstance());
+        auto out = std::make_shared<Image>(spec);
+        ASSERT_EQ(render(instances[t], makeSource(spec, t), out, bounds), kOfxStatOK);
+        single.push_back(out);
+    }
+    std::vector<std::shared_ptr<Image>> together(kThreads);
+    std::vector<OfxStatus> status(kThreads, kOfxStatFailed);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            together[t] = std::make_shared<Image>(spec);
+            status[t] = render(instances[t], makeSource(spec, t), together[t], bounds, double(t));
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(status[t], kOfxStatOK) << t;
+        EXPECT_EQ(together[t]->memory(), single[t]->memory()) << t;
+    }
+}
+
+TEST_F(SystemTest, ServerKilledDuringARender)
+{
+    const std::vector<int> children = child_pids();
+    ASSERT_EQ(children.size(), 1u);
+    const OfxRectI bounds{0, 0, 3840, 2160};
+    const ImageSpec spec{bounds, kOfxBitDepthByte, kOfxImageComponentRGBA};
+    auto in = makeSource(spec, 2);
+    auto out = std::make_shared<Image>(spec);
+    OfxStatus status = kOfxStatOK;
+    Clock::time_point killed;
+    std::thread renderer([&] { status = render(instance, in, out, bounds); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    killed = Clock::now();
+    ::kill(children[0], SIGKILL);
+    renderer.join();
+    EXPECT_EQ(status, kOfxStatFailed);
+    EXPECT_LT(Clock::now() - killed, std::chrono::seconds(6 + 4));
+
+    const auto again = Clock::now();
+    const OfxRectI small{0, 0, 16, 16};
+    EXPECT_EQ(render(instance, makeSource({small, kOfxBitDepthByte, kOfxImageComponentRGBA}, 0),
+                     std::make_shared<Image>(ImageSpec{small, kOfxBitDepthByte, kOfxImageComponentRGBA}), small),
+              kOfxStatFailed);
+    EXPECT_LT(Clock::now() - again, std::chrono::seconds(1));
+    // TearDown unloads the plug-in and checks that no zombie is left.
+}
+
+TEST_F(SystemTest, ParametersComeFromTheServer)
+{
+    EXPECT_EQ(host.descriptor().params().params().size(), 38u);
+
+    // Choosing the first built-in preset writes all of its parameters, forced, in one block.
+    instance->params().find("P_1")->setValue({1.0});
+    ASSERT_EQ(host.instanceChanged(instance, "P_1"), kOfxStatOK);
+    std::vector<ParamEvent> events = instance->params().events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events.front().kind, ParamEvent::EditBegin);
+    EXPECT_EQ(events.front().name, "callback");
+    EXPECT_EQ(events.back().kind, ParamEvent::EditEnd);
+    int sets = 0;
+    for (const ParamEvent& e : events)
+        sets += e.kind == ParamEvent::Set;
+    EXPECT_EQ(sets, 28);
+
+    // The seed button draws a new seed.
+    const size_t before = instance->params().events().size();
+    ASSERT_EQ(host.instanceChanged(instance, "P_43"), kOfxStatOK);
+    events = instance->params().events();
+    bool seeded = false;
+    for (size_t i = before; i < events.size(); ++i) {
+        if (events[i].kind == ParamEvent::Set && events[i].name == "P_42") {
+            seeded = true;
+            EXPECT_GE(events[i].value.at(0), 0.0);
+            EXPECT_LE(events[i].value.at(0), 9999.0);
+        }
+    }
+    EXPECT_TRUE(seeded);
+
+    // Without a display the dialog cannot show: the button returns at once.
+    const auto start = Clock::now();
+    EXPECT_EQ(host.instanceChanged(instance, "about"), kOfxStatOK);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+}
+
+// The README's command renders the sample frame through the bundle.
+TEST_F(SystemTest, CommandLineRendersTheSampleFrame)
+{
+    const std::string out = home.path() + "/out.ppm";
+    const std::string command = std::string("'") + VYRO_TEST_HOST_CLI + "' render '" + kBundle + "' '" +
+                                VYRO_SAMPLE_IMAGE + "' '" + out + "'; echo \"exit=$?\"";
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        ::pclose(pipe);
+    }
+    EXPECT_THAT(output, HasSubstr("exit=0\n"));
+    RasterImage input, result;
+    std::string error;
+    ASSERT_TRUE(read_image_file(VYRO_SAMPLE_IMAGE, input, error)) << error;
+    ASSERT_TRUE(read_image_file(out, result, error)) << error;
+    EXPECT_EQ(result.width, input.width);
+    EXPECT_EQ(result.height, input.height);
+    EXPECT_NE(result.samples, input.samples);
+}
