@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <new>
 #include <thread>
 #include <unistd.h>
 
@@ -61,9 +62,12 @@ struct EraserRegistry {
     bool tornDown = false; // after teardown, removals are retried on the caller's thread
 };
 
+// Kept in static storage rather than on the heap: when the plug-in is unloaded its memory
+// goes with the shared object instead of leaking.
 EraserRegistry& erasers()
 {
-    static EraserRegistry* registry = new EraserRegistry;
+    alignas(EraserRegistry) static unsigned char storage[sizeof(EraserRegistry)];
+    static EraserRegistry* registry = new (storage) EraserRegistry;
     return *registry;
 }
 

@@ -80,11 +80,24 @@ Span clip(const OfxRectI& window, const OfxRectI& bounds)
 }
 
 // Row y of the image at column x; addresses in ptrdiff_t, rows may go downward.
-template <class T, int Samples> T* hostPixel(const HostImage& image, int x, int y)
+template <class T, int Samples> uint8_t* hostPixel(const HostImage& image, int x, int y)
 {
     auto* base = static_cast<uint8_t*>(image.data);
-    return reinterpret_cast<T*>(base + ptrdiff_t(y - image.bounds.y1) * image.rowBytes +
-                                ptrdiff_t(x - image.bounds.x1) * Samples * ptrdiff_t(sizeof(T)));
+    return base + ptrdiff_t(y - image.bounds.y1) * image.rowBytes +
+           ptrdiff_t(x - image.bounds.x1) * Samples * ptrdiff_t(sizeof(T));
+}
+
+// Samples are read and written bytewise: a host's rows need not be aligned to them.
+template <class T> T load(const uint8_t* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class T> void store(uint8_t* p, T v)
+{
+    std::memcpy(p, &v, sizeof v);
 }
 
 template <class Byte> Byte* wirePixel(Byte* block, const OfxRectI& window, int x, int y)
@@ -101,13 +114,14 @@ template <class T, int Samples> void packRows(const HostImage& image, const OfxR
         return;
     const int count = span.x2 - span.x1;
     for (int y = span.y1; y < span.y2; ++y) {
-        const T* __restrict src = hostPixel<T, Samples>(image, span.x1, y);
+        const uint8_t* __restrict src = hostPixel<T, Samples>(image, span.x1, y);
         uint8_t* __restrict dst = wirePixel(out, window, span.x1, y);
-        for (int i = 0; i < count; ++i, src += Samples, dst += 4) {
-            dst[0] = Samples == 4 ? pack_sample(src[3]) : uint8_t(255);
-            dst[1] = pack_sample(src[0]);
-            dst[2] = pack_sample(src[1]);
-            dst[3] = pack_sample(src[2]);
+        constexpr size_t kSize = sizeof(T);
+        for (int i = 0; i < count; ++i, src += Samples * kSize, dst += 4) {
+            dst[0] = Samples == 4 ? pack_sample(load<T>(src + 3 * kSize)) : uint8_t(255);
+            dst[1] = pack_sample(load<T>(src));
+            dst[2] = pack_sample(load<T>(src + kSize));
+            dst[3] = pack_sample(load<T>(src + 2 * kSize));
         }
     }
 }
@@ -119,14 +133,15 @@ template <class T, int Samples> void unpackRows(const HostImage& image, const Of
         return;
     const int count = span.x2 - span.x1;
     for (int y = span.y1; y < span.y2; ++y) {
-        T* __restrict dst = hostPixel<T, Samples>(image, span.x1, y);
+        uint8_t* __restrict dst = hostPixel<T, Samples>(image, span.x1, y);
         const uint8_t* __restrict src = wirePixel(in, window, span.x1, y);
-        for (int i = 0; i < count; ++i, src += 4, dst += Samples) {
-            dst[0] = unpack_sample<T>(src[1]);
-            dst[1] = unpack_sample<T>(src[2]);
-            dst[2] = unpack_sample<T>(src[3]);
+        constexpr size_t kSize = sizeof(T);
+        for (int i = 0; i < count; ++i, src += 4, dst += Samples * kSize) {
+            store(dst, unpack_sample<T>(src[1]));
+            store(dst + kSize, unpack_sample<T>(src[2]));
+            store(dst + 2 * kSize, unpack_sample<T>(src[3]));
             if constexpr (Samples == 4)
-                dst[3] = unpack_sample<T>(src[0]);
+                store(dst + 3 * kSize, unpack_sample<T>(src[0]));
         }
     }
 }

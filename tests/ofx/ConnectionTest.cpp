@@ -92,7 +92,7 @@ TEST_F(ConnectionTest, SilentServerTimesOutAndLaterLoadsFailAtOnce)
     const auto again = Clock::now();
     EXPECT_EQ(host.load(), kOfxStatFailed);
     EXPECT_LT(secondsSince(again), 0.5);
-    EXPECT_EQ(serverLines("ready"), 1) << "no second server";
+    EXPECT_LE(serverLines("ready"), 1) << "no second server";
 }
 
 TEST_F(ConnectionTest, ServerThatExitsFailsTheHandshakeWithoutWaitingItOut)

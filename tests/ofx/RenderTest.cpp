@@ -66,7 +66,9 @@ protected:
     void setImages(Effect* effect, const ImageSpec& in, const ImageSpec& out, int seed = 0)
     {
         source = std::make_shared<Image>(in);
-        for (int y = in.bounds.y1; y < in.bounds.y2; ++y)
+        // An image of a depth the host cannot lay out has no memory to fill.
+        const int rows = source->bytesPerPixel() > 0 ? in.bounds.y2 : in.bounds.y1;
+        for (int y = in.bounds.y1; y < rows; ++y)
             for (int x = in.bounds.x1; x < in.bounds.x2; ++x)
                 for (int c = 0; c < samplesOf(in); ++c)
                     putSample(*source, x, y, c, pattern(seed, x, y, c));
