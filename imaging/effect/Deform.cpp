@@ -1,10 +1,13 @@
 #include "imaging/effect/Deform.h"
 
+#include "imaging/datastorage/PixelPlane.h"
 #include "imaging/effect/RangeTasks.h"
+#include "imaging/effect/RgbTile.h"
 
 #include <QDebug>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <utility>
 
@@ -269,6 +272,98 @@ float GradientNoise::fractal(float x, float y, float z) const
         amp *= amplitudeFactor;
     }
     return result;
+}
+
+void TileCache6::attach(const DataStorage::DataChannel *channel)
+{
+    m_channel = channel;
+    for (Entry &e : m_entries) {
+        e.reader = DataStorage::DataChannel::TileReadOnly(channel);
+        e.rect = Rect {};
+    }
+    m_last = -1;
+    m_loads = 0;
+}
+
+const std::uint8_t *TileCache6::load(int entry, Point p)
+{
+    constexpr int side = DataStorage::DataChannel::kTileSide;
+    Entry &e = m_entries[entry];
+    const int tx = p.x / side;
+    const int ty = p.y / side;
+    e.reader.switchTo(tx, ty);
+    e.rect = Rect {tx * side, ty * side, tx * side + side, ty * side + side};
+    m_last = entry;
+    ++m_loads;
+    return static_cast<const std::uint8_t *>(e.reader.data());
+}
+
+const std::uint8_t *TileCache6::pixel(Point p)
+{
+    static const std::uint8_t zero = 0;
+    constexpr int side = DataStorage::DataChannel::kTileSide;
+    const auto contains = [&p](const Rect &r) {
+        return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+    };
+    const auto at = [&p](const void *data) {
+        return data ? static_cast<const std::uint8_t *>(data) + (p.y % side) * side + p.x % side
+                    : &zero;
+    };
+    // Checked before the entries too: an edge tile's rectangle reaches past the channel.
+    const bool inside = m_channel && p.x >= 0 && p.y >= 0 && p.x < m_channel->width()
+        && p.y < m_channel->height();
+    assert(inside && "TileCache6::pixel: point outside the channel");
+    if (!inside)
+        return &zero;
+    if (m_last >= 0 && contains(m_entries[m_last].rect))
+        return at(m_entries[m_last].reader.data());
+
+    for (int i = 0; i < kEntries; ++i) {
+        Entry &e = m_entries[i];
+        if (e.rect.isEmpty())
+            return at(load(i, p));
+        if (contains(e.rect)) {
+            m_last = i;
+            return at(e.reader.data());
+        }
+    }
+    return at(load((m_last + 1) % kEntries, p));
+}
+
+void makeDeform(DataStorage::PixelPlane &dst, Size src, int refraction, int wavelen, int seed)
+{
+    using DataStorage::DataChannel;
+    DeformSetup s;
+    if (!hasRgb8(dst, "makeDeform")
+        || !setUpDeform(s, src.width, src.height, dst.width(), dst.height(), refraction, wavelen,
+                        seed))
+        return;
+    // The snapshot shares the channels and their tiles; the writers below detach the
+    // destination's, so the snapshot keeps the frame as it was.
+    const DataStorage::PixelPlane snapshot(dst);
+    DataChannel *out[3];
+    rgbChannelsForWrite(dst, out);
+    const DataChannel *in[3];
+    for (int c = 0; c < 3; ++c)
+        in[c] = snapshot.channel(kRgbChannelIds[c]);
+    // Every tile is one task's work: one cache per channel and task, and each destination
+    // tile written by one writer per channel.
+    runRangeTasks(out[0]->tileCount(), 1, [&](int t0, int t1) {
+        TileCache6 caches[3];
+        for (int c = 0; c < 3; ++c)
+            caches[c].attach(in[c]);
+        for (int t = t0; t < t1; ++t) {
+            RgbTile tile(out, t);
+            if (!tile.isValid())
+                continue;
+            const Rect &r = tile.rect;
+            const auto fetch = [&caches](int c, int x, int y) { return *caches[c].pixel({x, y}); };
+            const auto store = [&tile, &r](int c, int x, int y, std::uint8_t v) {
+                tile.data[c][(y - r.top) * DataChannel::kTileSide + (x - r.left)] = v;
+            };
+            deformRect(s, r.left, r.top, r.right, r.bottom, fetch, store);
+        }
+    });
 }
 
 bool deformBuffers(const std::uint8_t *const src[3], std::uint8_t *const dst[3], int width,

@@ -1,7 +1,11 @@
 #include "imaging/effect/Grain.h"
 
+#include "imaging/datastorage/DataChannel.h"
+#include "imaging/datastorage/ElementType.h"
+#include "imaging/datastorage/PixelPlane.h"
 #include "imaging/effect/GaussianBlur.h"
 #include "imaging/effect/RangeTasks.h"
+#include "imaging/effect/RgbTile.h"
 #include "imaging/effect/WorkArea.h"
 
 #include <algorithm>
@@ -16,13 +20,30 @@ namespace {
 constexpr std::uint32_t kLcgMul = 214013u;
 constexpr std::uint32_t kLcgAdd = 2531011u;
 
+// round(v) (half away from zero) clamped to 0..255, without the library call: for v in
+// (0, 254.5) the fraction v - int(v) is exact, so comparing it with 0.5 rounds exactly.
 inline std::uint8_t toByte(float v)
 {
-    v = std::round(v);
     if (!(v > 0.0f))
         return 0;
-    return v >= 255.0f ? std::uint8_t(255) : std::uint8_t(v);
+    if (v >= 254.5f)
+        return 255;
+    const int i = int(v);
+    return std::uint8_t(v - float(i) >= 0.5f ? i + 1 : i);
 }
+
+// sample / 255 for every 8-bit sample.
+struct UnitTable
+{
+    UnitTable()
+    {
+        for (int i = 0; i < 256; ++i)
+            value[i] = float(i) / 255.0f;
+    }
+    float value[256];
+};
+
+const UnitTable s_unit;
 
 } // namespace
 
@@ -160,9 +181,9 @@ void applyGrainPixels(std::uint8_t *red, std::uint8_t *green, std::uint8_t *blue
                       const float *field, int count, float amount)
 {
     for (int i = 0; i < count; ++i) {
-        const float r = float(red[i]) / 255.0f;
-        const float g = float(green[i]) / 255.0f;
-        const float b = float(blue[i]) / 255.0f;
+        const float r = s_unit.value[red[i]];
+        const float g = s_unit.value[green[i]];
+        const float b = s_unit.value[blue[i]];
         const float y = 0.299f * r + 0.587f * g + 0.114f * b;
         const float cb = -0.16874f * r - 0.33126f * g + 0.5f * b;
         const float cr = 0.5f * r - 0.41869f * g - 0.08131f * b;
@@ -174,6 +195,46 @@ void applyGrainPixels(std::uint8_t *red, std::uint8_t *green, std::uint8_t *blue
     }
 }
 
+void keepGrainField(DataStorage::DataChannel &channel, const float *field, int width, int height)
+{
+    const Size size {width, height};
+    if (channel.size() != size || channel.type() != DataStorage::kTypeF32) {
+        DataStorage::DataChannel fresh(size, DataStorage::kTypeF32);
+        channel.swap(fresh);
+    }
+    DataStorage::setData(channel, Rect {0, 0, width, height}, field,
+                         unsigned(std::size_t(width) * sizeof(float)));
+}
+
+void applyGrain(WorkArea &area, DataStorage::PixelPlane &dst, int amount, int smooth, int angle)
+{
+    using DataStorage::DataChannel;
+    const int width = dst.width();
+    const int height = dst.height();
+    if (!hasRgb8(dst, "applyGrain") || !makeGrainField(area, width, height, smooth, angle))
+        return;
+    const float *field = area.bufferIn.data();
+    keepGrainField(area.grainChannel, field, width, height);
+
+    DataChannel *out[3];
+    rgbChannelsForWrite(dst, out);
+    const float a = float(amount) / 100.0f;
+    runRangeTasks(out[0]->tileCount(), 4, [&](int t0, int t1) {
+        for (int t = t0; t < t1; ++t) {
+            RgbTile tile(out, t);
+            if (!tile.isValid())
+                continue;
+            const Rect &r = tile.rect;
+            for (int y = r.top; y < r.bottom; ++y) {
+                const std::size_t o = std::size_t(y - r.top) * DataChannel::kTileSide;
+                applyGrainPixels(tile.data[0] + o, tile.data[1] + o, tile.data[2] + o,
+                                 field + std::size_t(y) * std::size_t(width) + std::size_t(r.left),
+                                 r.right - r.left, a);
+            }
+        }
+    });
+}
+
 bool applyGrainBuffers(WorkArea &area, std::uint8_t *const rgb[3], int width, int height,
                        int amount, int smooth, int angle)
 {
@@ -181,6 +242,7 @@ bool applyGrainBuffers(WorkArea &area, std::uint8_t *const rgb[3], int width, in
         return false;
     const float a = float(amount) / 100.0f;
     const float *field = area.bufferIn.data();
+    keepGrainField(area.grainChannel, field, width, height);
     const std::size_t w = std::size_t(width);
     runRangeTasks(height, 8, [=](int y0, int y1) {
         const std::size_t o = std::size_t(y0) * w;

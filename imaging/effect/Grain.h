@@ -7,6 +7,11 @@ namespace Kesto {
 
 class WorkArea;
 
+namespace DataStorage {
+class DataChannel;
+class PixelPlane;
+} // namespace DataStorage
+
 // The grain generator: x <- x * 214013 + 2531011 in 32 bits, started at 0 for every frame.
 // Each step yields grainValue(x), from -1 to 1.
 inline float grainValue(std::uint32_t x)
@@ -40,7 +45,17 @@ bool makeGrainField(WorkArea &area, int width, int height, int smooth, int angle
 void applyGrainPixels(std::uint8_t *red, std::uint8_t *green, std::uint8_t *blue,
                       const float *field, int count, float amount);
 
-// The grain step on a planar 8-bit frame of width x height samples per channel.
+// Keeps the width x height field in channel, replacing the channel by a float one when its
+// size differs.
+void keepGrainField(DataStorage::DataChannel &channel, const float *field, int width, int height);
+
+// The grain step: the field of the plane's size (also kept in area.grainChannel) added to
+// the luminance of the 8-bit red, green and blue channels (ids 2, 3, 4) of dst. A plane
+// without those channels, or too large for the work area, is left unchanged.
+void applyGrain(WorkArea &area, DataStorage::PixelPlane &dst, int amount, int smooth, int angle);
+
+// The grain step on a planar 8-bit frame of width x height samples per channel; the field
+// is kept in area.grainChannel as by applyGrain.
 bool applyGrainBuffers(WorkArea &area, std::uint8_t *const rgb[3], int width, int height,
                        int amount, int smooth, int angle);
 

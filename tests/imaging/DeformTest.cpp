@@ -1,6 +1,6 @@
 #include "imaging/effect/Deform.h"
+#include "DeformTestSupport.h"
 #include "LogCapture.h"
-#include "imaging/effect/EffectThreads.h"
 #include "reference/ReferenceDeform.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +14,6 @@ using namespace Kesto;
 using Kesto::Reference::Planes;
 
 namespace {
-
-struct ThreadCountGuard
-{
-    explicit ThreadCountGuard(int n) { setEffectThreadCount(n); }
-    ~ThreadCountGuard() { setEffectThreadCount(0); }
-};
 
 Planes makePlanes(int w, int h, int (*value)(int c, int x, int y))
 {
@@ -45,11 +39,6 @@ Planes deformed(const Planes &src, int w, int h, int refraction, int wavelen, in
     if (ran)
         *ran = r;
     return dst;
-}
-
-int busy(int c, int x, int y)
-{
-    return (x * 37 + y * 91 + c * 53 + (x * y) % 17) & 255;
 }
 
 } // namespace
@@ -168,7 +157,7 @@ TEST(DeformTest, FlatFrameStaysFlat)
 TEST(DeformTest, SameSettingsGiveTheSameFrameAndSeedsDiffer)
 {
     const int w = 150, h = 100;
-    const Planes src = makePlanes(w, h, busy);
+    const Planes src = Testing::busyPlanes(w, h);
     const Planes a = deformed(src, w, h, 100, 10, 3);
     const Planes b = deformed(src, w, h, 100, 10, 3);
     EXPECT_EQ(a, b);
@@ -232,7 +221,7 @@ TEST(DeformTest, SkippedStepsLeaveTheFrameUnchanged)
         {20, 20, 100, 0}, {20, 20, 100, -5}, {20, 20, 100, INT_MIN}, // no wavelength
     };
     for (const Case &c : cases) {
-        const Planes src = makePlanes(c.w, c.h, busy);
+        const Planes src = Testing::busyPlanes(c.w, c.h);
         Testing::LogCapture log;
         bool ran = true;
         EXPECT_EQ(deformed(src, c.w, c.h, c.refraction, c.wavelen, 1, &ran), src);
@@ -244,7 +233,7 @@ TEST(DeformTest, SkippedStepsLeaveTheFrameUnchanged)
 
 TEST(DeformTest, TwoByTwoFrameIsDeformed)
 {
-    const Planes src = makePlanes(2, 2, busy);
+    const Planes src = Testing::busyPlanes(2, 2);
     bool ran = false;
     const Planes out = deformed(src, 2, 2, 100, 5, 1, &ran);
     EXPECT_TRUE(ran);
@@ -291,10 +280,10 @@ TEST(DeformTest, MatchesTheReferenceAtAnyThreadCount)
         {3, 150, 60, 5, 2},   {301, 170, 1000, 20, INT_MAX}, {90, 80, -100, 9, 4},
     };
     for (const Case &c : cases) {
-        const Planes src = makePlanes(c.w, c.h, busy);
+        const Planes src = Testing::busyPlanes(c.w, c.h);
         const Planes expected = Reference::deform(src, c.w, c.h, c.refraction, c.wavelen, c.seed);
         for (int threads : {1, 8}) {
-            const ThreadCountGuard guard(threads);
+            const Testing::ThreadCountGuard guard(threads);
             ASSERT_EQ(deformed(src, c.w, c.h, c.refraction, c.wavelen, c.seed), expected)
                 << c.w << 'x' << c.h << " threads " << threads;
         }

@@ -1,6 +1,6 @@
 #include "imaging/effect/Grain.h"
-#include "imaging/effect/EffectThreads.h"
 #include "imaging/effect/WorkArea.h"
+#include "DeformTestSupport.h"
 #include "reference/ReferenceGrain.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +14,6 @@ using Kesto::Reference::Planes;
 
 namespace {
 
-struct ThreadCountGuard
-{
-    explicit ThreadCountGuard(int n) { setEffectThreadCount(n); }
-    ~ThreadCountGuard() { setEffectThreadCount(0); }
-};
-
 std::vector<float> field(int w, int h, int smooth, int angle)
 {
     WorkArea area;
@@ -32,17 +26,6 @@ Planes uniformPlanes(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t 
     return {std::vector<std::uint8_t>(std::size_t(w) * h, r),
             std::vector<std::uint8_t>(std::size_t(w) * h, g),
             std::vector<std::uint8_t>(std::size_t(w) * h, b)};
-}
-
-Planes busyPlanes(int w, int h)
-{
-    Planes p;
-    for (int c = 0; c < 3; ++c) {
-        p[c].resize(std::size_t(w) * h);
-        for (int i = 0; i < w * h; ++i)
-            p[c][i] = std::uint8_t((i * 29 + c * 71 + (i / w) * 13) & 255);
-    }
-    return p;
 }
 
 Planes grained(const Planes &src, int w, int h, int amount, int smooth, int angle)
@@ -163,7 +146,7 @@ TEST(GrainFieldTest, MatchesTheReferenceAtAnyThreadCount)
     for (const Case &c : cases) {
         const std::vector<float> expected = Reference::grainField(c.w, c.h, c.smooth, c.angle);
         for (int threads : {1, 8}) {
-            const ThreadCountGuard guard(threads);
+            const Testing::ThreadCountGuard guard(threads);
             ASSERT_EQ(field(c.w, c.h, c.smooth, c.angle), expected)
                 << c.w << 'x' << c.h << ' ' << c.smooth << ' ' << c.angle << " threads " << threads;
         }
@@ -250,11 +233,11 @@ TEST(GrainApplyTest, MatchesTheReferenceAtAnyThreadCountAndRepeats)
         {100, 71, 1000, 10, 45}, {10, 10, -3000, 40, -90},
     };
     for (const Case &c : cases) {
-        const Planes src = busyPlanes(c.w, c.h);
+        const Planes src = Testing::busyPlanes(c.w, c.h);
         const Planes expected = Reference::applyGrain(
             src, Reference::grainField(c.w, c.h, c.smooth, c.angle), c.amount);
         for (int threads : {1, 8, 8}) {
-            const ThreadCountGuard guard(threads);
+            const Testing::ThreadCountGuard guard(threads);
             ASSERT_EQ(grained(src, c.w, c.h, c.amount, c.smooth, c.angle), expected)
                 << c.w << 'x' << c.h << " threads " << threads;
         }
