@@ -2,6 +2,7 @@
 // host image, edges of the frame size, several host threads, a server that dies, the
 // parameters and the command line on the sample frame.
 
+#include "tests/ofx/ImageSamples.h"
 #include "tests/ofx/TestSupport.h"
 #include "tools/ofx_test_host/ImageFile.h"
 #include "tools/ofx_test_host/TestHost.h"
@@ -47,57 +48,14 @@ uint8_t pattern(int seed, int x, int y, int c)
     return uint8_t(v);
 }
 
-int samplesOf(const ImageSpec& spec)
-{
-    return spec.components == kOfxImageComponentRGBA ? 4 : 3;
-}
-
-void putSample(Image& image, int x, int y, int c, uint8_t v)
-{
-    uint8_t* p = image.pixel(x, y);
-    if (image.spec().depth == kOfxBitDepthByte) {
-        p[c] = v;
-    } else if (image.spec().depth == kOfxBitDepthShort) {
-        const uint16_t s = uint16_t(v * 257);
-        std::memcpy(p + 2 * c, &s, 2);
-    } else {
-        const float f = float(v) / 255.0f;
-        std::memcpy(p + 4 * c, &f, 4);
-    }
-}
-
-double getSample(Image& image, int x, int y, int c)
-{
-    const uint8_t* p = image.pixel(x, y);
-    if (image.spec().depth == kOfxBitDepthByte)
-        return p[c];
-    if (image.spec().depth == kOfxBitDepthShort) {
-        uint16_t s;
-        std::memcpy(&s, p + 2 * c, 2);
-        return s;
-    }
-    float f;
-    std::memcpy(&f, p + 4 * c, 4);
-    return f;
-}
-
-double converted(const std::string& depth, uint8_t v)
-{
-    if (depth == kOfxBitDepthByte)
-        return v;
-    if (depth == kOfxBitDepthShort)
-        return v * 257;
-    return float(v) / 255.0f;
-}
-
 std::shared_ptr<Image> makeSource(const ImageSpec& spec, int seed)
 {
     auto image = std::make_shared<Image>(spec);
     const OfxRectI& b = spec.bounds;
     for (int y = b.y1; y < b.y2; ++y)
         for (int x = b.x1; x < b.x2; ++x)
-            for (int c = 0; c < samplesOf(spec); ++c)
-                putSample(*image, x, y, c, pattern(seed, x, y, c));
+            for (int c = 0; c < samples_of(spec); ++c)
+                put_sample(*image, x, y, c, pattern(seed, x, y, c));
     return image;
 }
 
@@ -184,8 +142,8 @@ TEST_F(SystemTest, EveryLayoutRendersTheSameFrame)
                 ASSERT_EQ(render(instance, in, out, bounds), kOfxStatOK);
                 for (int y = 0; y < 48; ++y)
                     for (int x = 0; x < 64; ++x)
-                        for (int c = 0; c < samplesOf(spec); ++c)
-                            ASSERT_EQ(getSample(*out, x, y, c), converted(depth, reference->pixel(x, y)[c]))
+                        for (int c = 0; c < samples_of(spec); ++c)
+                            ASSERT_EQ(get_sample(*out, x, y, c), converted(depth, reference->pixel(x, y)[c]))
                                 << x << "," << y << "," << c;
             }
         }
@@ -311,14 +269,7 @@ TEST_F(SystemTest, CommandLineRendersTheSampleFrame)
     const std::string out = home.path() + "/out.ppm";
     const std::string command = std::string("'") + VYRO_TEST_HOST_CLI + "' render '" + kBundle + "' '" +
                                 VYRO_SAMPLE_IMAGE + "' '" + out + "'; echo \"exit=$?\"";
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        ::pclose(pipe);
-    }
+    const std::string output = run_command(command);
     EXPECT_THAT(output, HasSubstr("exit=0\n"));
     RasterImage input, result;
     std::string error;

@@ -1,3 +1,4 @@
+#include "tests/ofx/ImageSamples.h"
 #include "tests/ofx/TestSupport.h"
 #include "tools/ofx_test_host/ImageFile.h"
 #include "tools/ofx_test_host/TestHost.h"
@@ -22,19 +23,6 @@ namespace {
 const std::string kBundle = VYRO_BUNDLE_DIR;
 const std::string kPlugin = kBundle + "/Contents/Linux-x86-64/VyroVideo.ofx";
 
-std::string run(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return output;
-}
-
 bool mapped(const std::string& path)
 {
     return read_file("/proc/self/maps").find(path) != std::string::npos;
@@ -44,7 +32,7 @@ bool mapped(const std::string& path)
 
 TEST(Bundle, ExportsOnlyTheTwoEntryPointsAndNoQt)
 {
-    std::istringstream symbols(run("nm -D --defined-only '" + kPlugin + "'"));
+    std::istringstream symbols(run_command("nm -D --defined-only '" + kPlugin + "'"));
     std::vector<std::string> exported;
     for (std::string line; std::getline(symbols, line);) {
         std::istringstream fields(line);
@@ -54,7 +42,7 @@ TEST(Bundle, ExportsOnlyTheTwoEntryPointsAndNoQt)
     }
     EXPECT_THAT(exported, testing::UnorderedElementsAre("T OfxGetNumberOfPlugins", "T OfxGetPlugin"));
 
-    const std::string dynamic = run("readelf -d '" + kPlugin + "'");
+    const std::string dynamic = run_command("readelf -d '" + kPlugin + "'");
     EXPECT_THAT(dynamic, testing::HasSubstr("NEEDED"));
     EXPECT_THAT(dynamic, testing::Not(testing::HasSubstr("libQt")));
 }
@@ -154,7 +142,8 @@ TEST_F(BundleServerTest, LoadsDescribesAndUnloadsCompletely)
 // A host that exits with the plug-in still loaded: the teardown runs at exit.
 TEST_F(BundleServerTest, ServerEndsWithTheHostProcess)
 {
-    const std::string output = run(std::string("'") + VYRO_TEST_HOST_CLI + "' describe '" + bundle.root + "' 2>&1");
+    const std::string output =
+        run_command(std::string("'") + VYRO_TEST_HOST_CLI + "' describe '" + bundle.root + "' 2>&1");
     EXPECT_THAT(output, testing::HasSubstr("load: 0 describe: 0 describe in context: 0\n"));
     EXPECT_THAT(output, testing::Not(testing::HasSubstr("Unexpected message")));
     const int server = serverPid();
@@ -165,7 +154,7 @@ TEST_F(BundleServerTest, ServerEndsWithTheHostProcess)
 
 TEST(Bundle, CommandLineHostDescribesTheBundle)
 {
-    const std::string output = run(std::string("'") + VYRO_TEST_HOST_CLI + "' describe '" + kBundle + "' 2>&1");
+    const std::string output = run_command(std::string("'") + VYRO_TEST_HOST_CLI + "' describe '" + kBundle + "' 2>&1");
     EXPECT_THAT(output, testing::HasSubstr("plugin: OfxImageEffectPluginAPI 1 org.vyrovideo.vyrovideo 1.103\n"));
     EXPECT_THAT(output, testing::HasSubstr("OfxPropLabel (string): \"Vyro Video\"\n"));
     EXPECT_THAT(output, testing::HasSubstr("clip Source:\n"));
@@ -203,7 +192,7 @@ TEST_F(BundleServerTest, CommandLineRendersImageFiles)
         SCOPED_TRACE(row.options);
         const std::string command = std::string("'") + VYRO_TEST_HOST_CLI + "' render '" + bundle.root + "' '" + in +
                                     "' '" + out + "' " + row.options + " 2>&1; echo \"exit=$?\"";
-        ASSERT_THAT(run(command), testing::HasSubstr("exit=0\n"));
+        ASSERT_THAT(run_command(command), testing::HasSubstr("exit=0\n"));
         RasterImage result;
         ASSERT_TRUE(read_image_file(out, result, error)) << error;
         ASSERT_EQ(result.width, input.width);
@@ -222,11 +211,11 @@ TEST_F(BundleServerTest, CommandLineRendersImageFiles)
     }
 
     ::setenv("VYRO_FAKE_SERVER_MODE", "invert,failed-1", 1);
-    EXPECT_THAT(run(std::string("'") + VYRO_TEST_HOST_CLI + "' render '" + bundle.root + "' '" + in + "' '" + out +
-                    "' 2>&1; echo \"exit=$?\""),
+    EXPECT_THAT(run_command(std::string("'") + VYRO_TEST_HOST_CLI + "' render '" + bundle.root + "' '" + in + "' '" +
+                            out + "' 2>&1; echo \"exit=$?\""),
                 testing::HasSubstr("exit=1\n"));
-    EXPECT_THAT(run(std::string("'") + VYRO_TEST_HOST_CLI + "' render '" + bundle.root + "' '" + in + "' '" + out +
-                    "' --set P_x 2>&1; echo \"exit=$?\""),
+    EXPECT_THAT(run_command(std::string("'") + VYRO_TEST_HOST_CLI + "' render '" + bundle.root + "' '" + in + "' '" +
+                            out + "' --set P_x 2>&1; echo \"exit=$?\""),
                 testing::HasSubstr("exit=64\n"));
 }
 

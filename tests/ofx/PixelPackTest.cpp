@@ -1,3 +1,4 @@
+#include "tests/ofx/ImageSamples.h"
 #include "tools/ofx_test_host/TestHost.h"
 
 #include "ofx/PixelPack.h"
@@ -10,8 +11,7 @@
 #include <limits>
 
 using namespace Kesto::OFX;
-using Kesto::OFXTest::Image;
-using Kesto::OFXTest::ImageSpec;
+using namespace Kesto::OFXTest;
 using testing::ElementsAre;
 
 namespace {
@@ -24,56 +24,10 @@ HostImage hostImage(Image& image)
     return HostImage{image.data(), image.rowBytes(), image.spec().bounds};
 }
 
-int samples(const ImageSpec& spec)
-{
-    return spec.components == kOfxImageComponentRGBA ? 4 : 3;
-}
-
 // A byte for every pixel and channel (c: 0 R, 1 G, 2 B, 3 A).
 uint8_t pattern(int x, int y, int c)
 {
     return uint8_t(x * 7 + y * 13 + c * 29 + 100);
-}
-
-// Writes a wire byte into a host sample so that packing gives that byte back exactly.
-void putSample(Image& image, int x, int y, int c, uint8_t v)
-{
-    uint8_t* p = image.pixel(x, y);
-    const std::string& depth = image.spec().depth;
-    if (depth == kOfxBitDepthByte) {
-        p[c] = v;
-    } else if (depth == kOfxBitDepthShort) {
-        const uint16_t s = uint16_t(v * 257);
-        std::memcpy(p + 2 * c, &s, 2);
-    } else {
-        const float f = float(v) / 255.0f;
-        std::memcpy(p + 4 * c, &f, 4);
-    }
-}
-
-double getSample(Image& image, int x, int y, int c)
-{
-    const uint8_t* p = image.pixel(x, y);
-    const std::string& depth = image.spec().depth;
-    if (depth == kOfxBitDepthByte)
-        return p[c];
-    if (depth == kOfxBitDepthShort) {
-        uint16_t s;
-        std::memcpy(&s, p + 2 * c, 2);
-        return s;
-    }
-    float f;
-    std::memcpy(&f, p + 4 * c, 4);
-    return f;
-}
-
-double unpacked(const std::string& depth, uint8_t v)
-{
-    if (depth == kOfxBitDepthByte)
-        return v;
-    if (depth == kOfxBitDepthShort)
-        return v * 257;
-    return float(v) / 255.0f;
 }
 
 } // namespace
@@ -156,14 +110,14 @@ TEST(PixelPack, GeometryOfEveryLayout)
             for (int padding : {0, 13, 16}) {
                 for (bool negative : {false, true}) {
                     ImageSpec spec{bounds, depth, components, padding, negative};
-                    const bool alpha = samples(spec) == 4;
+                    const bool alpha = samples_of(spec) == 4;
                     SCOPED_TRACE(std::string(depth) + " " + components + " pad " + std::to_string(padding) +
                                  (negative ? " negative" : ""));
                     Image source(spec);
                     for (int y = bounds.y1; y < bounds.y2; ++y)
                         for (int x = bounds.x1; x < bounds.x2; ++x)
-                            for (int c = 0; c < samples(spec); ++c)
-                                putSample(source, x, y, c, pattern(x, y, c));
+                            for (int c = 0; c < samples_of(spec); ++c)
+                                put_sample(source, x, y, c, pattern(x, y, c));
                     std::vector<uint8_t> wire(size_t(width) * height * 4, 0);
                     ASSERT_TRUE(packImageToWire(hostImage(source), window, depth, alpha, wire.data()));
                     for (int r = 0; r < height; ++r) {
@@ -188,11 +142,11 @@ TEST(PixelPack, GeometryOfEveryLayout)
                     expected.memory() = before;
                     for (int y = window.y1; y < window.y2; ++y)
                         for (int x = window.x1; x < window.x2; ++x)
-                            for (int c = 0; c < samples(spec); ++c)
-                                putSample(expected, x, y, c, pattern(x, y, c));
+                            for (int c = 0; c < samples_of(spec); ++c)
+                                put_sample(expected, x, y, c, pattern(x, y, c));
                     ASSERT_EQ(output.memory(), expected.memory());
-                    EXPECT_EQ(getSample(output, window.x1, window.y2 - 1, 0),
-                              unpacked(depth, pattern(window.x1, window.y2 - 1, 0)));
+                    EXPECT_EQ(get_sample(output, window.x1, window.y2 - 1, 0),
+                              converted(depth, pattern(window.x1, window.y2 - 1, 0)));
                 }
             }
         }
@@ -209,7 +163,7 @@ TEST(PixelPack, WindowBeyondTheBounds)
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x)
             for (int c = 0; c < 4; ++c)
-                putSample(image, x, y, c, uint8_t(1 + x + 2 * y));
+                put_sample(image, x, y, c, uint8_t(1 + x + 2 * y));
     const OfxRectI window{-1, -1, 3, 3};
     std::vector<uint8_t> wire(4 * 4 * 4, 0);
     ASSERT_TRUE(packImageToWire(hostImage(image), window, spec.depth, true, wire.data()));
@@ -222,6 +176,6 @@ TEST(PixelPack, WindowBeyondTheBounds)
     ASSERT_TRUE(unpackWireToImage(hostImage(image), window, spec.depth, true, wire.data()));
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x)
-            EXPECT_EQ(getSample(image, x, y, 0), 200 * 257);
+            EXPECT_EQ(get_sample(image, x, y, 0), 200 * 257);
     EXPECT_EQ(image.memory().back(), 0) << "the byte after the image";
 }

@@ -1,3 +1,4 @@
+#include "tests/ofx/ImageSamples.h"
 #include "tests/ofx/PluginServerFixture.h"
 
 #include "ofx/Connection.h"
@@ -23,29 +24,9 @@ namespace {
 
 constexpr uint8_t kUntouched = 0xAB;
 
-int samplesOf(const ImageSpec& spec)
-{
-    return spec.components == kOfxImageComponentRGBA ? 4 : 3;
-}
-
 uint8_t pattern(int seed, int x, int y, int c)
 {
     return uint8_t(seed * 31 + x * 7 + y * 13 + c * 29);
-}
-
-void putSample(Image& image, int x, int y, int c, uint8_t v)
-{
-    uint8_t* p = image.pixel(x, y);
-    const std::string& depth = image.spec().depth;
-    if (depth == kOfxBitDepthByte) {
-        p[c] = v;
-    } else if (depth == kOfxBitDepthShort) {
-        const uint16_t s = uint16_t(v * 257);
-        std::memcpy(p + 2 * c, &s, 2);
-    } else {
-        const float f = float(v) / 255.0f;
-        std::memcpy(p + 4 * c, &f, 4);
-    }
 }
 
 void putFloat(Image& image, int x, int y, int c, float f)
@@ -56,7 +37,7 @@ void putFloat(Image& image, int x, int y, int c, float f)
 // What the inverting fake server gives back for a host sample, in the output's depth.
 void putInverted(Image& image, int x, int y, int c, uint8_t v)
 {
-    putSample(image, x, y, c, c == 3 ? v : uint8_t(255 - v));
+    put_sample(image, x, y, c, c == 3 ? v : uint8_t(255 - v));
 }
 
 class RenderTest : public PluginServerTest {
@@ -70,8 +51,8 @@ protected:
         const int rows = source->bytesPerPixel() > 0 ? in.bounds.y2 : in.bounds.y1;
         for (int y = in.bounds.y1; y < rows; ++y)
             for (int x = in.bounds.x1; x < in.bounds.x2; ++x)
-                for (int c = 0; c < samplesOf(in); ++c)
-                    putSample(*source, x, y, c, pattern(seed, x, y, c));
+                for (int c = 0; c < samples_of(in); ++c)
+                    put_sample(*source, x, y, c, pattern(seed, x, y, c));
         output = std::make_shared<Image>(out);
         output->memory().assign(output->memory().size(), kUntouched);
         effect->clip("Source")->setImage(source);
@@ -83,10 +64,10 @@ protected:
     {
         Image expected(output->spec());
         expected.memory().assign(expected.memory().size(), kUntouched);
-        const bool sourceAlpha = samplesOf(source->spec()) == 4;
+        const bool sourceAlpha = samples_of(source->spec()) == 4;
         for (int y = window.y1; y < window.y2; ++y)
             for (int x = window.x1; x < window.x2; ++x)
-                for (int c = 0; c < samplesOf(output->spec()); ++c)
+                for (int c = 0; c < samples_of(output->spec()); ++c)
                     putInverted(expected, x, y, c, c == 3 && !sourceAlpha ? 255 : pattern(seed, x, y, c));
         return expected.memory();
     }
