@@ -36,6 +36,7 @@ elseif(NOT VYRO_SANITIZE STREQUAL "")
 endif()
 
 if(_vyro_san)
-    add_compile_options(${_vyro_san} -g)
+    # Line tables are all a sanitizer report needs, and cost far less to build than -g.
+    add_compile_options(${_vyro_san} -g1)
     add_link_options(${_vyro_san})
 endif()

@@ -76,7 +76,7 @@ for stage in "${SANITIZER_STAGES[@]}"; do
         *) fail "unknown sanitizer '$san' in SANITIZER_STAGES" ;;
     esac
     step "sanitizer $san: configure"
-    configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYRO_SANITIZE="$san" \
+    configure "$dir" -DCMAKE_BUILD_TYPE=Release -DVYRO_SANITIZE="$san" \
         || fail "sanitizer $san: configure"
     targets=()
     IFS='|' read -ra areas <<<"$labels"
