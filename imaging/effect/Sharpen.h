@@ -1,0 +1,55 @@
+#pragma once
+
+// Edge-preserving sharpen of the effect: unsharp masks whose blurred base is a guided
+// filter of the image, guided by its luminance.
+//
+// The buffer-level functions below work on row-major W x H float images; the guided
+// filter keeps its intermediate images in the work area.
+
+#include <cstddef>
+
+namespace Kesto {
+
+class WorkArea;
+
+// y = 0.299 R + 0.587 G + 0.114 B for count samples.
+void computeLuminance(const float *red, const float *green, const float *blue, float *y,
+                      std::size_t count);
+
+// Guided filter, split so that several channels share one guide:
+// guidedFilterPrepare reads the guide into squareA and leaves its box mean in squareB and
+// its variance plus eps in squareC (the squares must hold width x height floats; smaller
+// ones are grown). guidedFilterChannel then filters the channel held in bufferTemp and
+// leaves the result, clamped to [0, 1], in bufferTemp; it overwrites bufferIn and
+// bufferOut. The box means use windows of (2 radius + 1)^2 pixels clipped to the image.
+// radius must be at least 1 and eps positive and finite (the callers check).
+void guidedFilterPrepare(WorkArea &wa, int width, int height, const float *guide, int radius,
+                         float eps);
+void guidedFilterChannel(WorkArea &wa, int width, int height, int radius);
+
+// Both steps for one channel: out = the guided filter of src guided by guide. out may be
+// src. A radius below 1 copies src. Throws std::invalid_argument for eps <= 0 or not
+// finite.
+void guidedFilter(WorkArea &wa, int width, int height, const float *guide, const float *src,
+                  float *out, int radius, float eps);
+
+// Box-mean radius of the sharpen step for a radius r in pixels: int(3 r + 0.5), at least
+// 1 when that is below 2.
+int sharpenBoxRadius(float r);
+
+// v = clamp(v + (v - base) * amount, 0, 1) for count samples.
+void unsharpSpan(float *v, const float *base, std::size_t count, float amount);
+
+// The colour-boosting sharpen of count pixels: the luminance is pushed away from the base
+// by amount and the chroma by boost, then the saturation is raised in HSL. boost must not
+// be 0 (that case is unsharpSpan on each channel).
+void sharpenColourSpan(float *red, float *green, float *blue, const float *baseRed,
+                       const float *baseGreen, const float *baseBlue, std::size_t count,
+                       float amount, float boost);
+
+namespace detail {
+// Rows per block and columns per strip of the guided filter's parallel box means.
+constexpr int kGuidedBlockRows = 64;
+} // namespace detail
+
+} // namespace Kesto
