@@ -1,5 +1,7 @@
 #include "imaging/effect/Sharpen.h"
 
+#include "imaging/datastorage/DataChannel.h"
+#include "imaging/datastorage/PixelPlane.h"
 #include "imaging/effect/ColorSteps.h"
 #include "imaging/effect/EffectThreads.h"
 #include "imaging/effect/WorkArea.h"
@@ -11,7 +13,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace Kesto {
@@ -35,26 +39,33 @@ constexpr int kStripColumns = 64;
 // in memory or made into scratch (which is indexed by column, like a row).
 using RowSource = std::function<const float *(int y, int x0, int x1, float *scratch)>;
 
+// The box sums run in double: every float sample of [0, 1] adds and subtracts exactly, so a
+// flat region has exactly its value as mean (and the guided filter returns it unchanged)
+// and the running sums do not drift down a tall frame.
+using Sum = double;
+
 // Scratch of one task: column sums and row buffers of two quantities.
 struct BoxScratch
 {
     explicit BoxScratch(int width)
-        : storage(std::size_t(width) * 6)
+        : sums(std::size_t(width) * 2)
+        , rows(std::size_t(width) * 4)
     {
-        float *p = storage.data();
         const std::size_t w = std::size_t(width);
-        sumA = p;
-        sumB = p + w;
-        rowA = p + 2 * w;
-        rowB = p + 3 * w;
-        meanA = p + 4 * w;
-        meanB = p + 5 * w;
+        sumA = sums.data();
+        sumB = sumA + w;
+        rowA = rows.data();
+        rowB = rowA + w;
+        meanA = rowA + 2 * w;
+        meanB = rowA + 3 * w;
     }
-    std::vector<float> storage;
-    float *sumA, *sumB, *rowA, *rowB, *meanA, *meanB;
+    std::vector<Sum> sums;
+    std::vector<float> rows;
+    Sum *sumA, *sumB;
+    float *rowA, *rowB, *meanA, *meanB;
 };
 
-inline void addRows(float *sumA, float *sumB, const float *a, const float *b, int x0, int x1)
+inline void addRows(Sum *sumA, Sum *sumB, const float *a, const float *b, int x0, int x1)
 {
     for (int i = x0; i < x1; ++i) {
         sumA[i] += a[i];
@@ -62,7 +73,7 @@ inline void addRows(float *sumA, float *sumB, const float *a, const float *b, in
     }
 }
 
-inline void subtractRows(float *sumA, float *sumB, const float *a, const float *b, int x0, int x1)
+inline void subtractRows(Sum *sumA, Sum *sumB, const float *a, const float *b, int x0, int x1)
 {
     for (int i = x0; i < x1; ++i) {
         sumA[i] -= a[i];
@@ -83,7 +94,7 @@ struct BoxMeans
     const RowSource *sourceA;
     const RowSource *sourceB;
     // Column sums of the two quantities at the first row of every block but the first.
-    std::vector<float> snapshots;
+    std::vector<Sum> snapshots;
 
     BoxMeans(int w, int h, int r, const RowSource &a, const RowSource &b)
         : width(w)
@@ -96,7 +107,7 @@ struct BoxMeans
     }
 
     int blocks() const { return (height + kBlockRows - 1) / kBlockRows; }
-    float *snapshot(int block, int quantity)
+    Sum *snapshot(int block, int quantity)
     {
         return snapshots.data() + (std::size_t(block - 1) * 2 + std::size_t(quantity)) * width;
     }
@@ -104,8 +115,8 @@ struct BoxMeans
     // The column sums of row y0 for columns [x0, x1), started afresh.
     void startColumns(int y0, int x0, int x1, BoxScratch &s) const
     {
-        std::fill(s.sumA + x0, s.sumA + x1, 0.0f);
-        std::fill(s.sumB + x0, s.sumB + x1, 0.0f);
+        std::fill(s.sumA + x0, s.sumA + x1, Sum(0));
+        std::fill(s.sumB + x0, s.sumB + x1, Sum(0));
         const int firstEnd = std::min(y0 + ry, height - 1);
         for (int yy = std::max(y0 - ry, 0); yy <= firstEnd; ++yy)
             addRows(s.sumA, s.sumB, (*sourceA)(yy, x0, x1, s.rowA), (*sourceB)(yy, x0, x1, s.rowB),
@@ -134,8 +145,8 @@ struct BoxMeans
             advanceColumns(y, x0, x1, s);
             if (y % kBlockRows == 0) {
                 const int block = y / kBlockRows;
-                std::memcpy(snapshot(block, 0) + x0, s.sumA + x0, n * sizeof(float));
-                std::memcpy(snapshot(block, 1) + x0, s.sumB + x0, n * sizeof(float));
+                std::memcpy(snapshot(block, 0) + x0, s.sumA + x0, n * sizeof(Sum));
+                std::memcpy(snapshot(block, 1) + x0, s.sumB + x0, n * sizeof(Sum));
             }
         }
     }
@@ -149,15 +160,15 @@ struct BoxMeans
         if (block == 0) {
             startColumns(0, 0, width, s);
         } else {
-            std::memcpy(s.sumA, snapshot(block, 0), std::size_t(width) * sizeof(float));
-            std::memcpy(s.sumB, snapshot(block, 1), std::size_t(width) * sizeof(float));
+            std::memcpy(s.sumA, snapshot(block, 0), std::size_t(width) * sizeof(Sum));
+            std::memcpy(s.sumB, snapshot(block, 1), std::size_t(width) * sizeof(Sum));
         }
         for (int y = y0; y < y1; ++y) {
             if (y > y0)
                 advanceColumns(y, 0, width, s);
             const int rows = std::min(y + ry, height - 1) - std::max(y - ry, 0) + 1;
-            float a = 0.0f;
-            float b = 0.0f;
+            Sum a = 0;
+            Sum b = 0;
             const int xEnd = std::min(rx, width - 1);
             for (int xx = 0; xx <= xEnd; ++xx) {
                 a += s.sumA[xx];
@@ -175,45 +186,44 @@ struct BoxMeans
                     }
                 }
                 const int cols = std::min(x + rx, width - 1) - std::max(x - rx, 0) + 1;
-                const float count = float(cols * rows);
-                s.meanA[x] = a / count;
-                s.meanB[x] = b / count;
+                const Sum count = Sum(cols) * Sum(rows);
+                s.meanA[x] = float(a / count);
+                s.meanB[x] = float(b / count);
             }
             sink(y, s.meanA, s.meanB);
         }
     }
 };
 
-using RangeBody = std::function<void(int begin, int end, BoxScratch &scratch)>;
+using RangeBody = std::function<void(int begin, int end)>;
 
 struct RangeTask
 {
     const RangeBody *body;
-    int width;
     int begin;
     int end;
 };
 
 bool runRangeTask(const RangeTask &t)
 {
-    BoxScratch scratch(t.width);
-    (*t.body)(t.begin, t.end, scratch);
+    (*t.body)(t.begin, t.end);
     return true;
 }
 
-// Calls body on consecutive ranges covering [0, count), spread over Qt's global pool.
-void forEachRange(int count, int width, const RangeBody &body)
+// Calls body on consecutive ranges covering [0, count), spread over Qt's global pool. Every
+// item is computed the same way whichever range holds it.
+void forEachRange(int count, const RangeBody &body)
 {
     const int threads = effectThreadCount();
     if (threads < 2 || count < 2) {
-        runRangeTask({&body, width, 0, count});
+        body(0, count);
         return;
     }
     const int tasks = std::min(count, 2 * threads);
     const int chunk = (count + tasks - 1) / tasks;
     QList<RangeTask> list;
     for (int b = 0; b < count; b += chunk)
-        list.append({&body, width, b, std::min(b + chunk, count)});
+        list.append({&body, b, std::min(b + chunk, count)});
     QtConcurrent::blockingFilter(list, runRangeTask);
 }
 
@@ -228,13 +238,15 @@ void boxMeans(int width, int height, int r, const RowSource &a, const RowSource 
     if (blocks > 1) {
         means.snapshots.resize(std::size_t(blocks - 1) * 2 * std::size_t(width));
         const int strips = (width + kStripColumns - 1) / kStripColumns;
-        forEachRange(strips, width, [&](int s0, int s1, BoxScratch &s) {
-            means.recordStrips(s0, s1, s);
+        forEachRange(strips, [&](int s0, int s1) {
+            BoxScratch scratch(width);
+            means.recordStrips(s0, s1, scratch);
         });
     }
-    forEachRange(blocks, width, [&](int b0, int b1, BoxScratch &s) {
+    forEachRange(blocks, [&](int b0, int b1) {
+        BoxScratch scratch(width);
         for (int k = b0; k < b1; ++k)
-            means.block(k, s, sink);
+            means.block(k, scratch, sink);
     });
 }
 
@@ -352,7 +364,9 @@ void guidedFilter(WorkArea &wa, int width, int height, const float *guide, const
 
 int sharpenBoxRadius(float r)
 {
-    const int n = int(3.0f * r + 0.5f);
+    const float v = 3.0f * r + 0.5f;
+    // Windows wider than any frame all mean the same; the cap keeps the conversion defined.
+    const int n = v < 1e6f ? int(v) : 1000000;
     return n < 2 ? 1 : n;
 }
 
@@ -395,6 +409,244 @@ void sharpenColourSpan(float *red, float *green, float *blue, const float *baseR
         green[i] = clamp01(G2 / 255.0f);
         blue[i] = clamp01(B2 / 255.0f);
     }
+}
+
+namespace {
+
+using DataStorage::DataChannel;
+using DataStorage::PixelPlane;
+
+constexpr int kFloatType = -3;
+constexpr unsigned kFilterChannels = 0x1FFE; // ids 1 to 12
+constexpr int kTileSide = 64;
+
+int workingType(const PixelPlane &plane)
+{
+    const int type = plane.commonType();
+    return type != 0 ? type : kFloatType;
+}
+
+void readFloats(const DataChannel &channel, float *dst)
+{
+    const unsigned rowBytes = unsigned(sizeof(float)) * unsigned(channel.width());
+    if (channel.type() == kFloatType) {
+        DataStorage::getData(channel, channel.rect(), dst, rowBytes);
+    } else {
+        const DataChannel floats(channel, kFloatType);
+        DataStorage::getData(floats, floats.rect(), dst, rowBytes);
+    }
+}
+
+void writeFloats(DataChannel &channel, const float *src)
+{
+    const unsigned rowBytes = unsigned(sizeof(float)) * unsigned(channel.width());
+    if (channel.type() == kFloatType) {
+        DataStorage::setData(channel, channel.rect(), src, rowBytes);
+    } else {
+        DataChannel floats(channel.size(), kFloatType);
+        DataStorage::setData(floats, floats.rect(), src, rowBytes);
+        channel.copy(floats, floats.rect(), {0, 0});
+    }
+}
+
+// The part of tile t of a plane that lies inside it.
+struct TileSpan
+{
+    int width;
+    int height;
+};
+
+TileSpan tileSpan(const PixelPlane &plane, int t)
+{
+    const int tx = t % plane.tilesX();
+    const int ty = t / plane.tilesX();
+    return {std::min(kTileSide, plane.width() - tx * kTileSide),
+            std::min(kTileSide, plane.height() - ty * kTileSide)};
+}
+
+int tileCount(const PixelPlane &plane)
+{
+    return plane.width() > 0 && plane.height() > 0 ? plane.tilesX() * plane.tilesY() : 0;
+}
+
+void requireFloatChannels(const PixelPlane &plane, unsigned mask, const char *what)
+{
+    for (int c = 1; c <= 12; ++c)
+        if ((mask & (1u << c)) && plane.channelType(c) != kFloatType)
+            throw std::invalid_argument(std::string(what) + ": channels must be float");
+}
+
+// v = clamp(v + (v - b) * amount, 0, 1) over the channels of mask, b being base's sample.
+// Tiles of one channel are written from several threads at once; base keeps the values
+// from before, because a written tile that base still shares is copied first.
+void unsharpTiles(PixelPlane &plane, const PixelPlane &base, unsigned mask, float amount)
+{
+    const int tiles = tileCount(plane);
+    for (int c = 1; c <= 12; ++c) {
+        if (!(mask & (1u << c)) || !base.hasChannel(c))
+            continue;
+        DataChannel *target = plane.channelForWrite(c);
+        const DataChannel *smooth = base.channel(c);
+        forEachRange(tiles, [&](int t0, int t1) {
+            for (int t = t0; t < t1; ++t) {
+                const DataChannel::TileReadOnly b(smooth, t);
+                DataChannel::TileReadWrite v(target, t, DataChannel::TileReadWrite::kModeSample);
+                const TileSpan span = tileSpan(plane, t);
+                auto *out = static_cast<float *>(v.data());
+                const auto *in = static_cast<const float *>(b.data());
+                for (int y = 0; y < span.height; ++y)
+                    unsharpSpan(out + y * kTileSide, in + y * kTileSide, std::size_t(span.width),
+                                amount);
+            }
+        });
+    }
+}
+
+void colourBoostTiles(PixelPlane &plane, const PixelPlane &base, float amount, float boost)
+{
+    DataChannel *targets[3];
+    const DataChannel *smooth[3];
+    for (int k = 0; k < 3; ++k) {
+        targets[k] = plane.channelForWrite(2 + k);
+        smooth[k] = base.channel(2 + k);
+    }
+    forEachRange(tileCount(plane), [&](int t0, int t1) {
+        for (int t = t0; t < t1; ++t) {
+            const DataChannel::TileReadOnly br(smooth[0], t), bg(smooth[1], t), bb(smooth[2], t);
+            DataChannel::TileReadWrite r(targets[0], t, DataChannel::TileReadWrite::kModeSample);
+            DataChannel::TileReadWrite g(targets[1], t, DataChannel::TileReadWrite::kModeSample);
+            DataChannel::TileReadWrite b(targets[2], t, DataChannel::TileReadWrite::kModeSample);
+            const TileSpan span = tileSpan(plane, t);
+            for (int y = 0; y < span.height; ++y) {
+                const std::size_t o = std::size_t(y) * kTileSide;
+                sharpenColourSpan(static_cast<float *>(r.data()) + o,
+                                  static_cast<float *>(g.data()) + o,
+                                  static_cast<float *>(b.data()) + o,
+                                  static_cast<const float *>(br.data()) + o,
+                                  static_cast<const float *>(bg.data()) + o,
+                                  static_cast<const float *>(bb.data()) + o,
+                                  std::size_t(span.width), amount, boost);
+            }
+        }
+    });
+}
+
+} // namespace
+
+void computeLuminance(const PixelPlane &plane, DataChannel &y)
+{
+    const int type = workingType(plane);
+    if (y.size() != plane.size() || y.type() != type) {
+        DataChannel fresh(plane.size(), type);
+        y.swap(fresh);
+    }
+    const int w = plane.width();
+    const int h = plane.height();
+    if (w <= 0 || h <= 0)
+        return;
+    const DataChannel *rgb[3] = {plane.channel(2), plane.channel(3), plane.channel(4)};
+    const bool direct = type == kFloatType && rgb[0] && rgb[1] && rgb[2]
+        && rgb[0]->type() == kFloatType && rgb[1]->type() == kFloatType
+        && rgb[2]->type() == kFloatType;
+    if (direct) {
+        forEachRange(tileCount(plane), [&](int t0, int t1) {
+            for (int t = t0; t < t1; ++t) {
+                const DataChannel::TileReadOnly r(rgb[0], t), g(rgb[1], t), b(rgb[2], t);
+                DataChannel::TileReadWrite out(&y, t, DataChannel::TileReadWrite::kModeSample);
+                const TileSpan span = tileSpan(plane, t);
+                for (int row = 0; row < span.height; ++row) {
+                    const std::size_t o = std::size_t(row) * kTileSide;
+                    computeLuminance(static_cast<const float *>(r.data()) + o,
+                                     static_cast<const float *>(g.data()) + o,
+                                     static_cast<const float *>(b.data()) + o,
+                                     static_cast<float *>(out.data()) + o, std::size_t(span.width));
+                }
+            }
+        });
+        return;
+    }
+    // Other element types (and missing colour channels, read as 0) go through floats.
+    const std::size_t n = std::size_t(w) * std::size_t(h);
+    std::vector<float> planes[3];
+    for (int k = 0; k < 3; ++k) {
+        planes[k].assign(n, 0.0f);
+        if (rgb[k])
+            readFloats(*rgb[k], planes[k].data());
+    }
+    std::vector<float> lum(n);
+    computeLuminance(planes[0].data(), planes[1].data(), planes[2].data(), lum.data(), n);
+    writeFloats(y, lum.data());
+}
+
+void guidedFilter(WorkArea &wa, const DataChannel &guide, const PixelPlane &src, PixelPlane &out,
+                  int radius, float eps)
+{
+    if (guide.size() != src.size() || out.size() != src.size())
+        throw std::invalid_argument("guidedFilter: guide, source and output sizes differ");
+    if (!(eps > 0.0f) || !std::isfinite(eps))
+        throw std::invalid_argument("guidedFilter: eps must be positive and finite");
+    const int w = src.width();
+    const int h = src.height();
+    if (w <= 0 || h <= 0)
+        return;
+    const unsigned mask = out.channelMask(kFilterChannels);
+    if (radius < 1) {
+        if (&out != &src)
+            out.copy(src, mask, src.rect(), {0, 0});
+        return;
+    }
+    const std::size_t n = std::size_t(w) * std::size_t(h);
+    ensureSize(wa.squareA, n);
+    readFloats(guide, wa.squareA.data());
+    guidedFilterPrepare(wa, w, h, wa.squareA.data(), radius, eps);
+    ensureSize(wa.bufferTemp, n);
+    for (int c = 1; c <= 12; ++c) {
+        if (!(mask & (1u << c)))
+            continue;
+        const DataChannel *p = src.channel(c);
+        if (!p)
+            continue;
+        readFloats(*p, wa.bufferTemp.data());
+        guidedFilterChannel(wa, w, h, radius);
+        writeFloats(*out.channelForWrite(c), wa.bufferTemp.data());
+    }
+}
+
+void sharpen(WorkArea &wa, const PixelPlane &src, PixelPlane &dst, Point topLeft,
+             Point bottomRight, float radius, float amount, float colourBoost)
+{
+    if (!std::isfinite(radius) || !std::isfinite(amount) || !std::isfinite(colourBoost))
+        throw std::invalid_argument("sharpen: radius, amount and colour boost must be finite");
+    const unsigned mask = dst.channelMask(kFilterChannels);
+    requireFloatChannels(dst, mask, "sharpen");
+    dst.copy(src, mask, Rect {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}, {0, 0});
+    // Shares dst's channels; the guided filter's writes detach them.
+    PixelPlane base(dst);
+    if (radius >= 0.1f) {
+        DataChannel y(dst.size(), workingType(dst));
+        computeLuminance(dst, y);
+        const float eps = std::min(radius * radius, std::numeric_limits<float>::max());
+        guidedFilter(wa, y, dst, base, sharpenBoxRadius(radius), eps);
+    }
+    const bool colour = colourBoost != 0.0f && dst.hasChannel(2) && dst.hasChannel(3)
+        && dst.hasChannel(4);
+    if (colour)
+        colourBoostTiles(dst, base, amount, colourBoost);
+    else
+        unsharpTiles(dst, base, mask, amount);
+}
+
+void fineDetail(WorkArea &wa, PixelPlane &plane, float amount)
+{
+    if (!std::isfinite(amount))
+        throw std::invalid_argument("fineDetail: amount must be finite");
+    const unsigned mask = plane.channelMask(kFilterChannels);
+    requireFloatChannels(plane, mask, "fineDetail");
+    DataChannel y(plane.size(), workingType(plane));
+    PixelPlane base(plane);
+    computeLuminance(plane, y);
+    guidedFilter(wa, y, plane, base, 3, 0.01f);
+    unsharpTiles(plane, base, mask, amount);
 }
 
 } // namespace Kesto

@@ -6,11 +6,42 @@
 // The buffer-level functions below work on row-major W x H float images; the guided
 // filter keeps its intermediate images in the work area.
 
+#include "imaging/kernel/Geometry.h"
+
 #include <cstddef>
 
 namespace Kesto {
 
+namespace DataStorage {
+class DataChannel;
+class PixelPlane;
+} // namespace DataStorage
+
 class WorkArea;
+
+// Writes the sharpened red, green and blue (and any other channel among ids 1 to 12 that
+// dst has) of src's rectangle (topLeft, bottomRight), clipped to src, into dst at (0, 0);
+// 8-bit samples become [0, 1] floats on the way. radius in pixels, amount 0 to 10,
+// colourBoost 0 to 10 (0: no colour boost). dst's channels must be float. Throws
+// std::invalid_argument for a non-finite radius, amount or boost.
+void sharpen(WorkArea &wa, const DataStorage::PixelPlane &src, DataStorage::PixelPlane &dst,
+             Point topLeft, Point bottomRight, float radius, float amount, float colourBoost);
+
+// Sharpens the plane's float channels among ids 1 to 12 in place at a fixed small scale
+// (guided filter radius 3, eps 0.01). Throws std::invalid_argument for a non-finite amount.
+void fineDetail(WorkArea &wa, DataStorage::PixelPlane &plane, float amount);
+
+// Makes y a channel of the plane's size and common element type (float when the plane's
+// types differ) and fills it with the luminance of the plane's red, green and blue.
+void computeLuminance(const DataStorage::PixelPlane &plane, DataStorage::DataChannel &y);
+
+// For every channel of out among ids 1 to 12, lowest first, writes the guided filter of
+// src's channel of the same id (guided by guide) into it. guide, src and out must have one
+// size, else std::invalid_argument is thrown before anything is read; so is it for eps <= 0
+// or not finite. A radius of 0 or less copies those channels of src into out.
+void guidedFilter(WorkArea &wa, const DataStorage::DataChannel &guide,
+                  const DataStorage::PixelPlane &src, DataStorage::PixelPlane &out, int radius,
+                  float eps);
 
 // y = 0.299 R + 0.587 G + 0.114 B for count samples.
 void computeLuminance(const float *red, const float *green, const float *blue, float *y,

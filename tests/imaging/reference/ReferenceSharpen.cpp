@@ -1,6 +1,5 @@
 #include "ReferenceSharpen.h"
 
-#include "ReferenceBlur.h"
 #include "imaging/effect/ColorSteps.h"
 
 #include <algorithm>
@@ -9,10 +8,25 @@ namespace Kesto::Reference {
 
 namespace {
 
+// The mean over each window of (2n + 1)^2 pixels clipped to the frame, from a summed-area
+// table in double: exact enough that only the final rounding to float remains.
 Image mean(const Image &v, int width, int height, int n)
 {
+    const std::size_t W = std::size_t(width) + 1;
+    std::vector<double> table(W * (std::size_t(height) + 1), 0.0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            table[(y + 1) * W + x + 1] = double(v[std::size_t(y) * width + x]) + table[y * W + x + 1]
+                + table[(y + 1) * W + x] - table[y * W + x];
     Image out(v.size());
-    boxBlurPass(n, n, width, height, v.data(), out.data(), 0, 0, width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int x0 = std::max(x - n, 0), x1 = std::min(x + n, width - 1) + 1;
+            const int y0 = std::max(y - n, 0), y1 = std::min(y + n, height - 1) + 1;
+            const double sum = table[y1 * W + x1] - table[y0 * W + x1] - table[y1 * W + x0]
+                + table[y0 * W + x0];
+            out[std::size_t(y) * width + x] = float(sum / (double(x1 - x0) * double(y1 - y0)));
+        }
     return out;
 }
 

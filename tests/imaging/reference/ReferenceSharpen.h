@@ -1,7 +1,8 @@
 #pragma once
 
 // The guided filter and the sharpen arithmetic read straight off their definitions: one
-// full-frame box mean per quantity, single-threaded, every intermediate in its own image.
+// full-frame window mean per quantity (each window's own average, not a running sum),
+// single-threaded, every intermediate in its own image.
 // The restructured kernels of the effect are checked against these.
 
 #include <vector>
