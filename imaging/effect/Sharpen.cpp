@@ -65,19 +65,50 @@ struct BoxScratch
     float *rowA, *rowB, *meanA, *meanB;
 };
 
-inline void addRows(Sum *sumA, Sum *sumB, const float *a, const float *b, int x0, int x1)
+// Four-lane vectors lower to SSE2 register pairs; they never cross a call boundary here.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float v4sf __attribute__((vector_size(16)));
+typedef double v4df __attribute__((vector_size(32)));
+
+inline v4df widen4(const float *p)
 {
-    for (int i = x0; i < x1; ++i) {
-        sumA[i] += a[i];
-        sumB[i] += b[i];
-    }
+    v4sf v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_convertvector(v, v4df);
 }
 
-inline void subtractRows(Sum *sumA, Sum *sumB, const float *a, const float *b, int x0, int x1)
+// sums[i] += enter[i] - leave[i] over [x0, x1); either row may be null. A difference of two
+// floats is exact in double, so the order of the two updates does not matter.
+inline void moveSums(Sum *sums, const float *enter, const float *leave, int x0, int x1)
 {
-    for (int i = x0; i < x1; ++i) {
-        sumA[i] -= a[i];
-        sumB[i] -= b[i];
+    int i = x0;
+    if (enter && leave) {
+        for (; i + 4 <= x1; i += 4) {
+            v4df v;
+            std::memcpy(&v, sums + i, sizeof v);
+            v += widen4(enter + i) - widen4(leave + i);
+            std::memcpy(sums + i, &v, sizeof v);
+        }
+        for (; i < x1; ++i)
+            sums[i] += Sum(enter[i]) - Sum(leave[i]);
+    } else if (enter) {
+        for (; i + 4 <= x1; i += 4) {
+            v4df v;
+            std::memcpy(&v, sums + i, sizeof v);
+            v += widen4(enter + i);
+            std::memcpy(sums + i, &v, sizeof v);
+        }
+        for (; i < x1; ++i)
+            sums[i] += Sum(enter[i]);
+    } else if (leave) {
+        for (; i + 4 <= x1; i += 4) {
+            v4df v;
+            std::memcpy(&v, sums + i, sizeof v);
+            v -= widen4(leave + i);
+            std::memcpy(sums + i, &v, sizeof v);
+        }
+        for (; i < x1; ++i)
+            sums[i] -= Sum(leave[i]);
     }
 }
 
@@ -118,20 +149,24 @@ struct BoxMeans
         std::fill(s.sumA + x0, s.sumA + x1, Sum(0));
         std::fill(s.sumB + x0, s.sumB + x1, Sum(0));
         const int firstEnd = std::min(y0 + ry, height - 1);
-        for (int yy = std::max(y0 - ry, 0); yy <= firstEnd; ++yy)
-            addRows(s.sumA, s.sumB, (*sourceA)(yy, x0, x1, s.rowA), (*sourceB)(yy, x0, x1, s.rowB),
-                    x0, x1);
+        for (int yy = std::max(y0 - ry, 0); yy <= firstEnd; ++yy) {
+            moveSums(s.sumA, (*sourceA)(yy, x0, x1, s.rowA), nullptr, x0, x1);
+            moveSums(s.sumB, (*sourceB)(yy, x0, x1, s.rowB), nullptr, x0, x1);
+        }
     }
 
     // Moves the column sums of [x0, x1) from row y - 1 to row y.
     void advanceColumns(int y, int x0, int x1, BoxScratch &s) const
     {
-        if (y + ry < height)
-            addRows(s.sumA, s.sumB, (*sourceA)(y + ry, x0, x1, s.rowA),
-                    (*sourceB)(y + ry, x0, x1, s.rowB), x0, x1);
-        if (y - ry - 1 >= 0)
-            subtractRows(s.sumA, s.sumB, (*sourceA)(y - ry - 1, x0, x1, s.rowA),
-                         (*sourceB)(y - ry - 1, x0, x1, s.rowB), x0, x1);
+        const bool enters = y + ry < height;
+        const bool leaves = y - ry - 1 >= 0;
+        // The entering and the leaving row of one quantity need scratch of their own.
+        const float *enterA = enters ? (*sourceA)(y + ry, x0, x1, s.rowA) : nullptr;
+        const float *leaveA = leaves ? (*sourceA)(y - ry - 1, x0, x1, s.meanA) : nullptr;
+        moveSums(s.sumA, enterA, leaveA, x0, x1);
+        const float *enterB = enters ? (*sourceB)(y + ry, x0, x1, s.rowB) : nullptr;
+        const float *leaveB = leaves ? (*sourceB)(y - ry - 1, x0, x1, s.meanB) : nullptr;
+        moveSums(s.sumB, enterB, leaveB, x0, x1);
     }
 
     // First pass, over the column strips [strip0, strip1).
@@ -167,28 +202,46 @@ struct BoxMeans
             if (y > y0)
                 advanceColumns(y, 0, width, s);
             const int rows = std::min(y + ry, height - 1) - std::max(y - ry, 0) + 1;
+            // Running sums along the row: the window grows over the first rx + 1 columns,
+            // slides through the middle and shrinks at the end. Multiplying by the
+            // reciprocal of the pixel count rounds only in double, below float precision.
+            const Sum invRows = Sum(1) / Sum(rows);
+            const Sum *sa = s.sumA;
+            const Sum *sb = s.sumB;
             Sum a = 0;
             Sum b = 0;
             const int xEnd = std::min(rx, width - 1);
             for (int xx = 0; xx <= xEnd; ++xx) {
-                a += s.sumA[xx];
-                b += s.sumB[xx];
+                a += sa[xx];
+                b += sb[xx];
             }
-            for (int x = 0; x < width; ++x) {
-                if (x > 0) {
-                    if (x + rx < width) {
-                        a += s.sumA[x + rx];
-                        b += s.sumB[x + rx];
-                    }
-                    if (x - rx - 1 >= 0) {
-                        a -= s.sumA[x - rx - 1];
-                        b -= s.sumB[x - rx - 1];
-                    }
+            auto emitMean = [&](int x, Sum inv) {
+                s.meanA[x] = float(a * inv);
+                s.meanB[x] = float(b * inv);
+            };
+            const int growEnd = std::min(rx + 1, width);
+            for (int x = 0; x < growEnd; ++x) {
+                if (x > 0 && x + rx < width) {
+                    a += sa[x + rx];
+                    b += sb[x + rx];
                 }
-                const int cols = std::min(x + rx, width - 1) - std::max(x - rx, 0) + 1;
-                const Sum count = Sum(cols) * Sum(rows);
-                s.meanA[x] = float(a / count);
-                s.meanB[x] = float(b / count);
+                emitMean(x, invRows / Sum(std::min(x + rx, width - 1) + 1));
+            }
+            const int middleEnd = std::max(width - rx, growEnd);
+            const Sum invFull = invRows / Sum(2 * rx + 1);
+            for (int x = growEnd; x < middleEnd; ++x) {
+                a += sa[x + rx] - sa[x - rx - 1];
+                b += sb[x + rx] - sb[x - rx - 1];
+                emitMean(x, invFull);
+            }
+            for (int x = middleEnd; x < width; ++x) {
+                if (x + rx < width) {
+                    a += sa[x + rx];
+                    b += sb[x + rx];
+                }
+                a -= sa[x - rx - 1];
+                b -= sb[x - rx - 1];
+                emitMean(x, invRows / Sum(width - 1 - (x - rx) + 1));
             }
             sink(y, s.meanA, s.meanB);
         }
