@@ -3,11 +3,8 @@
 #include "imaging/datastorage/DataChannel.h"
 #include "imaging/datastorage/PixelPlane.h"
 #include "imaging/effect/ColorSteps.h"
-#include "imaging/effect/EffectThreads.h"
+#include "imaging/effect/RangeTasks.h"
 #include "imaging/effect/WorkArea.h"
-
-#include <QList>
-#include <QtConcurrent/QtConcurrentFilter>
 
 #include <algorithm>
 #include <cmath>
@@ -248,36 +245,10 @@ struct BoxMeans
     }
 };
 
-using RangeBody = std::function<void(int begin, int end)>;
-
-struct RangeTask
+// Every item is computed the same way whichever range of the split holds it.
+void forEachRange(int count, const std::function<void(int begin, int end)> &body)
 {
-    const RangeBody *body;
-    int begin;
-    int end;
-};
-
-bool runRangeTask(const RangeTask &t)
-{
-    (*t.body)(t.begin, t.end);
-    return true;
-}
-
-// Calls body on consecutive ranges covering [0, count), spread over Qt's global pool. Every
-// item is computed the same way whichever range holds it.
-void forEachRange(int count, const RangeBody &body)
-{
-    const int threads = effectThreadCount();
-    if (threads < 2 || count < 2) {
-        body(0, count);
-        return;
-    }
-    const int tasks = std::min(count, 2 * threads);
-    const int chunk = (count + tasks - 1) / tasks;
-    QList<RangeTask> list;
-    for (int b = 0; b < count; b += chunk)
-        list.append({&body, b, std::min(b + chunk, count)});
-    QtConcurrent::blockingFilter(list, runRangeTask);
+    runRangeTasks(count, 1, body);
 }
 
 // Box means of two quantities over windows of (2 r + 1)^2 pixels clipped to the frame;
