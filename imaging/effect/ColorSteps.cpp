@@ -74,20 +74,26 @@ inline float hslComponent(float h, float m1, float m2)
     return m1;
 }
 
-// Rows [first, end) and columns of the task's tile, clipped to the 64 x 64 tile data.
-struct TaskSpan
-{
-    int first;
-    int end;
-    int width;
-};
-
-template <typename Context>
-TaskSpan taskSpan(const Context &c, int first, int end)
+// Calls fn(index, r, g, b) with the samples / 255 for every pixel of rows [first, end) of
+// the task's tile (end clamped to the tile's height, columns to its width) whose alpha is
+// not 0 when the context has alpha.
+template <typename Context, typename Fn>
+void forEachTaskPixel(const Context &c, int first, int end, const Fn &fn)
 {
     const int width = std::min(c.right - c.left, 64);
     const int height = std::min(c.bottom - c.top, 64);
-    return {std::max(first, 0), std::min(end, height), width};
+    first = std::max(first, 0);
+    end = std::min(end, height);
+    const bool checkAlpha = c.hasAlpha && c.alpha;
+    for (int y = first; y < end; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int i = y * 64 + x;
+            if (checkAlpha && c.alpha[i] == 0)
+                continue;
+            fn(i, float(c.red[i]) / 255.0f, float(c.green[i]) / 255.0f,
+               float(c.blue[i]) / 255.0f);
+        }
+    }
 }
 
 } // namespace
@@ -218,76 +224,56 @@ float gamutFactor(float H)
 bool colorizeTask(const s_taskColorize &task)
 {
     const ColorizeContext &c = *task.context;
-    const TaskSpan span = taskSpan(c, task.first, task.end);
     const float a = float(c.amount) * 0.01f;
     const bool grey = c.targetHue < 0.0f;
     const float q = grey ? 1.0f : gamutFactor(c.targetHue);
-    const bool checkAlpha = c.hasAlpha && c.alpha;
-    for (int y = span.first; y < span.end; ++y) {
-        for (int x = 0; x < span.width; ++x) {
-            const int i = y * 64 + x;
-            if (checkAlpha && c.alpha[i] == 0)
-                continue;
-            const float r = float(c.red[i]) / 255.0f;
-            const float g = float(c.green[i]) / 255.0f;
-            const float b = float(c.blue[i]) / 255.0f;
-            const float I = (r + g + b) / 3.0f;
-            float nr = I, ng = I, nb = I;
-            if (!grey) {
-                float s = 0.0f;
-                if (c.targetSaturation >= 0.0f) {
-                    s = std::min(1.0f, c.targetSaturation);
-                    // Black (I = 0) has no limit: every saturation of it is black.
-                    if (I > 0.0f)
-                        s = std::min(s, (1.0f / I - 1.0f) / q);
-                }
-                hsiToRgb(c.targetHue, s, I, nr, ng, nb);
+    forEachTaskPixel(c, task.first, task.end, [&](int i, float r, float g, float b) {
+        const float I = (r + g + b) / 3.0f;
+        float nr = I, ng = I, nb = I;
+        if (!grey) {
+            float s = 0.0f;
+            if (c.targetSaturation >= 0.0f) {
+                s = std::min(1.0f, c.targetSaturation);
+                // Black (I = 0) has no limit: every saturation of it is black.
+                if (I > 0.0f)
+                    s = std::min(s, (1.0f / I - 1.0f) / q);
             }
-            c.red[i] = toByte(((1.0f - a) * r + a * nr) * 255.0f);
-            c.green[i] = toByte(((1.0f - a) * g + a * ng) * 255.0f);
-            c.blue[i] = toByte(((1.0f - a) * b + a * nb) * 255.0f);
+            hsiToRgb(c.targetHue, s, I, nr, ng, nb);
         }
-    }
+        c.red[i] = toByte(((1.0f - a) * r + a * nr) * 255.0f);
+        c.green[i] = toByte(((1.0f - a) * g + a * ng) * 255.0f);
+        c.blue[i] = toByte(((1.0f - a) * b + a * nb) * 255.0f);
+    });
     return true;
 }
 
 bool saturateTask(const s_taskSaturate &task)
 {
     const SaturateContext &c = *task.context;
-    const TaskSpan span = taskSpan(c, task.first, task.end);
     const float s = float(c.saturation) * 0.01f;
     const float k = 1.0f + 0.5f * s * (s + 3.0f);
-    const bool checkAlpha = c.hasAlpha && c.alpha;
-    for (int y = span.first; y < span.end; ++y) {
-        for (int x = 0; x < span.width; ++x) {
-            const int i = y * 64 + x;
-            if (checkAlpha && c.alpha[i] == 0)
-                continue;
-            const float r = float(c.red[i]) / 255.0f;
-            const float g = float(c.green[i]) / 255.0f;
-            const float b = float(c.blue[i]) / 255.0f;
-            const float I = (r + g + b) / 3.0f;
-            const float d2 = 2.0f * ((r - g) * (r - g) + (r - b) * (r - b) + (g - b) * (g - b));
-            if (d2 == 0.0f)
-                continue;
-            const float H = hsiHue(r, g, b, d2);
-            const float mn = std::min(std::min(r, g), b);
-            const float S = mn > 0.0f ? 1.0f - mn / I : 1.0f;
-            if (S == 0.0f)
-                continue;
-            // A non-grey pixel has I > 0.
-            const float sMax = std::min(1.0f, (1.0f / I - 1.0f) / gamutFactor(H));
-            if (c.saturation >= 0 && S >= sMax)
-                continue;
-            const float sk = S * k;
-            const float sNew = sk < 0.0f ? 0.0f : std::min(sMax, sk);
-            float nr, ng, nb;
-            hsiToRgb(H, sNew, I, nr, ng, nb);
-            c.red[i] = toByte(nr * 255.0f);
-            c.green[i] = toByte(ng * 255.0f);
-            c.blue[i] = toByte(nb * 255.0f);
-        }
-    }
+    forEachTaskPixel(c, task.first, task.end, [&](int i, float r, float g, float b) {
+        const float I = (r + g + b) / 3.0f;
+        const float d2 = 2.0f * ((r - g) * (r - g) + (r - b) * (r - b) + (g - b) * (g - b));
+        if (d2 == 0.0f)
+            return;
+        const float H = hsiHue(r, g, b, d2);
+        const float mn = std::min(std::min(r, g), b);
+        const float S = mn > 0.0f ? 1.0f - mn / I : 1.0f;
+        if (S == 0.0f)
+            return;
+        // A non-grey pixel has I > 0.
+        const float sMax = std::min(1.0f, (1.0f / I - 1.0f) / gamutFactor(H));
+        if (c.saturation >= 0 && S >= sMax)
+            return;
+        const float sk = S * k;
+        const float sNew = sk < 0.0f ? 0.0f : std::min(sMax, sk);
+        float nr, ng, nb;
+        hsiToRgb(H, sNew, I, nr, ng, nb);
+        c.red[i] = toByte(nr * 255.0f);
+        c.green[i] = toByte(ng * 255.0f);
+        c.blue[i] = toByte(nb * 255.0f);
+    });
     return true;
 }
 
