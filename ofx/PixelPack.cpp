@@ -27,44 +27,6 @@ int bytes_per_sample(PixelDepth depth)
     return 0;
 }
 
-uint8_t pack_sample(uint8_t v)
-{
-    return v;
-}
-
-uint8_t pack_sample(uint16_t v)
-{
-    // (v x 255 + 32768) / 65535, with the division done by shifts; exact for every v.
-    const uint32_t x = uint32_t(v) * 255u + 32768u;
-    return uint8_t((x + 1u + (x >> 16)) >> 16);
-}
-
-uint8_t pack_sample(float v)
-{
-    // Clamped in floating point: NaN and values beyond an int must not reach the cast.
-    const float scaled = v * 255.0f + 0.5f;
-    if (!(scaled >= 1.0f))
-        return 0;
-    if (scaled >= 255.0f)
-        return 255;
-    return uint8_t(scaled);
-}
-
-template <> uint8_t unpack_sample<uint8_t>(uint8_t v)
-{
-    return v;
-}
-
-template <> uint16_t unpack_sample<uint16_t>(uint8_t v)
-{
-    return uint16_t(v * 257u);
-}
-
-template <> float unpack_sample<float>(uint8_t v)
-{
-    return float(v) / 255.0f;
-}
-
 namespace {
 
 // The part of the window that lies inside the image, or an empty one.

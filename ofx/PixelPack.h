@@ -37,10 +37,46 @@ bool packImageToWire(const HostImage& image, const OfxRectI& window, std::string
 bool unpackWireToImage(const HostImage& image, const OfxRectI& window, std::string_view depth, bool hasAlpha,
                        const uint8_t* in);
 
-// One sample each way, exactly as the block carries it.
-uint8_t pack_sample(uint8_t v);
-uint8_t pack_sample(uint16_t v);
-uint8_t pack_sample(float v);
+// One sample each way, exactly as the block carries it. Inline: they are the bodies of
+// the conversion loops.
+inline uint8_t pack_sample(uint8_t v)
+{
+    return v;
+}
+
+inline uint8_t pack_sample(uint16_t v)
+{
+    // (v x 255 + 32768) / 65535, with the division done by shifts; exact for every v.
+    const uint32_t x = uint32_t(v) * 255u + 32768u;
+    return uint8_t((x + 1u + (x >> 16)) >> 16);
+}
+
+inline uint8_t pack_sample(float v)
+{
+    // Clamped in floating point: NaN and values beyond an int must not reach the cast.
+    const float scaled = v * 255.0f + 0.5f;
+    if (!(scaled >= 1.0f))
+        return 0;
+    if (scaled >= 255.0f)
+        return 255;
+    return uint8_t(scaled);
+}
+
 template <class T> T unpack_sample(uint8_t v);
+
+template <> inline uint8_t unpack_sample<uint8_t>(uint8_t v)
+{
+    return v;
+}
+
+template <> inline uint16_t unpack_sample<uint16_t>(uint8_t v)
+{
+    return uint16_t(v * 257u);
+}
+
+template <> inline float unpack_sample<float>(uint8_t v)
+{
+    return float(v) / 255.0f;
+}
 
 } // namespace Kesto::OFX
