@@ -3,6 +3,7 @@
 #include "imaging/datastorage/DataChannel.h"
 #include "imaging/datastorage/PixelPlane.h"
 #include "imaging/effect/ColorSteps.h"
+#include "imaging/effect/EffectThreads.h"
 #include "imaging/effect/RangeTasks.h"
 #include "imaging/effect/WorkArea.h"
 
@@ -188,13 +189,28 @@ struct BoxMeans
     void block(int block, BoxScratch &s, const Sink &sink)
     {
         const int y0 = block * kBlockRows;
-        const int y1 = std::min(y0 + kBlockRows, height);
         if (block == 0) {
             startColumns(0, 0, width, s);
         } else {
             std::memcpy(s.sumA, snapshot(block, 0), std::size_t(width) * sizeof(Sum));
             std::memcpy(s.sumB, snapshot(block, 1), std::size_t(width) * sizeof(Sum));
         }
+        runRows(y0, std::min(y0 + kBlockRows, height), s, sink);
+    }
+
+    // All rows in one go: the column sums simply move on from block to block, which is what
+    // the snapshots reproduce.
+    template <class Sink>
+    void allRows(BoxScratch &s, const Sink &sink)
+    {
+        startColumns(0, 0, width, s);
+        runRows(0, height, s, sink);
+    }
+
+    // Rows [y0, y1), the column sums being those of row y0.
+    template <class Sink>
+    void runRows(int y0, int y1, BoxScratch &s, const Sink &sink)
+    {
         for (int y = y0; y < y1; ++y) {
             if (y > y0)
                 advanceColumns(y, 0, width, s);
@@ -259,7 +275,12 @@ void boxMeans(int width, int height, int r, const RowSource &a, const RowSource 
 {
     BoxMeans means(width, height, r, a, b);
     const int blocks = means.blocks();
-    if (blocks > 1) {
+    if (blocks == 1 || effectThreadCount() < 2) {
+        BoxScratch scratch(width);
+        means.allRows(scratch, sink);
+        return;
+    }
+    {
         means.snapshots.resize(std::size_t(blocks - 1) * 2 * std::size_t(width));
         const int strips = (width + kStripColumns - 1) / kStripColumns;
         forEachRange(strips, [&](int s0, int s1) {
