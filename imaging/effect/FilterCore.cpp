@@ -1,7 +1,14 @@
+#include "imaging/effect/FilterCore.h"
+
+#include "imaging/datastorage/PixelPlane.h"
 #include "imaging/effect/FilterCoreDetail.h"
 
+#include "imaging/effect/ColorSteps.h"
+#include "imaging/effect/Deform.h"
 #include "imaging/effect/EffectThreads.h"
+#include "imaging/effect/Grain.h"
 #include "imaging/effect/MotionBlur.h"
+#include "imaging/effect/Sharpen.h"
 #include "imaging/effect/WorkArea.h"
 
 #include <QtConcurrent/QtConcurrent>
@@ -10,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 namespace Kesto {
@@ -130,6 +139,49 @@ void PlanarFrame::resize(int w, int h, bool withAlpha)
 
 namespace {
 
+// Never destroyed: a lease may still be out while static destructors run.
+struct PlanarFramePool
+{
+    std::mutex mutex;
+    std::vector<std::unique_ptr<PlanarFrame>> idle;
+};
+
+PlanarFramePool &framePool()
+{
+    static PlanarFramePool *instance = new PlanarFramePool;
+    return *instance;
+}
+
+} // namespace
+
+PlanarFrameLease::PlanarFrameLease()
+    : m_frame(nullptr)
+{
+    PlanarFramePool &pool = framePool();
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (!pool.idle.empty()) {
+            m_frame = pool.idle.back().release();
+            pool.idle.pop_back();
+            return;
+        }
+    }
+    m_frame = new PlanarFrame;
+}
+
+PlanarFrameLease::~PlanarFrameLease()
+{
+    std::unique_ptr<PlanarFrame> frame(m_frame);
+    PlanarFramePool &pool = framePool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (pool.idle.size() < kMaxIdleWorkAreas)
+        pool.idle.push_back(std::move(frame));
+}
+
+namespace {
+
+constexpr std::size_t kToneTableSize = 257;
+
 // Samples per block of the per-sample stages. The blocks are fixed, so the split never
 // depends on the thread count (the stages are per sample anyway).
 constexpr std::size_t kSampleBlock = 1 << 16;
@@ -150,6 +202,93 @@ void forSampleBlocks(std::size_t count, const std::function<void(std::size_t, st
         starts, [&](std::size_t begin) { body(begin, std::min(count, begin + kSampleBlock)); });
 }
 
+void copyPlane(const std::vector<float> &from, std::vector<float> &to)
+{
+    forSampleBlocks(from.size(), [&](std::size_t begin, std::size_t end) {
+        std::copy(from.begin() + std::ptrdiff_t(begin), from.begin() + std::ptrdiff_t(end),
+                  to.begin() + std::ptrdiff_t(begin));
+    });
+}
+
+void luminanceOf(PlanarFrame &frame)
+{
+    forSampleBlocks(frame.count(), [&](std::size_t begin, std::size_t end) {
+        computeLuminance(frame.colour[0].data() + begin, frame.colour[1].data() + begin,
+                         frame.colour[2].data() + begin, frame.luma.data() + begin, end - begin);
+    });
+}
+
+// The guided filter of colour plane c into the work area's bufferTemp, with the guide
+// already prepared.
+void guidedPlane(WorkArea &wa, PlanarFrame &frame, int c, int radius)
+{
+    copyPlane(frame.colour[std::size_t(c)], wa.bufferTemp);
+    guidedFilterChannel(wa, frame.width, frame.height, radius);
+}
+
+void unsharp(std::vector<float> &plane, const float *base, float amount)
+{
+    forSampleBlocks(plane.size(), [&](std::size_t begin, std::size_t end) {
+        unsharpSpan(plane.data() + begin, base + begin, end - begin, amount);
+    });
+}
+
+// Sharpen in place: an unsharp mask over a guided-filter base (the plane itself for
+// radii below 0.1), with the colour boost when boost is not 0. A channel's base depends
+// only on the luminance guide and that channel, so without the boost each channel is
+// sharpened as soon as its base is known.
+void sharpenStep(WorkArea &wa, PlanarFrame &frame, float radius, float amount, float boost)
+{
+    const std::size_t n = frame.count();
+    const bool filtered = radius >= 0.1f;
+    int boxRadius = 0;
+    if (filtered) {
+        luminanceOf(frame);
+        boxRadius = sharpenBoxRadius(radius);
+        guidedFilterPrepare(wa, frame.width, frame.height, frame.luma.data(), boxRadius,
+                            radius * radius);
+    }
+    if (boost == 0.0f) {
+        for (int c = 0; c < 3; ++c) {
+            std::vector<float> &plane = frame.colour[std::size_t(c)];
+            if (filtered) {
+                guidedPlane(wa, frame, c, boxRadius);
+                unsharp(plane, wa.bufferTemp.data(), amount);
+            } else {
+                unsharp(plane, plane.data(), amount);
+            }
+        }
+        return;
+    }
+    for (int c = 0; c < 3; ++c) {
+        std::vector<float> &base = frame.base[std::size_t(c)];
+        base.resize(n);
+        if (filtered) {
+            guidedPlane(wa, frame, c, boxRadius);
+            copyPlane(wa.bufferTemp, base);
+        } else {
+            copyPlane(frame.colour[std::size_t(c)], base);
+        }
+    }
+    forSampleBlocks(n, [&](std::size_t begin, std::size_t end) {
+        sharpenColourSpan(frame.colour[0].data() + begin, frame.colour[1].data() + begin,
+                          frame.colour[2].data() + begin, frame.base[0].data() + begin,
+                          frame.base[1].data() + begin, frame.base[2].data() + begin, end - begin,
+                          amount, boost);
+    });
+}
+
+void fineDetailStep(WorkArea &wa, PlanarFrame &frame, float amount)
+{
+    constexpr int kRadius = 3;
+    luminanceOf(frame);
+    guidedFilterPrepare(wa, frame.width, frame.height, frame.luma.data(), kRadius, 0.01f);
+    for (int c = 0; c < 3; ++c) {
+        guidedPlane(wa, frame, c, kRadius);
+        unsharp(frame.colour[std::size_t(c)], wa.bufferTemp.data(), amount);
+    }
+}
+
 // One glow pass with its dark level, channel by channel. The plane is swapped with the
 // work area's output buffer rather than copied.
 void glowPass(WorkArea &wa, PlanarFrame &frame, bool inverting, float length, float dark)
@@ -159,6 +298,18 @@ void glowPass(WorkArea &wa, PlanarFrame &frame, bool inverting, float length, fl
         std::swap(plane, wa.bufferOut);
         darkLevel(plane.data(), frame.count(), dark, inverting);
     }
+}
+
+// The tone table of the work area, rebuilt only when brightness or contrast changed since
+// it was last built there.
+const float *toneTableFor(WorkArea &wa, const FilterParams &p)
+{
+    const WorkArea::ToneKey key {p.brightness, p.contrast};
+    if (wa.toneKey != key || wa.toneTable.size() != kToneTableSize) {
+        buildToneCurve(p.brightness, p.contrast, 0.5f, wa.toneTable);
+        wa.toneKey = key;
+    }
+    return wa.toneTable.data();
 }
 
 void toneAndBytesStage(const float *table, PlanarFrame &frame)
@@ -173,16 +324,261 @@ void toneAndBytesStage(const float *table, PlanarFrame &frame)
     }
 }
 
+// One tile as the colour tasks see it.
+struct TileView
+{
+    bool hasAlpha;
+    int left, top, right, bottom;
+    std::uint8_t *const *planes; // red, green, blue; row stride 64
+    const std::uint8_t *alpha;
+};
+
+// Points the step's context at the tile and runs its tasks: as a list on Qt's global pool
+// when the chunk rule splits the tile, otherwise as one direct call.
+template<class Task, class Context>
+void runTileTasks(const TileView &tile, Context &context, bool (*body)(const Task &))
+{
+    context.hasAlpha = tile.hasAlpha;
+    context.left = tile.left;
+    context.top = tile.top;
+    context.right = tile.right;
+    context.bottom = tile.bottom;
+    context.red = tile.planes[0];
+    context.green = tile.planes[1];
+    context.blue = tile.planes[2];
+    context.alpha = tile.alpha;
+    const int rows = tile.bottom - tile.top;
+    const std::vector<RowRange> ranges = colourChunks(effectThreadCount(), rows);
+    if (ranges.empty()) {
+        body(Task {&context, 0, rows});
+        return;
+    }
+    QList<Task> tasks;
+    tasks.reserve(int(ranges.size()));
+    for (const RowRange &r : ranges)
+        tasks.append(Task {&context, r.first, r.end});
+    QtConcurrent::blockingFilter(tasks, body);
+}
+
+// Colorize and saturation over the 64 x 64 tiles of the frame, row-major. Each tile is
+// gathered into tile-shaped buffers (row stride 64), worked on by its tasks and put back.
+// Both steps are per pixel, so running the second right after the first on each tile
+// gives what two sweeps would.
+void colourTileSteps(const FilterParams &p, const DerivedValues &dv, PlanarFrame &frame)
+{
+    constexpr int kTile = 64;
+    const int width = frame.width;
+    const int height = frame.height;
+    const bool hasAlpha = !frame.alpha.empty();
+    std::vector<std::uint8_t> tile(4 * kTile * kTile);
+    std::uint8_t *planes[3]
+        = {tile.data(), tile.data() + kTile * kTile, tile.data() + 2 * kTile * kTile};
+    std::uint8_t *alphaTile = tile.data() + 3 * kTile * kTile;
+
+    ColorizeContext colorize;
+    if (dv.colorize) {
+        const ColorizeTarget target = colorizeTarget(p.colorizeColor);
+        colorize.amount = p.colorizeAmount;
+        colorize.targetHue = target.hue;
+        colorize.targetSaturation = target.saturation;
+        colorize.targetIntensity = target.intensity;
+    }
+    SaturateContext saturate;
+    saturate.saturation = p.saturation;
+
+    const int tilesX = (width + kTile - 1) / kTile;
+    const int tilesY = (height + kTile - 1) / kTile;
+    for (int ty = 0; ty < tilesY; ++ty) {
+        for (int tx = 0; tx < tilesX; ++tx) {
+            const int left = tx * kTile;
+            const int top = ty * kTile;
+            const int right = std::min(left + kTile, width);
+            const int bottom = std::min(top + kTile, height);
+            const std::size_t span = std::size_t(right - left);
+            auto framePos = [&](int row) {
+                return std::size_t(top + row) * std::size_t(width) + std::size_t(left);
+            };
+            for (int row = 0; row < bottom - top; ++row) {
+                for (int c = 0; c < 3; ++c)
+                    std::copy_n(frame.bytePlane(c) + framePos(row), span, planes[c] + row * kTile);
+                if (hasAlpha)
+                    std::copy_n(frame.alpha.data() + framePos(row), span, alphaTile + row * kTile);
+            }
+            const TileView view {
+                hasAlpha, left, top, right, bottom, planes, hasAlpha ? alphaTile : nullptr};
+            if (dv.colorize)
+                runTileTasks<s_taskColorize>(view, colorize, &colorizeTask);
+            if (dv.saturation)
+                runTileTasks<s_taskSaturate>(view, saturate, &saturateTask);
+            for (int row = 0; row < bottom - top; ++row)
+                for (int c = 0; c < 3; ++c)
+                    std::copy_n(planes[c] + row * kTile, span, frame.bytePlane(c) + framePos(row));
+        }
+    }
+}
+
+void hueShiftStep(const FilterParams &p, PlanarFrame &frame)
+{
+    // Per pixel, so the order of visiting does not matter; rows are cut into fixed blocks.
+    forSampleBlocks(frame.count(), [&](std::size_t begin, std::size_t end) {
+        hueShiftSpan(frame.bytePlane(0) + begin, frame.bytePlane(1) + begin,
+                     frame.bytePlane(2) + begin, int(end - begin), float(p.hueShiftLight),
+                     float(p.hueShiftDark), float(p.hueShiftTotal));
+    });
+}
+
+void deformStep(const FilterParams &p, PlanarFrame &frame)
+{
+    const std::size_t n = frame.count();
+    frame.snapshot.resize(3 * n);
+    std::copy(frame.bytes.begin(), frame.bytes.end(), frame.snapshot.begin());
+    const std::uint8_t *const from[3]
+        = {frame.snapshot.data(), frame.snapshot.data() + n, frame.snapshot.data() + 2 * n};
+    std::uint8_t *const to[3] = {frame.bytePlane(0), frame.bytePlane(1), frame.bytePlane(2)};
+    deformBuffers(from, to, frame.width, frame.height, p.deformRefraction, p.deformWavelen,
+                  p.deformSeed);
+}
+
+void grainStep(WorkArea &wa, const FilterParams &p, PlanarFrame &frame)
+{
+    std::uint8_t *const rgb[3] = {frame.bytePlane(0), frame.bytePlane(1), frame.bytePlane(2)};
+    if (!applyGrainBuffers(wa, rgb, frame.width, frame.height, p.noiseAmount, p.noiseSmooth,
+                           p.noiseAngle))
+        return;
+    // The field (left in bufferIn) stays in the work area until its next frame.
+    const Size size {frame.width, frame.height};
+    if (wa.grainChannel.size() != size || wa.grainChannel.type() != -3) {
+        DataStorage::DataChannel fresh(size, -3);
+        wa.grainChannel.swap(fresh);
+    }
+    DataStorage::setData(wa.grainChannel, Rect {0, 0, frame.width, frame.height},
+                         wa.bufferIn.data(), unsigned(frame.width) * sizeof(float));
+}
+
 } // namespace
+
+void filterFrame(WorkArea &wa, const FilterParams &p, PlanarFrame &frame)
+{
+    qWarning("FilterCore(): dstRect = [(%d, %d),(%d x %d)]\n", 0, 0, frame.width, frame.height);
+    runSteps(wa, p, frame);
+    qWarning("FilterCore(): exit\n");
+}
 
 void runSteps(WorkArea &wa, const FilterParams &p, PlanarFrame &frame)
 {
     const DerivedValues dv = deriveValues(p, frame.width, frame.height);
+    if (dv.sharpen1)
+        sharpenStep(wa, frame, dv.r1, dv.a1, dv.s1);
     glowPass(wa, frame, p.useInverting, dv.g1, dv.d1);
+    if (dv.f1 > 0.0f)
+        fineDetailStep(wa, frame, dv.f1);
+    if (dv.sharpen2)
+        sharpenStep(wa, frame, dv.r2, dv.a2, 0.0f);
     glowPass(wa, frame, p.addUseInverting, dv.g2, dv.d2);
-    toneAndBytesStage(nullptr, frame);
+    if (dv.f2 > 0.0f)
+        fineDetailStep(wa, frame, dv.f2);
+    toneAndBytesStage(dv.tone ? toneTableFor(wa, p) : nullptr, frame);
+    if (dv.colorize || dv.saturation)
+        colourTileSteps(p, dv, frame);
+    if (dv.hueShift)
+        hueShiftStep(p, frame);
+    if (dv.deform)
+        deformStep(p, frame);
+    if (dv.grain)
+        grainStep(wa, p, frame);
 }
 
 } // namespace FilterCoreDetail
+
+namespace {
+
+constexpr int kAlphaId = 13;
+constexpr int kColourIds[3] = {2, 3, 4};
+
+// Alpha from src, or opaque in the destination's element type when src has none. False
+// for an alpha type that has no opaque value.
+bool writeAlpha(const Detail::RectT<int> &rect, const DataStorage::PixelPlane &src,
+                DataStorage::PixelPlane &dst)
+{
+    if (!dst.hasChannel(kAlphaId))
+        return true;
+    DataStorage::DataChannel *alpha = dst.channelForWrite(kAlphaId);
+    if (src.hasChannel(kAlphaId)) {
+        alpha->copy(*src.channel(kAlphaId), rect, Point {0, 0});
+        return true;
+    }
+    const Detail::RectT<int> whole {0, 0, alpha->size().width, alpha->size().height};
+    switch (alpha->type()) {
+    case -3: {
+        const float one = 1.0f;
+        alpha->fill(whole, &one);
+        return true;
+    }
+    case -2: {
+        const std::uint16_t one = 65535;
+        alpha->fill(whole, &one);
+        return true;
+    }
+    case -1: {
+        const std::uint8_t one = 255;
+        alpha->fill(whole, &one);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool FilterCore(const FilterParams &params, const Detail::RectT<int> &rect,
+                DataStorage::PixelPlane &src, DataStorage::PixelPlane &dst)
+{
+    using namespace FilterCoreDetail;
+    using DataStorage::PixelFormat;
+
+    // The 8-bit stage and the colour steps write bytes; nothing else may be touched.
+    for (int id : kColourIds)
+        if (dst.channelType(id) != -1)
+            return false;
+    if (rect != dst.rect() || src.size() != dst.size())
+        return false;
+    const int width = rect.width();
+    const int height = rect.height();
+    const bool largeEnough = width >= kMinFrameSide && height >= kMinFrameSide;
+    if (largeEnough && !WorkArea::frameFits(width, height))
+        return false;
+
+    if (!writeAlpha(rect, src, dst))
+        return false;
+    if (!largeEnough)
+        return false;
+
+    FilterParams clamped = params;
+    clampToRanges(clamped);
+    WorkAreaLease areaLease = acquireWorkArea();
+    WorkArea &wa = *areaLease;
+    wa.sizeFor(width, height);
+    PlanarFrameLease frameLease;
+    PlanarFrame &frame = *frameLease;
+    frame.resize(width, height, dst.hasChannel(kAlphaId));
+    const unsigned floatRow = unsigned(width) * sizeof(float);
+    for (int c = 0; c < 3; ++c) {
+        // A channel that src lacks stays zero.
+        std::vector<float> &plane = frame.colour[std::size_t(c)];
+        std::fill(plane.begin(), plane.end(), 0.0f);
+        DataStorage::getData(src, rect, plane.data(), floatRow, PixelFormat({kColourIds[c]}, -3));
+    }
+    if (!frame.alpha.empty())
+        DataStorage::getData(dst, rect, frame.alpha.data(), unsigned(width),
+                             PixelFormat({kAlphaId}, -1));
+
+    filterFrame(wa, clamped, frame);
+
+    for (int c = 0; c < 3; ++c)
+        DataStorage::setData(dst, dst.rect(), frame.bytePlane(c), unsigned(width),
+                             PixelFormat({kColourIds[c]}, -1));
+    return true;
+}
 
 } // namespace Kesto

@@ -90,10 +90,30 @@ struct PlanarFrame
     void resize(int w, int h, bool withAlpha);
 };
 
+// Holds a planar frame for one render. Frames are kept for their capacity like the work
+// areas, so a render on a fresh thread finds its buffers allocated and touched.
+class PlanarFrameLease
+{
+public:
+    PlanarFrameLease();
+    ~PlanarFrameLease();
+    PlanarFrameLease(const PlanarFrameLease &) = delete;
+    PlanarFrameLease &operator=(const PlanarFrameLease &) = delete;
+
+    PlanarFrame &operator*() const { return *m_frame; }
+    PlanarFrame *operator->() const { return m_frame; }
+
+private:
+    PlanarFrame *m_frame;
+};
+
 // Runs every step after the import on a frame of at least 10 x 10 whose float colour
 // planes (and alpha, when present) are filled: both passes of sharpen, glow, dark level
 // and fine detail, the tone and 8-bit stage, colorize, saturation, hue shifts,
 // deformation and grain. The result is in frame.bytes.
 void runSteps(WorkArea &wa, const FilterParams &params, PlanarFrame &frame);
+
+// runSteps between the two progress lines of the effect's log.
+void filterFrame(WorkArea &wa, const FilterParams &params, PlanarFrame &frame);
 
 } // namespace Kesto::FilterCoreDetail

@@ -74,13 +74,12 @@ bool applyFilter(int width, int height, const std::uint8_t *src, int srcRowBytes
     WorkAreaLease lease = acquireWorkArea();
     WorkArea &wa = *lease;
     wa.sizeFor(width, height);
-    PlanarFrame frame;
+    PlanarFrameLease frameLease;
+    PlanarFrame &frame = *frameLease;
     frame.resize(width, height, true);
     // The whole source is read before dst is written, so src may be dst.
     importFrame(src, std::size_t(srcRowBytes), frame);
-    qWarning("FilterCore(): dstRect = [(%d, %d),(%d x %d)]\n", 0, 0, width, height);
-    runSteps(wa, clamped, frame);
-    qWarning("FilterCore(): exit\n");
+    filterFrame(wa, clamped, frame);
     exportFrame(frame, dst, std::size_t(dstRowBytes));
     return true;
 }

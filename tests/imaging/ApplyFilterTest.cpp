@@ -1,7 +1,9 @@
 #include "imaging/effect/applyFilter.h"
 
+#include "imaging/datastorage/DataChannel.h"
 #include "imaging/effect/EffectThreads.h"
 #include "imaging/effect/WorkArea.h"
+#include "reference/EffectRecords.h"
 #include "reference/SyntheticFrame.h"
 
 #include <QString>
@@ -17,38 +19,12 @@
 
 using namespace Kesto;
 using Kesto::Reference::Frame8;
+using Kesto::Reference::strongRecord;
 using Kesto::Reference::syntheticFrame;
 
 namespace {
 
 constexpr std::uint8_t kSentinel = 0x5C;
-
-// Every optional step on, deformation and grain included.
-FilterParams strongRecord()
-{
-    FilterParams p;
-    p.useInverting = true;
-    p.addUseInverting = true;
-    p.sharpAmount = 100;
-    p.addSharpAmount = 100;
-    p.darkLevel = 100;
-    p.brightness = 30;
-    p.contrast = 40;
-    p.colorize = true;
-    p.colorizeAmount = 60;
-    p.colorizeColor = QColor(40, 120, 220);
-    p.saturation = 50;
-    p.hueShiftLight = 30;
-    p.hueShiftDark = -40;
-    p.hueShiftTotal = 15;
-    p.deformRefraction = 60;
-    p.deformWavelen = 10;
-    p.deformSeed = 77;
-    p.noiseAmount = 70;
-    p.noiseSmooth = 30;
-    p.noiseAngle = 225;
-    return p;
-}
 
 Frame8 sentinelFrame(int width, int height, int padding = 0)
 {
@@ -236,6 +212,62 @@ TEST_F(ApplyFilterTest, OutputDoesNotDependOnTheThreadCount)
         setEffectThreadCount(threads);
         EXPECT_TRUE(samePixels(run(src, p), one)) << threads << " threads";
     }
+}
+
+TEST_F(ApplyFilterTest, ToneTableIsRebuiltOnlyWhenItsKeyChanges)
+{
+    hostKind = 1; // one work area for every render, so the test can look into it
+    {
+        WorkAreaLease lease = acquireWorkArea();
+        lease->toneKey = {7, 9};
+        lease->toneTable.assign(257, 0.6f); // not what (7, 9) would build
+    }
+    const Frame8 src = syntheticFrame(20, 20);
+    auto toneOf = [](int brightness, int contrast) {
+        FilterParams p;
+        p.brightness = brightness;
+        p.contrast = contrast;
+        return p;
+    };
+
+    // No tone stage: the key and the table stay as they were.
+    run(src, toneOf(0, 0));
+    {
+        WorkAreaLease lease = acquireWorkArea();
+        EXPECT_EQ(lease->toneKey, (WorkArea::ToneKey {7, 9}));
+        EXPECT_EQ(lease->toneTable, std::vector<float>(257, 0.6f));
+    }
+
+    // The same key: the kept table is used as it is, so every colour sample is 0.6 x 255.
+    const Frame8 kept = run(src, toneOf(7, 9));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            for (int c = 1; c < 4; ++c)
+                ASSERT_EQ(kept.at(x, y, c), 153) << x << ", " << y;
+
+    // A new key rebuilds it.
+    run(src, toneOf(8, 9));
+    WorkAreaLease lease = acquireWorkArea();
+    EXPECT_EQ(lease->toneKey, (WorkArea::ToneKey {8, 9}));
+    ASSERT_EQ(lease->toneTable.size(), 257u);
+    EXPECT_FLOAT_EQ(lease->toneTable[0], 0.0f);
+    EXPECT_FLOAT_EQ(lease->toneTable[256], 1.0f);
+}
+
+TEST_F(ApplyFilterTest, GrainFieldStaysInTheWorkArea)
+{
+    hostKind = 1;
+    FilterParams p;
+    p.noiseAmount = 40;
+    p.noiseSmooth = 0; // the plain generator sequence
+    run(syntheticFrame(23, 17), p);
+    WorkAreaLease lease = acquireWorkArea();
+    ASSERT_EQ(lease->grainChannel.size(), (Size {23, 17}));
+    std::vector<float> field(23 * 17);
+    DataStorage::getData(lease->grainChannel, Rect {0, 0, 23, 17}, field.data(), 23 * 4);
+    EXPECT_NEAR(field[0], 2.0f * 38.0f / 32767.0f - 1.0f, 1e-6f);
+    for (float v : field)
+        ASSERT_TRUE(v >= -1.0f && v <= 1.0f) << v;
 }
 
 // Captures the messages of one thread.

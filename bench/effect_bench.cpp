@@ -1,0 +1,176 @@
+// Whole-frame renders of the effect on the 1920 x 1080 synthetic test frame, and the
+// stages where the time goes. Every row is wall-clock time per frame.
+
+#include "imaging/effect/EffectThreads.h"
+#include "imaging/effect/MotionBlur.h"
+#include "imaging/effect/Sharpen.h"
+#include "imaging/effect/WorkArea.h"
+#include "imaging/effect/applyFilter.h"
+#include "reference/EffectRecords.h"
+#include "reference/SyntheticFrame.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+using namespace Kesto;
+using Kesto::Reference::strongRecord;
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+// The effect logs every frame; the benchmark measures the effect, not the console.
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) { }
+
+const Reference::Frame8 &frame()
+{
+    static const Reference::Frame8 f = Reference::syntheticFrame(kWidth, kHeight);
+    return f;
+}
+
+Reference::Frame8 render(const FilterParams &p)
+{
+    const Reference::Frame8 &src = frame();
+    Reference::Frame8 out = Reference::flatFrame(kWidth, kHeight, 0, 0, 0, 0);
+    applyFilter(kWidth, kHeight, src.data(), src.rowBytes, out.data(), out.rowBytes, p);
+    return out;
+}
+
+// 1 when one thread and all threads give byte-identical frames; computed once.
+double identical()
+{
+    static const double value = [] {
+        setEffectThreadCount(1);
+        const Reference::Frame8 one = render(FilterParams());
+        setEffectThreadCount(0);
+        const Reference::Frame8 all = render(FilterParams());
+        return one.bytes == all.bytes ? 1.0 : 0.0;
+    }();
+    return value;
+}
+
+std::atomic<double> s_oneThreadSeconds {0.0};
+
+void BM_RenderDefault(benchmark::State &state)
+{
+    qInstallMessageHandler(quiet);
+    const int threads = int(state.range(0));
+    const double same = identical();
+    setEffectThreadCount(threads);
+    const Reference::Frame8 &src = frame();
+    Reference::Frame8 out = Reference::flatFrame(kWidth, kHeight, 0, 0, 0, 0);
+    const FilterParams p;
+    applyFilter(kWidth, kHeight, src.data(), src.rowBytes, out.data(), out.rowBytes, p); // warm
+    const auto start = std::chrono::steady_clock::now();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        applyFilter(kWidth, kHeight, src.data(), src.rowBytes, out.data(), out.rowBytes, p);
+        benchmark::DoNotOptimize(out.bytes.data());
+        ++frames;
+    }
+    const double seconds
+        = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+        / double(frames > 0 ? frames : 1);
+    setEffectThreadCount(0);
+    state.counters["identical"] = same;
+    if (threads == 1)
+        s_oneThreadSeconds = seconds;
+    else if (s_oneThreadSeconds > 0.0)
+        state.counters["scaling"] = s_oneThreadSeconds / seconds;
+}
+BENCHMARK(BM_RenderDefault)
+    ->ArgName("nthreads")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Each render on a new thread, as the render server runs them.
+void BM_RenderDefaultFreshThread(benchmark::State &state)
+{
+    qInstallMessageHandler(quiet);
+    const Reference::Frame8 &src = frame();
+    Reference::Frame8 out = Reference::flatFrame(kWidth, kHeight, 0, 0, 0, 0);
+    for (auto _ : state) {
+        std::thread t([&] {
+            applyFilter(kWidth, kHeight, src.data(), src.rowBytes, out.data(), out.rowBytes,
+                        FilterParams());
+        });
+        t.join();
+    }
+}
+BENCHMARK(BM_RenderDefaultFreshThread)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_RenderAllSteps(benchmark::State &state)
+{
+    qInstallMessageHandler(quiet);
+    setEffectThreadCount(int(state.range(0)));
+    const Reference::Frame8 &src = frame();
+    Reference::Frame8 out = Reference::flatFrame(kWidth, kHeight, 0, 0, 0, 0);
+    const FilterParams p = strongRecord();
+    for (auto _ : state)
+        applyFilter(kWidth, kHeight, src.data(), src.rowBytes, out.data(), out.rowBytes, p);
+    setEffectThreadCount(0);
+}
+BENCHMARK(BM_RenderAllSteps)
+    ->ArgName("nthreads")
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+std::vector<float> channel(int c)
+{
+    const Reference::Frame8 &src = frame();
+    std::vector<float> v(std::size_t(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            v[std::size_t(y) * kWidth + x] = float(src.at(x, y, c)) / 255.0f;
+    return v;
+}
+
+// Stage: the six glows of a frame with the default lengths (both passes, three channels).
+void BM_StageGlow(benchmark::State &state)
+{
+    qInstallMessageHandler(quiet);
+    WorkAreaLease lease = acquireWorkArea();
+    lease->sizeFor(kWidth, kHeight);
+    const std::vector<float> in = channel(1);
+    std::vector<float> out;
+    const float diag = std::sqrt(float(kWidth * kWidth + kHeight * kHeight));
+    for (auto _ : state)
+        for (float length : {5.0f / 100.0f * diag / 10.0f, 3.0f / 100.0f * diag / 10.0f})
+            for (int c = 0; c < 3; ++c)
+                MotionBlur(*lease, kWidth, kHeight, in, out, false, length);
+}
+BENCHMARK(BM_StageGlow)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Stage: the four guided filters of a default frame (two sharpens, two fine details), each
+// one guide and three channels.
+void BM_StageGuidedFilters(benchmark::State &state)
+{
+    WorkAreaLease lease = acquireWorkArea();
+    lease->sizeFor(kWidth, kHeight);
+    const std::vector<float> guide = channel(2);
+    const std::vector<float> in = channel(1);
+    for (auto _ : state)
+        for (int radius : {1, 3, 4, 3}) {
+            guidedFilterPrepare(*lease, kWidth, kHeight, guide.data(), radius, 0.01f);
+            for (int c = 0; c < 3; ++c) {
+                lease->bufferTemp = in;
+                guidedFilterChannel(*lease, kWidth, kHeight, radius);
+            }
+        }
+}
+BENCHMARK(BM_StageGuidedFilters)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
