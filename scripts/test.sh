@@ -21,7 +21,7 @@ SANITIZER_STAGES=(
     "thread server BuiltinPresetsThreads|ParamRangeThreads"
     # Qt's own locks are invisible to TSan, so of the effect's tests only those whose
     # threads synchronise through our code run under it.
-    "thread imaging JobsPool|WorkArea|DataChannelConcurrency|PixelPlaneConcurrency"
+    "thread imaging JobsPool|WorkArea|DataChannelConcurrency|PixelPlaneConcurrency|ColourTaskThreads"
     "address style"
 )
 

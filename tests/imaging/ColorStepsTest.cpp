@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace Kesto;
@@ -592,4 +593,35 @@ TEST(HueShiftTest, SpanMatchesPixels)
         ASSERT_EQ(g[i], g2[i]);
         ASSERT_EQ(b[i], b2[i]);
     }
+}
+
+// Tasks of one tile on threads of their own (which the thread sanitizer can follow, unlike
+// Qt's pool): they share the context and write disjoint rows only.
+TEST(ColourTaskThreads, DisjointRowsOnOwnThreads)
+{
+    const int height = 64;
+    TileFixture direct = randomTile(64, height, 13);
+    TileFixture split = direct;
+    SaturateContext sd, ss;
+    direct.fill(sd, 64, height, true);
+    split.fill(ss, 64, height, true);
+    sd.saturation = ss.saturation = -35;
+    saturateTask({&sd, 0, height});
+    ColorizeContext cd, cs;
+    direct.fill(cd, 64, height, true);
+    split.fill(cs, 64, height, true);
+    cd.amount = cs.amount = 55;
+    cd.targetHue = cs.targetHue = 2.5f;
+    cd.targetSaturation = cs.targetSaturation = 0.8f;
+    colorizeTask({&cd, 0, height});
+
+    std::vector<std::thread> threads;
+    for (int first = 0; first < height; first += 9)
+        threads.emplace_back([&ss, &cs, first] {
+            saturateTask({&ss, first, first + 9});
+            colorizeTask({&cs, first, first + 9});
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_TRUE(direct == split);
 }
