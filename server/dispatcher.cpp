@@ -1,9 +1,27 @@
 #include "server/dispatcher.h"
 
+#include "VRPC/Linux/Process.h"
+#include "VRPC/Messages.h"
+#include "VRPC/MsgType.h"
+#include "VRPC/Pump.h"
+#include "VRPC/Thunk.h"
+#include "imaging/effect/WorkArea.h"
+#include "imaging/kernel/ThreadScope.h"
+#include "server/brokerholder.h"
+#include "server/dialog.h"
+#include "server/paramdefs.h"
 #include "server/paramvalues.h"
 #include "server/presets/presets.h"
+#include "server/renderer.h"
+
+#include <QtGlobal>
 
 #include <chrono>
+#include <exception>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <utility>
 
 namespace Kesto {
 
@@ -26,7 +44,7 @@ uint64_t wallClockMicros()
 namespace {
 
 // Every value of a preset, forced, in the order the plug-in applies them.
-void putPresetValues(ParamTree& changes, const FilterParams& p)
+void putPresetValues(ParamTree &changes, const FilterParams &p)
 {
     setBoolParam(changes, 3, p.useInverting);
     setIntParam(changes, 4, p.sharpSigma);
@@ -50,7 +68,7 @@ void putPresetValues(ParamTree& changes, const FilterParams& p)
     setBoolParam(changes, 25, p.colorize);
     setIntParam(changes, 26, p.colorizeAmount);
     // The colour travels as an unsigned 0xAARRGGBB; as int32 it would print negative.
-    ParamTree& color = paramNode(changes, 27);
+    ParamTree &color = paramNode(changes, 27);
     VRPC::write_value(color, VRPC::kKeyValue, colorToParamValue(p.colorizeColor));
     VRPC::write_value(color, VRPC::kKeyForce, true);
 
@@ -67,13 +85,13 @@ void putPresetValues(ParamTree& changes, const FilterParams& p)
     setIntParam(changes, 42, p.deformSeed);
 }
 
-bool validPresetIndex(int64_t index, const XmlTools::PresetList& presets)
+bool validPresetIndex(int64_t index, const XmlTools::PresetList &presets)
 {
     return index >= 0 && index < int64_t(presets.size());
 }
 
 // The index of the first preset the record equals, or -1.
-int64_t findMatchingPreset(const FilterParams& current, const XmlTools::PresetList& presets)
+int64_t findMatchingPreset(const FilterParams &current, const XmlTools::PresetList &presets)
 {
     for (size_t i = 0; i < presets.size(); ++i) {
         if (sameParams(current, presetToParams(presets[i])))
@@ -84,8 +102,8 @@ int64_t findMatchingPreset(const FilterParams& current, const XmlTools::PresetLi
 
 } // namespace
 
-ParamTree computeParamChanges(int32_t id, const ParamTree& values,
-                              const XmlTools::PresetList& presets, uint64_t nowMicros)
+ParamTree computeParamChanges(int32_t id, const ParamTree &values,
+                              const XmlTools::PresetList &presets, uint64_t nowMicros)
 {
     ParamTree changes;
     if (id == kPresetParamId) {
@@ -119,6 +137,140 @@ ParamTree computeParamChanges(int32_t id, const ParamTree& values,
     if (r != c)
         VRPC::write_value(paramNode(changes, kPresetParamId), VRPC::kKeyValue, int32_t(r + 2));
     return changes;
+}
+
+namespace {
+
+void traceRequest(const char *name)
+{
+    VRPC::thunkTrace("%s\n", name);
+}
+
+// A failed branch must not take the receiver thread, and with it the server, down; the
+// request still gets an answer the plug-in can live with.
+template<class Body, class Fallback>
+void guarded(const char *request, Body &&body, Fallback &&fallback)
+{
+    try {
+        body();
+        return;
+    } catch (const std::exception &e) {
+        qCritical("vrpc_dispatcher() : %s failed: %s", request, e.what());
+    } catch (...) {
+        qCritical("vrpc_dispatcher() : %s failed", request);
+    }
+    try {
+        fallback();
+    } catch (...) {
+        qCritical("vrpc_dispatcher() : %s: no answer could be sent", request);
+    }
+}
+
+// A reader drops a message still in its slot once the shutdown byte is set, so stopping
+// right behind S2M_Exiting would lose it. Waits, briefly, until the master has taken it;
+// a master that is gone or shutting down ends the wait at once.
+void letMasterTakeLastMessage(VRPC::Broker &held)
+{
+    constexpr auto kLimit = std::chrono::seconds(1);
+    VRPC::Pump &out = held.base()->out();
+    const auto result = out.acquire_slot(VRPC::Pump::Clock::now() + kLimit, [&out] {
+        return VRPC::processShutdown || out.is_shut_down()
+            || !VRPC::isProcessAlive(VRPC::thunkParent);
+    });
+    if (result == VRPC::Pump::WaitResult::Acquired)
+        out.release_slot();
+}
+
+void replyNoChanges(uint64_t replyTo)
+{
+    sendReply(VRPC::S2M_ParamChanges, replyTo);
+}
+
+} // namespace
+
+void vrpc_dispatcher(VRPC::Message &msg)
+{
+    ThreadScope scope;
+    const uint64_t replyTo = msg.replyTo;
+    const uint8_t *data = msg.extra.data();
+    const size_t size = msg.extra.size();
+
+    switch (msg.type) {
+    case VRPC::M2S_Handshake:
+        traceRequest("M2S_Handshake");
+        VRPC::thunkParent = VRPC::processFromNumber(uint64_t(VRPC::read_handshake(data, size)));
+        sendReply(VRPC::S2M_Started, replyTo, VRPC::make_started(int32_t(::getpid())));
+        return;
+
+    case VRPC::M2S_Quit:
+        traceRequest("M2S_Quit");
+        // The answer goes first: once stopped, the mailbox takes nothing more.
+        sendReply(VRPC::S2M_Exiting, replyTo);
+        if (const auto held = broker()) {
+            letMasterTakeLastMessage(*held);
+            held->stop();
+        }
+        return;
+
+    case VRPC::M2S_ParamsSetup:
+        traceRequest("M2S_ParamsSetup");
+        guarded(
+            "M2S_ParamsSetup",
+            [&] {
+                if (const auto kind = VRPC::read_params_setup(data, size))
+                    hostKind.store(*kind);
+                const std::string text = VRPC::serialize(buildParamDefinitions());
+                sendReply(VRPC::S2M_ParamStr, replyTo, VRPC::make_text_payload(text));
+            },
+            [&] { sendReply(VRPC::S2M_ParamStr, replyTo); });
+        return;
+
+    case VRPC::M2S_DoDialog:
+        traceRequest("M2S_DoDialog");
+        requestDialog(replyTo);
+        return;
+
+    case VRPC::M2S_Render:
+        traceRequest("M2S_Render");
+        guarded(
+            "M2S_Render", [&] { launchRender(std::make_unique<VRPC::Message>(std::move(msg))); },
+            [&] { sendReply(VRPC::S2M_Rendered, replyTo, VRPC::make_failed_render_reply()); });
+        return;
+
+    case VRPC::M2S_ParamChanged:
+        traceRequest("M2S_ParamChanged");
+        guarded(
+            "M2S_ParamChanged",
+            [&] {
+                const auto changed = VRPC::read_param_changed(data, size);
+                if (!changed) {
+                    replyNoChanges(replyTo);
+                    return;
+                }
+                const VRPC::ParamTree values = VRPC::deserialize(changed->valuesText);
+                const std::string text = VRPC::serialize(
+                    computeParamChanges(changed->id, values, builtinPresets(), wallClockMicros()));
+                sendReply(VRPC::S2M_ParamChanges, replyTo, VRPC::make_text_payload(text));
+            },
+            [&] { replyNoChanges(replyTo); });
+        return;
+
+    case VRPC::M2S_UpdateUI:
+        traceRequest("M2S_UpdateUI");
+        guarded(
+            "M2S_UpdateUI",
+            [&] {
+                VRPC::deserialize(VRPC::read_text_payload(data, size));
+                replyNoChanges(replyTo);
+            },
+            [&] { replyNoChanges(replyTo); });
+        return;
+
+    default:
+        if (const auto held = broker())
+            held->stop();
+        qFatal("vrpc_dispatcher() : unexpected message %d", int(msg.type));
+    }
 }
 
 } // namespace Kesto

@@ -24,8 +24,13 @@ int32_t seedFromMicros(uint64_t micros);
 //    equal, or to "Custom" when they left the chosen one.
 // An empty tree means nothing changes. Preset value 1 is "Custom", value v >= 2 is
 // presets[v - 2].
-VRPC::ParamTree computeParamChanges(int32_t id, const VRPC::ParamTree& values,
-                                    const XmlTools::PresetList& presets, uint64_t nowMicros);
+VRPC::ParamTree computeParamChanges(int32_t id, const VRPC::ParamTree &values,
+                                    const XmlTools::PresetList &presets, uint64_t nowMicros);
+
+// The render server's handler of every request from the plug-in, run on the broker's
+// receiver thread. Each request is answered to its replyTo token; a render is handed to a
+// thread of its own and answered from there. An unknown message type ends the process.
+void vrpc_dispatcher(VRPC::Message &msg);
 
 // Wall-clock microseconds since the epoch, the clock computeParamChanges is fed with.
 uint64_t wallClockMicros();

@@ -8,7 +8,7 @@
 
 namespace Kesto {
 
-std::string systemInfoText(const std::string& os, int major, int minor, int patch, long cpus,
+std::string systemInfoText(const std::string &os, int major, int minor, int patch, long cpus,
                            uint64_t ramBytes, bool withMachine)
 {
     std::string text = fmt::format("{} {}.{}.{} (x86_64)", os, major, minor, patch);
@@ -17,11 +17,11 @@ std::string systemInfoText(const std::string& os, int major, int minor, int patc
     return text;
 }
 
-ReleaseNumbers parseRelease(const std::string& release)
+ReleaseNumbers parseRelease(const std::string &release)
 {
     int parts[3] = {0, 0, 0};
     size_t pos = 0;
-    for (int& part : parts) {
+    for (int &part : parts) {
         long value = 0;
         bool digits = false;
         while (pos < release.size() && release[pos] >= '0' && release[pos] <= '9') {
@@ -58,9 +58,9 @@ std::string systemInfo()
 
 namespace {
 
-bool unsetOrEmpty(const char* name)
+bool unsetOrEmpty(const char *name)
 {
-    const char* value = std::getenv(name);
+    const char *value = std::getenv(name);
     return !value || !*value;
 }
 

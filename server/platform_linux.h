@@ -7,17 +7,18 @@ namespace Kesto {
 
 // The operating-system line of the render server's start-up trace. The processor count
 // and memory size follow only when `withMachine` is set; the RAM figure is whole MiB.
-std::string systemInfoText(const std::string& os, int major, int minor, int patch, long cpus,
+std::string systemInfoText(const std::string &os, int major, int minor, int patch, long cpus,
                            uint64_t ramBytes, bool withMachine);
 
 // A kernel release such as "6.1.0-28-amd64" as major, minor and patch: the digits of each
 // dotted part up to its first other character; a missing or empty part is 0.
-struct ReleaseNumbers {
+struct ReleaseNumbers
+{
     int major = 0;
     int minor = 0;
     int patch = 0;
 };
-ReleaseNumbers parseRelease(const std::string& release);
+ReleaseNumbers parseRelease(const std::string &release);
 
 // systemInfoText for this machine, from uname() and sysconf(); the processor and memory
 // part is always present on Linux.
