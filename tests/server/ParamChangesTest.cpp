@@ -15,14 +15,14 @@
 #include <string>
 
 using namespace Kesto;
-using Kesto::VRPC::ParamTree;
 using Kesto::ServerTest::customRecord;
 using Kesto::ServerTest::presetRecord;
 using Kesto::ServerTest::valuesOf;
+using Kesto::VRPC::ParamTree;
 
 namespace {
 
-std::string goldenText(const char* name)
+std::string goldenText(const char *name)
 {
     QFile file(QString::fromUtf8(VYRO_SERVER_TEST_GOLDEN_DIR "/") + QString::fromUtf8(name));
     if (!file.open(QIODevice::ReadOnly))
@@ -30,7 +30,7 @@ std::string goldenText(const char* name)
     return file.readAll().toStdString();
 }
 
-std::string changesText(int32_t id, const ParamTree& values, uint64_t micros = 0)
+std::string changesText(int32_t id, const ParamTree &values, uint64_t micros = 0)
 {
     return VRPC::serialize(computeParamChanges(id, values, builtinPresets(), micros));
 }
@@ -55,14 +55,13 @@ TEST(ParamChangesTest, ChoosingKestoDefaultForcesEveryValue)
 TEST(ParamChangesTest, ChoosingAPresetWritesItsRecordInOrder)
 {
     const size_t index = 3;
-    const ParamTree changes =
-        computeParamChanges(kPresetParamId, valuesOf(customRecord(), int32_t(index) + 2),
-                            builtinPresets(), 0);
+    const ParamTree changes = computeParamChanges(
+        kPresetParamId, valuesOf(customRecord(), int32_t(index) + 2), builtinPresets(), 0);
     const int32_t order[] = {3,  4,  5,  6,  7,  8,  9,  12, 13, 14, 15, 16, 17, 20,
                              21, 22, 25, 26, 27, 30, 31, 32, 35, 36, 37, 40, 41, 42};
     ASSERT_EQ(changes.size(), std::size(order));
     size_t k = 0;
-    for (const auto& child : changes) {
+    for (const auto &child : changes) {
         EXPECT_EQ(child.first, VRPC::kParamNode);
         EXPECT_EQ(VRPC::read_value<int32_t>(child.second, VRPC::kKeyId), order[k++]);
         EXPECT_EQ(VRPC::read_value<bool>(child.second, VRPC::kKeyForce), true);
@@ -84,10 +83,12 @@ TEST(ParamChangesTest, PresetValuesOutsideTheListChangeNothing)
 
 TEST(ParamChangesTest, RandomSeedSetsOnlyTheSeedWithoutForce)
 {
-    for (uint64_t micros : {uint64_t(0), uint64_t(123456789), uint64_t(1700000000123456), wallClockMicros()}) {
-        const std::string text = changesText(kRandomSeedButtonId, valuesOf(customRecord(), 1), micros);
-        const std::string expected =
-            "param\n{\n    id 42\n    value " + std::to_string(seedFromMicros(micros)) + "\n}\n";
+    for (uint64_t micros :
+         {uint64_t(0), uint64_t(123456789), uint64_t(1700000000123456), wallClockMicros()}) {
+        const std::string text
+            = changesText(kRandomSeedButtonId, valuesOf(customRecord(), 1), micros);
+        const std::string expected
+            = "param\n{\n    id 42\n    value " + std::to_string(seedFromMicros(micros)) + "\n}\n";
         EXPECT_EQ(text, expected);
     }
 }
@@ -108,7 +109,7 @@ TEST(ParamChangesTest, SeedFromMicros)
         {1700000000123456, 6071}, // only the low 32 bits count
         {0x1'0000'0000ull, 38},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(seedFromMicros(c.micros), c.seed) << c.micros;
     for (uint64_t t = 0; t < 300000; t += 7) {
         const int32_t seed = seedFromMicros(t);
@@ -122,7 +123,7 @@ TEST(ParamChangesTest, MatchingSelectsTheFirstEqualPreset)
     const int32_t count = int32_t(builtinPresets().size());
     struct Case
     {
-        const char* what;
+        const char *what;
         int32_t id;
         FilterParams values;
         int32_t presetValue;
@@ -141,7 +142,7 @@ TEST(ParamChangesTest, MatchingSelectsTheFirstEqualPreset)
         {"value -7 with the values of preset 1", 7, presetRecord(1), -7, presetNode(3)},
         {"past the list", 7, presetRecord(1), count + 2, ""},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(changesText(c.id, valuesOf(c.values, c.presetValue)), c.expected) << c.what;
 }
 
@@ -164,7 +165,8 @@ TEST(ParamChangesTest, UnreadableValuesAreMatchedAsTheEmptyRecord)
 
 TEST(SystemInfoTest, Text)
 {
-    EXPECT_EQ(systemInfoText("MacOS X", 10, 4, 11, 2, 1ull << 32, false), "MacOS X 10.4.11 (x86_64)");
+    EXPECT_EQ(systemInfoText("MacOS X", 10, 4, 11, 2, 1ull << 32, false),
+              "MacOS X 10.4.11 (x86_64)");
     EXPECT_EQ(systemInfoText("MacOS X", 10, 5, 0, 2, (1ull << 32) + (1ull << 20) - 1, true),
               "MacOS X 10.5.0 (x86_64)  Processors:2 RAM:4096Mb");
     const std::string own = systemInfo();
@@ -177,7 +179,7 @@ TEST(SystemInfoTest, ReleaseNumbers)
 {
     struct Case
     {
-        const char* release;
+        const char *release;
         int major, minor, patch;
     };
     const Case cases[] = {
@@ -191,7 +193,7 @@ TEST(SystemInfoTest, ReleaseNumbers)
         {"x.y.z", 0, 0, 0},
         {"99999999999999999999.1.2", 999999999, 1, 2},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         const ReleaseNumbers n = parseRelease(c.release);
         EXPECT_EQ(n.major, c.major) << c.release;
         EXPECT_EQ(n.minor, c.minor) << c.release;
@@ -203,31 +205,28 @@ TEST(SystemInfoTest, OffscreenOnlyWithoutAnyDisplay)
 {
     struct Case
     {
-        const char* platform;
-        const char* display;
-        const char* wayland;
-        const char* expected; // QT_QPA_PLATFORM afterwards
+        const char *platform;
+        const char *display;
+        const char *wayland;
+        const char *expected; // QT_QPA_PLATFORM afterwards
     };
     const Case cases[] = {
-        {nullptr, nullptr, nullptr, "offscreen"},
-        {nullptr, "", "", "offscreen"},
-        {nullptr, ":0", nullptr, nullptr},
-        {nullptr, nullptr, "wayland-0", nullptr},
-        {"xcb", nullptr, nullptr, "xcb"},
-        {"", nullptr, nullptr, ""},
+        {nullptr, nullptr, nullptr, "offscreen"}, {nullptr, "", "", "offscreen"},
+        {nullptr, ":0", nullptr, nullptr},        {nullptr, nullptr, "wayland-0", nullptr},
+        {"xcb", nullptr, nullptr, "xcb"},         {"", nullptr, nullptr, ""},
     };
-    auto set = [](const char* name, const char* value) {
+    auto set = [](const char *name, const char *value) {
         if (value)
             ::setenv(name, value, 1);
         else
             ::unsetenv(name);
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         set("QT_QPA_PLATFORM", c.platform);
         set("DISPLAY", c.display);
         set("WAYLAND_DISPLAY", c.wayland);
         selectOffscreenWithoutDisplay();
-        const char* now = std::getenv("QT_QPA_PLATFORM");
+        const char *now = std::getenv("QT_QPA_PLATFORM");
         if (c.expected)
             EXPECT_STREQ(now, c.expected);
         else

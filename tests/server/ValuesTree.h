@@ -12,7 +12,7 @@
 namespace Kesto::ServerTest {
 
 // Every parameter of the record in its shown form, and the Preset parameter's value.
-inline VRPC::ParamTree valuesOf(const FilterParams& p, int32_t presetValue)
+inline VRPC::ParamTree valuesOf(const FilterParams &p, int32_t presetValue)
 {
     VRPC::ParamTree tree;
     auto put = [&tree](int32_t id, auto value) {

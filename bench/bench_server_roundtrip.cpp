@@ -1,0 +1,98 @@
+// A render through a spawned VyroVideoMain against the effect alone, on the same 1920 x 1080
+// frame with the "Kesto Default" values: the two mailbox copies of a frame should stay small
+// next to the effect itself.
+
+#include "RenderTestSupport.h"
+#include "ServerProcess.h"
+
+#include "VRPC/Messages.h"
+#include "VRPC/MsgType.h"
+#include "imaging/effect/applyFilter.h"
+#include "server/presets/presets.h"
+#include "server/renderer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+using namespace Kesto;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+// utime + stime of a process in clock ticks, or -1.
+long long cpuTicks(pid_t pid)
+{
+    const std::string stat = ServerTest::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    // Fields after the command: state is field 3, utime 14, stime 15.
+    unsigned long long utime = 0, stime = 0;
+    if (std::sscanf(stat.c_str() + close + 2,
+                    "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime)
+        != 2)
+        return -1;
+    return (long long)(utime + stime);
+}
+
+void BM_ServerRender1080p(benchmark::State &state)
+{
+    ServerTest::Master master;
+    ServerTest::ServerProcess server(master.dir(), master.serverArgs());
+    master.watch(server.pid());
+    if (master.handshake().type != VRPC::S2M_Started) {
+        state.SkipWithError("the render server did not start");
+        return;
+    }
+    master.send(VRPC::M2S_ParamsSetup, VRPC::make_params_setup());
+
+    // The idle server's share of one core while nothing is asked of it.
+    const long long before = cpuTicks(server.pid());
+    std::this_thread::sleep_for(2s);
+    const long long after = cpuTicks(server.pid());
+    const double ticksPerSecond = double(::sysconf(_SC_CLK_TCK));
+    state.counters["idle_cpu_percent"]
+        = before < 0 || after < 0 ? -1.0 : 100.0 * double(after - before) / (2.0 * ticksPerSecond);
+
+    const VRPC::Payload request
+        = Testing::renderRequest(kWidth, kHeight, VRPC::serialize(Testing::defaultValues()));
+    VRPC::Message reply;
+    for (auto _ : state) {
+        master.broker().send_message_sync(VRPC::M2S_Render, 0, request.data(),
+                                          int32_t(request.size()), reply, 0);
+        if (reply.type != VRPC::S2M_Rendered) {
+            state.SkipWithError("no S2M_Rendered");
+            break;
+        }
+        benchmark::DoNotOptimize(reply.extra.data());
+    }
+    master.broker().send_message_async(VRPC::M2S_Quit, 0, nullptr, 0);
+    server.wait(10s);
+}
+
+void BM_ApplyFilter1080p(benchmark::State &state)
+{
+    const std::vector<uint8_t> frame = Testing::testFrame(kWidth, kHeight, kWidth * 4);
+    std::vector<uint8_t> out(frame.size());
+    const FilterParams params = renderParams(Testing::defaultValues());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            applyFilter(kWidth, kHeight, frame.data(), kWidth * 4, out.data(), kWidth * 4, params));
+        benchmark::ClobberMemory();
+    }
+}
+
+// Side by side in one run, so both see the same machine.
+BENCHMARK(BM_ServerRender1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ApplyFilter1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
