@@ -58,8 +58,8 @@ bool startsWith(const char *entry, const char *prefix)
 std::vector<std::string> serverEnvironment(const std::string &dir, const ServerEnvironment &env)
 {
     static const char *const kDropped[]
-        = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "HOME=", "XDG_", "KESTO_",
-           "LANG=",    "LC_ALL=",          "LANGUAGE="};
+        = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "HOME=",        "XDG_", "KESTO_",
+           "LANG=",    "LC_ALL=",          "LANGUAGE=",        "LSAN_OPTIONS="};
     std::vector<std::string> result;
     for (char **entry = environ; *entry; ++entry) {
         bool dropped = false;
@@ -76,6 +76,11 @@ std::vector<std::string> serverEnvironment(const std::string &dir, const ServerE
     result.push_back("XDG_DATA_HOME=" + dir + "/data");
     result.push_back("XDG_CACHE_HOME=" + dir + "/cache");
     result.push_back("XDG_RUNTIME_DIR=" + dir + "/runtime");
+    // Only read by a sanitizer build of the server: the toolkit's own leaks at exit.
+    std::string lsan = "LSAN_OPTIONS=suppressions=" VYRO_SERVER_LEAK_SUPPRESSIONS;
+    if (const char *own = std::getenv("LSAN_OPTIONS"); own && *own)
+        lsan += std::string(":") + own;
+    result.push_back(lsan);
     result.push_back("KESTO_RPC_LOG=1");
     result.push_back("LANG=C.UTF-8");
     if (env.offscreen)
