@@ -9,7 +9,7 @@
 #include "imaging/effect/applyFilter.h"
 
 #include <cstdint>
-#include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,9 +64,10 @@ inline VRPC::Payload renderRequest(int width, int height, const std::string& prm
     header.prmLen = int32_t(prmStr.size());
     header.pixelScale = pixelScale;
     VRPC::write_render_header(request.data(), header);
-    std::memcpy(request.data() + VRPC::kRenderHeaderSize, prmStr.data(), prmStr.size());
+    std::copy(prmStr.begin(), prmStr.end(), request.begin() + VRPC::kRenderHeaderSize);
     const std::vector<uint8_t> frame = testFrame(width, height, rowBytes);
-    std::memcpy(request.data() + VRPC::kRenderHeaderSize + prmStr.size(), frame.data(), frame.size());
+    std::copy(frame.begin(), frame.end(),
+              request.begin() + VRPC::kRenderHeaderSize + int64_t(prmStr.size()));
     return request;
 }
 
