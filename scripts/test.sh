@@ -18,7 +18,9 @@ SANITIZER_STAGES=(
     "address framework|vrpc|imaging"
     "address server"
     "address ofx"
-    "thread server BuiltinPresetsThreads|ParamRangeThreads"
+    # The hand-over and the render-thread count synchronise through our own code; the tests
+    # that run the effect itself stay out (Qt's locks).
+    "thread server BuiltinPresetsThreads|ParamRangeThreads|DialogTest.Request|DialogTest.Close|DialogTest.Without|RenderThreadTest.IdleWait"
     # Qt's own locks are invisible to TSan, so of the effect's tests only those whose
     # threads synchronise through our code run under it.
     "thread imaging JobsPool|WorkArea|DataChannelConcurrency|PixelPlaneConcurrency|ColourTaskThreads"
