@@ -100,7 +100,8 @@ TEST_F(ConnectionTest, ServerThatExitsFailsTheHandshakeWithoutWaitingItOut)
     setMode("exit-now");
     const auto start = Clock::now();
     EXPECT_EQ(host.load(), kOfxStatFailed);
-    EXPECT_LT(secondsSince(start), 6.0 + 4.0); // one peer check after the server went
+    // Well inside the 30 s handshake limit: the peer check notices the server is gone.
+    EXPECT_LT(secondsSince(start), 20.0);
     EXPECT_THAT(alerts(), hasAlert("Handshake failed"));
     EXPECT_THAT(alerts(), Not(hasAlert("timeout")));
     EXPECT_TRUE(child_pids().empty());

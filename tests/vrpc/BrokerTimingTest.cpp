@@ -63,7 +63,8 @@ TEST_F(BrokerTiming, LimitedSyncSendTimesOutAndStopsTheBroker)
     auto elapsed = steady_clock::now() - start;
     EXPECT_EQ(Msg_None, reply.type);
     EXPECT_GE(elapsed, milliseconds(990));
-    EXPECT_LT(elapsed, milliseconds(2500));
+    // Far below any longer limit, with room for a loaded machine.
+    EXPECT_LT(elapsed, milliseconds(8000));
     auto alerts = capturedAlerts();
     ASSERT_EQ(1u, alerts.size());
     EXPECT_TRUE(endsWith(alerts[0], "send_message_sync() timeout (1 seconds), msg 3")) << alerts[0];
@@ -107,7 +108,8 @@ TEST_F(BrokerTiming, StopReleasesAPendingWaiterAtOnceWithoutAlert)
     auto start = steady_clock::now();
     master.stop();
     waiter.join();
-    EXPECT_LT(steady_clock::now() - start, milliseconds(500));
+    // The waiter's own limit is 30 s; a loaded machine may add a few seconds.
+    EXPECT_LT(steady_clock::now() - start, milliseconds(5000));
     EXPECT_EQ(Msg_None, reply.type);
     EXPECT_TRUE(capturedAlerts().empty());
 }

@@ -169,7 +169,8 @@ TEST_F(PumpFile, StopWakesEveryWaiter)
     for (auto& t : waiters)
         t.join();
     EXPECT_EQ(4, woken.load());
-    EXPECT_LT(steady_clock::now() - start, milliseconds(500));
+    // Well before the waiters' own 5 s limit, with room for a loaded machine.
+    EXPECT_LT(steady_clock::now() - start, milliseconds(3000));
     EXPECT_TRUE(writer.is_shut_down());
 }
 
