@@ -18,9 +18,8 @@ cmake --build "$BUILD_DIR" -j "$JOBS" || { echo "demo.sh: FAILED at step: build"
 BUNDLE="$BUILD_DIR/VyroVideo.ofx.bundle"
 SERVER="$BUNDLE/Contents/Resources/VyroVideoMain.app/Contents/Linux-x86-64/VyroVideoMain"
 if [ ! -x "$SERVER" ]; then
-    echo "demo.sh: the render server is not built yet ($SERVER);"
-    echo "demo.sh: once it is, this renders $BUILD_DIR/sample.ppm through $BUNDLE."
-    exit 0
+    echo "demo.sh: FAILED: the bundle has no render server at $SERVER" >&2
+    exit 1
 fi
 
 IN="$BUILD_DIR/sample.ppm"
