@@ -63,10 +63,62 @@ __attribute__((always_inline)) inline v8si clampLanes(v8si i, int last)
     return i > top ? top : i;
 }
 
+// The two horizontal neighbours of eight bilinear samples of a row-major image: first at
+// column clamp(iu, 0, last), second at clamp(iu + 1, 0, last), rowStart the index of each
+// lane's row. One by one on the baseline and AVX builds.
+struct LaneLoads
+{
+    __attribute__((always_inline)) static inline void pairs(const float *base, v8si rowStart,
+                                                            v8si iu, int last, v8sf &first,
+                                                            v8sf &second)
+    {
+        const v8si i0 = rowStart + clampLanes(iu, last);
+        const v8si i1 = rowStart + clampLanes(iu + 1, last);
+        for (int k = 0; k < 8; ++k) {
+            first[k] = base[i0[k]];
+            second[k] = base[i1[k]];
+        }
+    }
+};
+
+// The same floats by one 64-bit load per neighbour pair, half the loads and index
+// extractions of LaneLoads: the pair starts at clamp(iu, 0, last - 1), and at the borders,
+// where both neighbours clamp to one column, the lane takes that column from the pair.
+// Needs last >= 1.
+struct PairLoads
+{
+    typedef double v4df __attribute__((vector_size(32)));
+
+    __attribute__((always_inline)) static inline double pairAt(const float *p)
+    {
+        double d;
+        std::memcpy(&d, p, sizeof d);
+        return d;
+    }
+
+    __attribute__((always_inline)) static inline void pairs(const float *base, v8si rowStart,
+                                                            v8si iu, int last, v8sf &first,
+                                                            v8sf &second)
+    {
+        const v8si start = rowStart + clampLanes(iu, last - 1);
+        const v4df g0 = {pairAt(base + start[0]), pairAt(base + start[1]),
+                         pairAt(base + start[2]), pairAt(base + start[3])};
+        const v4df g1 = {pairAt(base + start[4]), pairAt(base + start[5]),
+                         pairAt(base + start[6]), pairAt(base + start[7])};
+        const v8sf f0 = reinterpret_cast<v8sf>(g0);
+        const v8sf f1 = reinterpret_cast<v8sf>(g1);
+        const v8sf left = __builtin_shuffle(f0, f1, v8si {0, 2, 4, 6, 8, 10, 12, 14});
+        const v8sf right = __builtin_shuffle(f0, f1, v8si {1, 3, 5, 7, 9, 11, 13, 15});
+        first = iu >= splat(last) ? right : left;
+        second = iu < splat(0) ? left : right;
+    }
+};
+
 // Bilinear sample with the border pixels repeated outside the frame: floor, not
 // truncation, so positions just left of or above the frame read the border pixel only.
 // Eight samples of a row at a time, each lane by the scalar steps; the tail of a tile
 // row goes one by one.
+template <class Loads>
 __attribute__((always_inline)) inline void rotateInBody(const MotionContext &cx, int rowBegin,
                                                         int rowEnd)
 {
@@ -100,17 +152,11 @@ __attribute__((always_inline)) inline void rotateInBody(const MotionContext &cx,
                     const v8sf fy = v - fv;
                     const v8si iu = __builtin_convertvector(fu, v8si);
                     const v8si iv = __builtin_convertvector(fv, v8si);
-                    const v8si x0 = clampLanes(iu, W - 1);
-                    const v8si x1 = clampLanes(iu + 1, W - 1);
                     const v8si y0 = clampLanes(iv, H - 1) * splat(W);
                     const v8si y1 = clampLanes(iv + 1, H - 1) * splat(W);
                     v8sf p00, p01, p10, p11;
-                    for (int k = 0; k < 8; ++k) {
-                        p00[k] = cx.input[y0[k] + x0[k]];
-                        p01[k] = cx.input[y0[k] + x1[k]];
-                        p10[k] = cx.input[y1[k] + x0[k]];
-                        p11[k] = cx.input[y1[k] + x1[k]];
-                    }
+                    Loads::pairs(cx.input, y0, iu, W - 1, p00, p01);
+                    Loads::pairs(cx.input, y1, iu, W - 1, p10, p11);
                     const v8sf one = splat(1.0f);
                     const v8sf value = (one - fy) * ((one - fx) * p00 + fx * p01)
                         + fy * ((one - fx) * p10 + fx * p11);
@@ -140,22 +186,41 @@ __attribute__((always_inline)) inline void rotateInBody(const MotionContext &cx,
 
 void rotateInBaseline(const MotionContext &cx, int rowBegin, int rowEnd)
 {
-    rotateInBody(cx, rowBegin, rowEnd);
+    rotateInBody<LaneLoads>(cx, rowBegin, rowEnd);
 }
 
 __attribute__((target("avx"))) void rotateInAvx(const MotionContext &cx, int rowBegin, int rowEnd)
 {
-    rotateInBody(cx, rowBegin, rowEnd);
+    rotateInBody<LaneLoads>(cx, rowBegin, rowEnd);
+}
+
+// AVX2 gives the index arithmetic whole 256-bit integer lanes; no FMA is enabled with it.
+__attribute__((target("avx2"))) void rotateInAvx2(const MotionContext &cx, int rowBegin,
+                                                  int rowEnd)
+{
+    rotateInBody<PairLoads>(cx, rowBegin, rowEnd);
+}
+
+// Only where the AVX builds are enabled at all, so forcing the baseline covers it too.
+bool useAvx2()
+{
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    return hasAvx2 && detail::avxKernelsEnabled();
 }
 
 void rotateIn(const MotionContext &cx, int rowBegin, int rowEnd)
 {
-    (detail::avxKernelsEnabled() ? rotateInAvx : rotateInBaseline)(cx, rowBegin, rowEnd);
+    // A one-column frame has no neighbour pairs.
+    if (useAvx2() && cx.width >= 2)
+        rotateInAvx2(cx, rowBegin, rowEnd);
+    else
+        (detail::avxKernelsEnabled() ? rotateInAvx : rotateInBaseline)(cx, rowBegin, rowEnd);
 }
 
 // Indices are clamped into the square: a neighbour at M has weight 0, but 0 x NaN is NaN
 // and the read would leave the buffer. Eight pixels of a row at a time, each lane by the
 // scalar steps; the tail goes one by one.
+template <class Loads>
 __attribute__((always_inline)) inline void rotateBackBody(const MotionContext &cx, int rowBegin,
                                                           int rowEnd)
 {
@@ -183,17 +248,11 @@ __attribute__((always_inline)) inline void rotateBackBody(const MotionContext &c
             const v8sf ax1 = u - fu;
             const v8sf ay0 = fv + one - v;
             const v8sf ay1 = v - fv;
-            const v8si xa = clampLanes(iu, M - 1);
-            const v8si xb = clampLanes(iu + 1, M - 1);
             const v8si ya = clampLanes(iv, M - 1) * splat(M);
             const v8si yb = clampLanes(iv + 1, M - 1) * splat(M);
             v8sf b00, b10, b01, b11;
-            for (int k = 0; k < 8; ++k) {
-                b00[k] = B[ya[k] + xa[k]];
-                b10[k] = B[ya[k] + xb[k]];
-                b01[k] = B[yb[k] + xa[k]];
-                b11[k] = B[yb[k] + xb[k]];
-            }
+            Loads::pairs(B, ya, iu, M - 1, b00, b10);
+            Loads::pairs(B, yb, iu, M - 1, b01, b11);
             const v8sf value
                 = ax0 * ay0 * b00 + ax1 * ay0 * b10 + ax0 * ay1 * b01 + ax1 * ay1 * b11;
             v8sf o;
@@ -225,17 +284,26 @@ __attribute__((always_inline)) inline void rotateBackBody(const MotionContext &c
 
 void rotateBackBaseline(const MotionContext &cx, int rowBegin, int rowEnd)
 {
-    rotateBackBody(cx, rowBegin, rowEnd);
+    rotateBackBody<LaneLoads>(cx, rowBegin, rowEnd);
 }
 
 __attribute__((target("avx"))) void rotateBackAvx(const MotionContext &cx, int rowBegin, int rowEnd)
 {
-    rotateBackBody(cx, rowBegin, rowEnd);
+    rotateBackBody<LaneLoads>(cx, rowBegin, rowEnd);
+}
+
+__attribute__((target("avx2"))) void rotateBackAvx2(const MotionContext &cx, int rowBegin,
+                                                    int rowEnd)
+{
+    rotateBackBody<PairLoads>(cx, rowBegin, rowEnd);
 }
 
 void rotateBack(const MotionContext &cx, int rowBegin, int rowEnd)
 {
-    (detail::avxKernelsEnabled() ? rotateBackAvx : rotateBackBaseline)(cx, rowBegin, rowEnd);
+    if (useAvx2())
+        rotateBackAvx2(cx, rowBegin, rowEnd);
+    else
+        (detail::avxKernelsEnabled() ? rotateBackAvx : rotateBackBaseline)(cx, rowBegin, rowEnd);
 }
 
 // rowBlur = max(rowBlur, columnBlur) (min when inverting) over the columns [c0, c1) of
