@@ -1,7 +1,8 @@
 # Compiler settings shared by every target of the project.
 #
-# Results of the imaging code must not depend on the machine that built it:
-# no FMA contraction, no fast-math, no -march=native.
+# Results of the imaging code must not depend on the machine that built it: no FMA
+# contraction, no unsafe floating-point shortcuts, and no instruction set beyond the x86-64
+# baseline for the whole build (kernels pick faster paths per function at run time).
 
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     message(FATAL_ERROR "VyroVideo builds with g++ or clang++ only")
@@ -18,11 +19,19 @@ set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
 set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g -DNDEBUG" CACHE STRING "" FORCE)
 
-foreach(flag IN ITEMS CMAKE_CXX_FLAGS CMAKE_C_FLAGS)
-    if("${${flag}}" MATCHES "-ffast-math|-march=native|-Ofast")
-        message(FATAL_ERROR "${flag} contains a flag that makes results machine-dependent: ${${flag}}")
-    endif()
-endforeach()
+# Checked on what the compiler makes of the flags rather than on their spelling, so any
+# route to relaxed maths or a processor-specific baseline is caught.
+include(CheckCXXSourceCompiles)
+check_cxx_source_compiles([=[
+#if defined(__FAST_MATH__) || defined(__FMA__) || defined(__AVX__)
+#error flags make results depend on the build machine
+#endif
+int main() { return 0; }
+]=] VYRO_MACHINE_INDEPENDENT_FLAGS)
+if(NOT VYRO_MACHINE_INDEPENDENT_FLAGS)
+    message(FATAL_ERROR "The compiler flags enable relaxed floating-point maths or an "
+                        "instruction set beyond the x86-64 baseline: ${CMAKE_CXX_FLAGS}")
+endif()
 
 set(VYRO_SANITIZE "" CACHE STRING "Sanitizer build: empty, 'address' (ASan+UBSan) or 'thread' (TSan)")
 set_property(CACHE VYRO_SANITIZE PROPERTY STRINGS "" address thread)
