@@ -50,35 +50,46 @@ constexpr FieldBinding number(const char (&code)[5], int32_t FilterParams::*fiel
     return {optionCode(code), Kind::Number, nullptr, field, lo, hi};
 }
 
-const FieldBinding kFields[] = {
+// A field that presets clamp to the record's own range.
+constexpr FieldBinding number(const char (&code)[5], int32_t FilterParams::*field)
+{
+    for (const FilterParamRange &range : kFilterParamRanges) {
+        if (range.field == field)
+            return number(code, field, range.lo, range.hi);
+    }
+    throw "field without a range"; // not a constant expression: fails the build
+}
+
+constexpr FieldBinding kFields[] = {
     flag("kAOI", &FilterParams::useInverting),
-    number("kAOS", &FilterParams::sharpSigma, 1, 100),
-    number("kAOA", &FilterParams::sharpAmount, 0, 100),
-    number("kAOp", &FilterParams::sharpSaturation, 0, 100),
-    number("kAOL", &FilterParams::darkLevel, 0, 100),
-    number("kAOR", &FilterParams::fractalRadius, 2, 25),
-    number("kAOd", &FilterParams::fineDetail, 0, 100),
+    number("kAOS", &FilterParams::sharpSigma),
+    number("kAOA", &FilterParams::sharpAmount),
+    number("kAOp", &FilterParams::sharpSaturation),
+    number("kAOL", &FilterParams::darkLevel),
+    number("kAOR", &FilterParams::fractalRadius),
+    number("kAOd", &FilterParams::fineDetail),
     flag("kATI", &FilterParams::addUseInverting),
-    number("kATS", &FilterParams::addSharpSigma, 1, 100),
-    number("kATA", &FilterParams::addSharpAmount, 0, 100),
-    number("kATL", &FilterParams::addDarkLevel, 0, 100),
-    number("kATR", &FilterParams::addFractalRadius, 2, 25),
-    number("kATd", &FilterParams::addFineDetail, 0, 100),
-    number("kABr", &FilterParams::brightness, -100, 100),
-    number("kACn", &FilterParams::contrast, -100, 100),
-    number("kASt", &FilterParams::saturation, -100, 100),
-    number("kACz", &FilterParams::colorizeAmount, 1, 100),
+    number("kATS", &FilterParams::addSharpSigma),
+    number("kATA", &FilterParams::addSharpAmount),
+    number("kATL", &FilterParams::addDarkLevel),
+    number("kATR", &FilterParams::addFractalRadius),
+    number("kATd", &FilterParams::addFineDetail),
+    number("kABr", &FilterParams::brightness),
+    number("kACn", &FilterParams::contrast),
+    number("kASt", &FilterParams::saturation),
+    number("kACz", &FilterParams::colorizeAmount),
     {optionCode("kACv"), Kind::Colour, nullptr, nullptr, 0, 0},
     flag("kACi", &FilterParams::colorize),
-    number("kAWS", &FilterParams::hueShiftLight, -180, 180),
-    number("kABS", &FilterParams::hueShiftDark, -180, 180),
-    number("kASH", &FilterParams::hueShiftTotal, -180, 180),
-    number("kANA", &FilterParams::noiseAmount, 0, 100),
-    number("kANS", &FilterParams::noiseSmooth, 0, 100),
+    number("kAWS", &FilterParams::hueShiftLight),
+    number("kABS", &FilterParams::hueShiftDark),
+    number("kASH", &FilterParams::hueShiftTotal),
+    number("kANA", &FilterParams::noiseAmount),
+    number("kANS", &FilterParams::noiseSmooth),
+    // The preset filler keeps its own, narrower angle range.
     number("kANG", &FilterParams::noiseAngle, -90, 90),
-    number("kADR", &FilterParams::deformRefraction, 0, 100),
-    number("kADW", &FilterParams::deformWavelen, 5, 100),
-    number("kADS", &FilterParams::deformSeed, 0, 9999),
+    number("kADR", &FilterParams::deformRefraction),
+    number("kADW", &FilterParams::deformWavelen),
+    number("kADS", &FilterParams::deformSeed),
 };
 
 } // namespace
