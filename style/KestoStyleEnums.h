@@ -12,92 +12,82 @@ namespace Kesto::Style {
 // values are 0xF0000000. Adding to the right base is what keeps the numbers right.
 
 namespace CustomMetric {
-enum : int {
-    Metric1 = QStyle::PM_CustomBase + 1,
-    Metric2 = QStyle::PM_CustomBase + 2,
-    Metric3 = QStyle::PM_CustomBase + 3,
-    // +4 to +7 read the flag of a FlagComplexOption: +4 and +6 the flag, +5 and +7 its inverse.
-    FlagOn1 = QStyle::PM_CustomBase + 4,
-    FlagOff1 = QStyle::PM_CustomBase + 5,
-    FlagOn2 = QStyle::PM_CustomBase + 6,
-    FlagOff2 = QStyle::PM_CustomBase + 7,
-    Metric8 = QStyle::PM_CustomBase + 8,
-    Metric9 = QStyle::PM_CustomBase + 9,
-    Metric10 = QStyle::PM_CustomBase + 10,
-    Metric11 = QStyle::PM_CustomBase + 11,
-    Metric12 = QStyle::PM_CustomBase + 12,
-    Metric13 = QStyle::PM_CustomBase + 13,
-    Metric14 = QStyle::PM_CustomBase + 14,
-    Metric15 = QStyle::PM_CustomBase + 15,
-    Metric16 = QStyle::PM_CustomBase + 16,
-    Metric17 = QStyle::PM_CustomBase + 17,
-    Metric18 = QStyle::PM_CustomBase + 18,
-    Metric19 = QStyle::PM_CustomBase + 19,
-    Metric20 = QStyle::PM_CustomBase + 20,
-    Metric21 = QStyle::PM_CustomBase + 21,
-    // +22 and +23 are +20 and +21 of the same style, scaled once more.
-    Metric22 = QStyle::PM_CustomBase + 22,
-    Metric23 = QStyle::PM_CustomBase + 23,
-    SpinBoxWidth = QStyle::PM_CustomBase + 24,
-    Metric25 = QStyle::PM_CustomBase + 25,
-    Metric26 = QStyle::PM_CustomBase + 26,
-    BusyBlockLength = QStyle::PM_CustomBase + 27,
-    SliderTrackThickness = QStyle::PM_CustomBase + 28,
-};
+inline constexpr QStyle::PixelMetric Metric1 = QStyle::PixelMetric(QStyle::PM_CustomBase + 1);
+inline constexpr QStyle::PixelMetric Metric2 = QStyle::PixelMetric(QStyle::PM_CustomBase + 2);
+inline constexpr QStyle::PixelMetric Metric3 = QStyle::PixelMetric(QStyle::PM_CustomBase + 3);
+// +4 to +7 read the flag of a FlagComplexOption: +4 and +6 the flag, +5 and +7 its inverse.
+inline constexpr QStyle::PixelMetric FlagOn1 = QStyle::PixelMetric(QStyle::PM_CustomBase + 4);
+inline constexpr QStyle::PixelMetric FlagOff1 = QStyle::PixelMetric(QStyle::PM_CustomBase + 5);
+inline constexpr QStyle::PixelMetric FlagOn2 = QStyle::PixelMetric(QStyle::PM_CustomBase + 6);
+inline constexpr QStyle::PixelMetric FlagOff2 = QStyle::PixelMetric(QStyle::PM_CustomBase + 7);
+inline constexpr QStyle::PixelMetric Metric8 = QStyle::PixelMetric(QStyle::PM_CustomBase + 8);
+inline constexpr QStyle::PixelMetric Metric9 = QStyle::PixelMetric(QStyle::PM_CustomBase + 9);
+inline constexpr QStyle::PixelMetric Metric10 = QStyle::PixelMetric(QStyle::PM_CustomBase + 10);
+inline constexpr QStyle::PixelMetric Metric11 = QStyle::PixelMetric(QStyle::PM_CustomBase + 11);
+inline constexpr QStyle::PixelMetric Metric12 = QStyle::PixelMetric(QStyle::PM_CustomBase + 12);
+inline constexpr QStyle::PixelMetric Metric13 = QStyle::PixelMetric(QStyle::PM_CustomBase + 13);
+inline constexpr QStyle::PixelMetric Metric14 = QStyle::PixelMetric(QStyle::PM_CustomBase + 14);
+inline constexpr QStyle::PixelMetric Metric15 = QStyle::PixelMetric(QStyle::PM_CustomBase + 15);
+inline constexpr QStyle::PixelMetric Metric16 = QStyle::PixelMetric(QStyle::PM_CustomBase + 16);
+inline constexpr QStyle::PixelMetric Metric17 = QStyle::PixelMetric(QStyle::PM_CustomBase + 17);
+inline constexpr QStyle::PixelMetric Metric18 = QStyle::PixelMetric(QStyle::PM_CustomBase + 18);
+inline constexpr QStyle::PixelMetric Metric19 = QStyle::PixelMetric(QStyle::PM_CustomBase + 19);
+inline constexpr QStyle::PixelMetric Metric20 = QStyle::PixelMetric(QStyle::PM_CustomBase + 20);
+inline constexpr QStyle::PixelMetric Metric21 = QStyle::PixelMetric(QStyle::PM_CustomBase + 21);
+// +22 and +23 are +20 and +21 of the same style, scaled once more.
+inline constexpr QStyle::PixelMetric Metric22 = QStyle::PixelMetric(QStyle::PM_CustomBase + 22);
+inline constexpr QStyle::PixelMetric Metric23 = QStyle::PixelMetric(QStyle::PM_CustomBase + 23);
+inline constexpr QStyle::PixelMetric SpinBoxWidth = QStyle::PixelMetric(QStyle::PM_CustomBase + 24);
+inline constexpr QStyle::PixelMetric Metric25 = QStyle::PixelMetric(QStyle::PM_CustomBase + 25);
+inline constexpr QStyle::PixelMetric Metric26 = QStyle::PixelMetric(QStyle::PM_CustomBase + 26);
+inline constexpr QStyle::PixelMetric BusyBlockLength = QStyle::PixelMetric(QStyle::PM_CustomBase + 27);
+inline constexpr QStyle::PixelMetric SliderTrackThickness = QStyle::PixelMetric(QStyle::PM_CustomBase + 28);
 } // namespace CustomMetric
 
 // Fixed rectangles of the colour controls (a large and a small colour pair). They ignore
 // the option's rectangle and need a complex option. The Aux rectangles keep an unscaled size.
 namespace CustomElement {
-enum : int {
-    LargeFirstColor = QStyle::SE_CustomBase + 1,
-    LargeSecondColor = QStyle::SE_CustomBase + 2,
-    LargeBlackSquare = QStyle::SE_CustomBase + 3,
-    LargeWhiteSquare = QStyle::SE_CustomBase + 4,
-    LargeAux = QStyle::SE_CustomBase + 5,
-    SmallFirstColor = QStyle::SE_CustomBase + 6,
-    SmallSecondColor = QStyle::SE_CustomBase + 7,
-    SmallBlackSquare = QStyle::SE_CustomBase + 8,
-    SmallWhiteSquare = QStyle::SE_CustomBase + 9,
-    SmallAux = QStyle::SE_CustomBase + 10,
-};
+inline constexpr QStyle::SubElement LargeFirstColor = QStyle::SubElement(QStyle::SE_CustomBase + 1);
+inline constexpr QStyle::SubElement LargeSecondColor = QStyle::SubElement(QStyle::SE_CustomBase + 2);
+inline constexpr QStyle::SubElement LargeBlackSquare = QStyle::SubElement(QStyle::SE_CustomBase + 3);
+inline constexpr QStyle::SubElement LargeWhiteSquare = QStyle::SubElement(QStyle::SE_CustomBase + 4);
+inline constexpr QStyle::SubElement LargeAux = QStyle::SubElement(QStyle::SE_CustomBase + 5);
+inline constexpr QStyle::SubElement SmallFirstColor = QStyle::SubElement(QStyle::SE_CustomBase + 6);
+inline constexpr QStyle::SubElement SmallSecondColor = QStyle::SubElement(QStyle::SE_CustomBase + 7);
+inline constexpr QStyle::SubElement SmallBlackSquare = QStyle::SubElement(QStyle::SE_CustomBase + 8);
+inline constexpr QStyle::SubElement SmallWhiteSquare = QStyle::SubElement(QStyle::SE_CustomBase + 9);
+inline constexpr QStyle::SubElement SmallAux = QStyle::SubElement(QStyle::SE_CustomBase + 10);
 } // namespace CustomElement
 
 namespace CustomPrimitive {
-enum : int {
-    ViewItemBase = QStyle::PE_CustomBase + 1,
-    NewsItemBackground = QStyle::PE_CustomBase + 2,
-    ToolButtonOutline = QStyle::PE_CustomBase + 3,
-    ToolButtonHighlight = QStyle::PE_CustomBase + 4,
-    ToolButtonArrow = QStyle::PE_CustomBase + 5,
-    FloatingDockFrame = QStyle::PE_CustomBase + 6,
-};
+inline constexpr QStyle::PrimitiveElement ViewItemBase = QStyle::PrimitiveElement(QStyle::PE_CustomBase + 1);
+inline constexpr QStyle::PrimitiveElement NewsItemBackground = QStyle::PrimitiveElement(QStyle::PE_CustomBase + 2);
+inline constexpr QStyle::PrimitiveElement ToolButtonOutline = QStyle::PrimitiveElement(QStyle::PE_CustomBase + 3);
+inline constexpr QStyle::PrimitiveElement ToolButtonHighlight = QStyle::PrimitiveElement(QStyle::PE_CustomBase + 4);
+inline constexpr QStyle::PrimitiveElement ToolButtonArrow = QStyle::PrimitiveElement(QStyle::PE_CustomBase + 5);
+inline constexpr QStyle::PrimitiveElement FloatingDockFrame = QStyle::PrimitiveElement(QStyle::PE_CustomBase + 6);
 } // namespace CustomPrimitive
 
 namespace CustomControl {
-enum : int {
-    ToolBarPanel = QStyle::CE_CustomBase + 1,
-    NewsPanel = QStyle::CE_CustomBase + 2,
-    ColorButton = QStyle::CE_CustomBase + 3,
-    HeaderTab = QStyle::CE_CustomBase + 4,
-    ColorBox = QStyle::CE_CustomBase + 5,
-    RoundedOutline = QStyle::CE_CustomBase + 6,
-};
+inline constexpr QStyle::ControlElement ToolBarPanel = QStyle::ControlElement(QStyle::CE_CustomBase + 1);
+inline constexpr QStyle::ControlElement NewsPanel = QStyle::ControlElement(QStyle::CE_CustomBase + 2);
+inline constexpr QStyle::ControlElement ColorButton = QStyle::ControlElement(QStyle::CE_CustomBase + 3);
+inline constexpr QStyle::ControlElement HeaderTab = QStyle::ControlElement(QStyle::CE_CustomBase + 4);
+inline constexpr QStyle::ControlElement ColorBox = QStyle::ControlElement(QStyle::CE_CustomBase + 5);
+inline constexpr QStyle::ControlElement RoundedOutline = QStyle::ControlElement(QStyle::CE_CustomBase + 6);
 } // namespace CustomControl
 
 namespace CustomComplexControl {
-enum : int {
-    Complex1 = QStyle::CC_CustomBase + 1,
-    IconButton = QStyle::CC_CustomBase + 2,
-    DockSeparators = QStyle::CC_CustomBase + 3,
-    DockAreaFrame = QStyle::CC_CustomBase + 4,
-    FloatingDockFrame = QStyle::CC_CustomBase + 5,
-    PanelHeader = QStyle::CC_CustomBase + 6,
-    LargeColorPair = QStyle::CC_CustomBase + 7,
-    SmallColorPair = QStyle::CC_CustomBase + 8,
-    ComponentSlider = QStyle::CC_CustomBase + 9,
-    RangeSlider = QStyle::CC_CustomBase + 10,
-};
+inline constexpr QStyle::ComplexControl Complex1 = QStyle::ComplexControl(QStyle::CC_CustomBase + 1);
+inline constexpr QStyle::ComplexControl IconButton = QStyle::ComplexControl(QStyle::CC_CustomBase + 2);
+inline constexpr QStyle::ComplexControl DockSeparators = QStyle::ComplexControl(QStyle::CC_CustomBase + 3);
+inline constexpr QStyle::ComplexControl DockAreaFrame = QStyle::ComplexControl(QStyle::CC_CustomBase + 4);
+inline constexpr QStyle::ComplexControl FloatingDockFrame = QStyle::ComplexControl(QStyle::CC_CustomBase + 5);
+inline constexpr QStyle::ComplexControl PanelHeader = QStyle::ComplexControl(QStyle::CC_CustomBase + 6);
+inline constexpr QStyle::ComplexControl LargeColorPair = QStyle::ComplexControl(QStyle::CC_CustomBase + 7);
+inline constexpr QStyle::ComplexControl SmallColorPair = QStyle::ComplexControl(QStyle::CC_CustomBase + 8);
+inline constexpr QStyle::ComplexControl ComponentSlider = QStyle::ComplexControl(QStyle::CC_CustomBase + 9);
+inline constexpr QStyle::ComplexControl RangeSlider = QStyle::ComplexControl(QStyle::CC_CustomBase + 10);
 } // namespace CustomComplexControl
 
 } // namespace Kesto::Style
