@@ -414,16 +414,17 @@ QSize KestoStyle::sizeFromContents(ContentsType type, const QStyleOption* option
             return base;
         }
         const QFontMetrics metrics(item->font);
-        if (item->menuItemType == QStyleOptionMenuItem::Separator) {
-            const int height = item->text.isEmpty() ? 2 : metrics.lineSpacing();
-            return QSize(base.width(), height);
-        }
         const int smallIcon = proxy()->pixelMetric(PM_SmallIconSize, option, widget);
-        int height = metrics.height() + sc(6);
-        if (!item->icon.isNull()) {
-            const QSize icon = item->icon.actualSize(QSize(smallIcon, smallIcon), QIcon::Normal,
-                                                     QIcon::Off);
-            height = std::max(height, icon.height() + 2 * sc(2));
+        int height = 0;
+        if (item->menuItemType == QStyleOptionMenuItem::Separator) {
+            height = item->text.isEmpty() ? 2 : metrics.lineSpacing();
+        } else {
+            height = metrics.height() + sc(6);
+            if (!item->icon.isNull()) {
+                const QSize icon = item->icon.actualSize(QSize(smallIcon, smallIcon),
+                                                         QIcon::Normal, QIcon::Off);
+                height = std::max(height, icon.height() + 2 * sc(2));
+            }
         }
         const QString shape = shapeOf(widget);
         const bool iconMenu = shape == QLatin1String("ToolType")

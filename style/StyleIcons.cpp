@@ -276,8 +276,9 @@ bool svgToPixmap(QPixmap& out, const QString& path, const QSize& size, bool /*fl
 {
     const double scale = (size.width() <= 0 || size.height() <= 0) ? currentStyleScale() : 1.0;
     if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        // A missing skin is normal; asking the renderer would log for each one.
         QSvgRenderer renderer;
-        if (!renderer.load(path)) {
+        if (!QFile::exists(path) || !renderer.load(path)) {
             return false;
         }
         out = renderSvgToPixmap(renderer, size, scale);

@@ -747,4 +747,52 @@ TEST_F(KestoGeometry, ItemTextIsDrawnOnePixelHigher)
     EXPECT_EQ(empty, canvas());
 }
 
+// A member of the family that asks for etched disabled text.
+class EtchingStyle : public KestoStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
+                  const QWidget* widget = nullptr,
+                  QStyleHintReturn* returnData = nullptr) const override
+    {
+        return hint == SH_EtchDisabledText ? 1
+                                           : KestoStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+TEST_F(KestoGeometry, DisabledItemTextIsEtchedOnlyForStylesThatAskForIt)
+{
+    const QRect rect(10, 10, 100, 20);
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, QColor(20, 20, 20));
+    palette.setColor(QPalette::Light, QColor(0, 0, 250));
+    const auto drawn = [&](const QStyle& style) {
+        QImage image = canvas();
+        QPainter p(&image);
+        p.setPen(QColor(0, 160, 0));
+        style.drawItemText(&p, rect, Qt::AlignLeft, palette, false, QStringLiteral("Text"));
+        return image;
+    };
+    QImage etched = canvas();
+    {
+        QPainter p(&etched);
+        p.setPen(QColor(0, 0, 250));
+        p.drawText(QRectF(rect.adjusted(0, -1, 0, 0)).translated(1, 1), Qt::AlignLeft,
+                   QStringLiteral("Text"));
+        p.setPen(QColor(0, 160, 0));
+        p.drawText(rect.adjusted(0, -1, 0, 0), Qt::AlignLeft, QStringLiteral("Text"));
+    }
+    EtchingStyle etching;
+    EXPECT_EQ(drawn(etching), etched);
+
+    KestoStyle plain;
+    QImage expected = canvas();
+    {
+        QPainter p(&expected);
+        p.setPen(QColor(0, 160, 0));
+        p.drawText(rect.adjusted(0, -1, 0, 0), Qt::AlignLeft, QStringLiteral("Text"));
+    }
+    EXPECT_EQ(drawn(plain), expected);
+}
+
 } // namespace
