@@ -22,6 +22,7 @@ PACKAGES=(
     libbenchmark-dev
     xvfb
     xauth
+    fonts-roboto-unhinted
 )
 
 missing=()
