@@ -14,6 +14,12 @@
 
 #include <memory>
 
+// The shared GUI bundle belongs to the application object; this program has none.
+static void registerSharedGuiBundle()
+{
+    Q_INIT_RESOURCE(kestolib_gui);
+}
+
 using namespace Kesto::Style;
 
 namespace {
@@ -52,6 +58,7 @@ std::vector<ManifestRow> manifestRows()
             rows.push_back({QStringLiteral(":/Styles/%1/%2").arg(QLatin1String(style), QLatin1String(file))});
         }
     }
+    rows.push_back({QStringLiteral(":/fonts/Roboto-Regular.ttf")});
     return rows;
 }
 
@@ -62,6 +69,7 @@ protected:
     {
         testApplication();
         KestoStyle registersTheResources;
+        registerSharedGuiBundle();
     }
 };
 
@@ -69,6 +77,11 @@ TEST_P(ResourceManifest, OpensAndParses)
 {
     const QString path = GetParam().path;
     QFile file(path);
+    if (path.endsWith(QLatin1String(".ttf"))) {
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(file.read(4), QByteArray("\x00\x01\x00\x00", 4)); // a TrueType font
+        return;
+    }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << path.toStdString();
     QXmlStreamReader reader(&file);
     if (path.endsWith(QLatin1String("Standard.palette"))) {
@@ -84,8 +97,10 @@ TEST_P(ResourceManifest, OpensAndParses)
 
 INSTANTIATE_TEST_SUITE_P(PaletteFiles, ResourceManifest, ::testing::ValuesIn(manifestRows()),
                          [](const auto& info) {
-                             QString name = info.param.path.mid(9);
+                             const QString& path = info.param.path;
+                             QString name = path.mid(path.startsWith(QLatin1String(":/Styles/")) ? 9 : 2);
                              name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('.'), QLatin1Char('_'));
+                             name.replace(QLatin1Char('-'), QLatin1Char('_'));
                              return name.toStdString();
                          });
 
