@@ -16,14 +16,14 @@
 #include <memory>
 #include <set>
 
-using namespace Kesto::GUI;
+namespace Gui = Kesto::GUI;
 
 namespace {
 
 using Buttons = QMessageBox::StandardButtons;
 
 // Every test checks at its end that the box logged no warning.
-class KestoMessageBoxTest : public ::testing::Test
+class KestoMessageBox : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -35,7 +35,7 @@ protected:
     {
         EXPECT_TRUE(capture->problems().isEmpty()) << capture->problems().join(QLatin1Char('\n')).toStdString();
         capture.reset();
-        Detail::setMessageBoxProductForTesting(std::nullopt);
+        Gui::Detail::setMessageBoxProductForTesting(std::nullopt);
     }
 
     std::unique_ptr<QtMessageCapture> capture;
@@ -66,34 +66,34 @@ QPoint dragBy(QWidget* box, const QPoint& from, const QPoint& by)
     return box->pos() - start;
 }
 
-TEST_F(KestoMessageBoxTest, ResultIsTheButtonPressed)
+TEST_F(KestoMessageBox, ResultIsTheButtonPressed)
 {
     struct Row
     {
         const char* name;
         std::function<int()> show;
-        std::function<void(KestoMessageBox*)> act;
+        std::function<void(Gui::KestoMessageBox*)> act;
         int expected;
     };
     const auto critical = [] {
-        return KestoMessageBox::critical(nullptr, QStringLiteral("Title"), QStringLiteral("Text"),
+        return Gui::KestoMessageBox::critical(nullptr, QStringLiteral("Title"), QStringLiteral("Text"),
                                          Buttons(QMessageBox::Ok | QMessageBox::Cancel));
     };
     const auto threeButtons = [] {
-        return KestoMessageBox::information(nullptr, QStringLiteral("Title"), QStringLiteral("Text"),
+        return Gui::KestoMessageBox::information(nullptr, QStringLiteral("Title"), QStringLiteral("Text"),
                                             QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"));
     };
     const auto standard = [](QDialogButtonBox::StandardButton which) {
-        return [which](KestoMessageBox* box) { buttonBoxOf(box)->button(which)->click(); };
+        return [which](Gui::KestoMessageBox* box) { buttonBoxOf(box)->button(which)->click(); };
     };
     const auto labelled = [](const char* text) {
-        return [text](KestoMessageBox* box) { clickButtonLabelled(box, QLatin1String(text)); };
+        return [text](Gui::KestoMessageBox* box) { clickButtonLabelled(box, QLatin1String(text)); };
     };
     const Row rows[] = {
         {"critical Ok", critical, standard(QDialogButtonBox::Ok), 1024},
         {"critical Cancel", critical, standard(QDialogButtonBox::Cancel), 4194304},
         {"critical Escape", critical, pressEscape, 0},
-        {"critical close", critical, [](KestoMessageBox* box) { box->close(); }, 0},
+        {"critical close", critical, [](Gui::KestoMessageBox* box) { box->close(); }, 0},
         {"information A", threeButtons, labelled("A"), -1},
         {"information B", threeButtons, labelled("B"), -2},
         {"information C", threeButtons, labelled("C"), -3},
@@ -106,7 +106,7 @@ TEST_F(KestoMessageBoxTest, ResultIsTheButtonPressed)
     }
 }
 
-TEST_F(KestoMessageBoxTest, InformationShowsItsTextsAsActionButtons)
+TEST_F(KestoMessageBox, InformationShowsItsTextsAsActionButtons)
 {
     struct Row
     {
@@ -123,7 +123,7 @@ TEST_F(KestoMessageBoxTest, InformationShowsItsTextsAsActionButtons)
         QStringList shown;
         bool allAction = true;
         QString title, text;
-        WhenBoxOpens driver([&](KestoMessageBox* box) {
+        WhenBoxOpens driver([&](Gui::KestoMessageBox* box) {
             title = box->windowTitle();
             text = box->findChild<QLabel*>(QStringLiteral("textLabel"))->text();
             for (QPushButton* button : pushButtonsOf(box)) {
@@ -132,7 +132,7 @@ TEST_F(KestoMessageBoxTest, InformationShowsItsTextsAsActionButtons)
             }
             pushButtonsOf(box).first()->click();
         });
-        EXPECT_EQ(KestoMessageBox::information(nullptr, QStringLiteral("The title"), QStringLiteral("The text"),
+        EXPECT_EQ(Gui::KestoMessageBox::information(nullptr, QStringLiteral("The title"), QStringLiteral("The text"),
                                                row.ok, row.second, row.third),
                   -1);
         EXPECT_EQ(shown, row.shown);
@@ -142,21 +142,21 @@ TEST_F(KestoMessageBoxTest, InformationShowsItsTextsAsActionButtons)
     }
 }
 
-TEST_F(KestoMessageBoxTest, CriticalWithoutButtonsClosesOnEscape)
+TEST_F(KestoMessageBox, CriticalWithoutButtonsClosesOnEscape)
 {
     int buttons = -1;
-    WhenBoxOpens driver([&](KestoMessageBox* box) {
+    WhenBoxOpens driver([&](Gui::KestoMessageBox* box) {
         buttons = buttonBoxOf(box)->buttons().size();
         pressEscape(box);
     });
-    EXPECT_EQ(KestoMessageBox::critical(nullptr, QStringLiteral("T"), QStringLiteral("X"), QMessageBox::NoButton), 0);
+    EXPECT_EQ(Gui::KestoMessageBox::critical(nullptr, QStringLiteral("T"), QStringLiteral("X"), QMessageBox::NoButton), 0);
     EXPECT_EQ(buttons, 0);
 }
 
-TEST_F(KestoMessageBoxTest, IconByKind)
+TEST_F(KestoMessageBox, IconByKind)
 {
     for (int kind = 0; kind <= 7; ++kind) {
-        KestoMessageBox box(QMessageBox::Icon(kind), QString(), QString(), QMessageBox::Ok, nullptr);
+        Gui::KestoMessageBox box(QMessageBox::Icon(kind), QString(), QString(), QMessageBox::Ok, nullptr);
         const QPixmap pixmap = box.findChild<QLabel*>(QStringLiteral("iconLabel"))->pixmap(Qt::ReturnByValue);
         EXPECT_EQ(!pixmap.isNull(), kind >= 1 && kind <= 4) << "kind " << kind;
         if (!pixmap.isNull()) {
@@ -166,15 +166,15 @@ TEST_F(KestoMessageBoxTest, IconByKind)
     }
 }
 
-TEST_F(KestoMessageBoxTest, WindowIconHoldsTheRenderedSizes)
+TEST_F(KestoMessageBox, WindowIconHoldsTheRenderedSizes)
 {
-    EXPECT_EQ(Detail::windowIconStem(QStringLiteral("Vyro Video")),
+    EXPECT_EQ(Gui::Detail::windowIconStem(QStringLiteral("Vyro Video")),
               QStringLiteral(":/appicon/Resources/VyroVideo_%1x%1.png"));
     // The window icons stop at 128: there is no 256 file, and the loop ends there.
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/appicon/Resources/VyroVideo_128x128.png")));
     EXPECT_FALSE(QFile::exists(QStringLiteral(":/appicon/Resources/VyroVideo_256x256.png")));
 
-    KestoMessageBox box(QMessageBox::Information, QString(), QString(), QMessageBox::Ok, nullptr);
+    Gui::KestoMessageBox box(QMessageBox::Information, QString(), QString(), QMessageBox::Ok, nullptr);
     QList<QSize> expected;
     for (const int side : {16, 24, 32, 48, 64, 96, 128}) {
         expected.append(QSize(side, side));
@@ -182,23 +182,23 @@ TEST_F(KestoMessageBoxTest, WindowIconHoldsTheRenderedSizes)
     EXPECT_EQ(box.windowIcon().availableSizes(), expected);
 }
 
-TEST_F(KestoMessageBoxTest, WindowIconSizesStopAtTheFirstGap)
+TEST_F(KestoMessageBox, WindowIconSizesStopAtTheFirstGap)
 {
     const QString stem = QStringLiteral("icon_%1x%1.png");
     const std::set<QString> present = {stem.arg(16), stem.arg(24), stem.arg(48)};
     const auto exists = [&](const QString& path) { return present.count(path) > 0; };
-    EXPECT_EQ(Detail::windowIconSizes(stem, exists), (QList<int>{16, 24}));
+    EXPECT_EQ(Gui::Detail::windowIconSizes(stem, exists), (QList<int>{16, 24}));
 
-    const QString missing = Detail::windowIconStem(QStringLiteral("No Such Product"));
-    EXPECT_TRUE(Detail::windowIconSizes(missing, [](const QString& p) { return QFile::exists(p); }).isEmpty());
+    const QString missing = Gui::Detail::windowIconStem(QStringLiteral("No Such Product"));
+    EXPECT_TRUE(Gui::Detail::windowIconSizes(missing, [](const QString& p) { return QFile::exists(p); }).isEmpty());
 }
 
-TEST_F(KestoMessageBoxTest, PlainLookKeepsItsParentAndNeverDrags)
+TEST_F(KestoMessageBox, PlainLookKeepsItsParentAndNeverDrags)
 {
-    ASSERT_FALSE(useKestoMessageBox()); // this product shows the plain look
+    ASSERT_FALSE(Gui::useKestoMessageBox()); // this product shows the plain look
     QWidget parent;
     parent.resize(400, 300);
-    KestoMessageBox box(QMessageBox::Information, QStringLiteral("Plain"), QStringLiteral("Plain look"),
+    Gui::KestoMessageBox box(QMessageBox::Information, QStringLiteral("Plain"), QStringLiteral("Plain look"),
                         QMessageBox::Ok, &parent);
     EXPECT_EQ(box.parentWidget(), &parent);
     EXPECT_FALSE(box.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -211,17 +211,17 @@ TEST_F(KestoMessageBoxTest, PlainLookKeepsItsParentAndNeverDrags)
     EXPECT_EQ(dragBy(&box, QPoint(10, 10), QPoint(30, 20)), QPoint(0, 0));
 }
 
-class FramelessLook : public KestoMessageBoxTest
+class KestoMessageBoxFrameless : public KestoMessageBox
 {
 protected:
     void SetUp() override
     {
-        KestoMessageBoxTest::SetUp();
-        Detail::setMessageBoxProductForTesting(15);
+        KestoMessageBox::SetUp();
+        Gui::Detail::setMessageBoxProductForTesting(15);
     }
 };
 
-TEST_F(FramelessLook, GeometryFollowsTheScale)
+TEST_F(KestoMessageBoxFrameless, GeometryFollowsTheScale)
 {
     struct Row
     {
@@ -237,18 +237,18 @@ TEST_F(FramelessLook, GeometryFollowsTheScale)
         {2.0, 54, 12, QRect(24, 11, 32, 32)},
     };
     for (const Row& row : rows) {
-        const Detail::FramelessGeometry g = Detail::framelessGeometry(row.scale);
+        const Gui::Detail::FramelessGeometry g = Gui::Detail::framelessGeometry(row.scale);
         EXPECT_EQ(g.band, row.band) << row.scale;
         EXPECT_EQ(g.radius, row.radius) << row.scale;
         EXPECT_EQ(g.iconRect, row.icon) << row.scale;
     }
 }
 
-TEST_F(FramelessLook, IsAParentlessTranslucentWindowOnTop)
+TEST_F(KestoMessageBoxFrameless, IsAParentlessTranslucentWindowOnTop)
 {
-    ASSERT_TRUE(useKestoMessageBox());
+    ASSERT_TRUE(Gui::useKestoMessageBox());
     QWidget parent;
-    KestoMessageBox box(QMessageBox::Information, QStringLiteral("Frameless"), QStringLiteral("Text"),
+    Gui::KestoMessageBox box(QMessageBox::Information, QStringLiteral("Frameless"), QStringLiteral("Text"),
                         QMessageBox::Ok, &parent);
     EXPECT_EQ(box.parentWidget(), nullptr);
     EXPECT_TRUE(box.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -256,14 +256,14 @@ TEST_F(FramelessLook, IsAParentlessTranslucentWindowOnTop)
     EXPECT_TRUE(box.testAttribute(Qt::WA_TranslucentBackground));
 }
 
-TEST_F(FramelessLook, PaintsTheBandTheSeparatorAndTheBody)
+TEST_F(KestoMessageBoxFrameless, PaintsTheBandTheSeparatorAndTheBody)
 {
     // The offscreen screen caps applyStyle at 1.0, so the scale is set directly.
     QApplication::setStyle(Kesto::Style::createStyle(QStringLiteral("KestoStyle")));
     Kesto::Style::KestoStyleTestAccess::setStyleScale(1.5);
     Kesto::Style::ModernDarkShadow ownStyle;
 
-    KestoMessageBox box(QMessageBox::Information, QString(), QStringLiteral("Frameless look at 1.5"),
+    Gui::KestoMessageBox box(QMessageBox::Information, QString(), QStringLiteral("Frameless look at 1.5"),
                         QMessageBox::Ok, nullptr);
     box.setStyle(&ownStyle);
     box.resize(320, 180);
@@ -282,9 +282,9 @@ TEST_F(FramelessLook, PaintsTheBandTheSeparatorAndTheBody)
     EXPECT_NEAR(qAlpha(image.pixel(image.width() - 1, image.height() / 2)), 5, 2); // its faint outer line
 }
 
-TEST_F(FramelessLook, DragsByTheTitleBandOnly)
+TEST_F(KestoMessageBoxFrameless, DragsByTheTitleBandOnly)
 {
-    KestoMessageBox box(QMessageBox::Information, QStringLiteral("Drag me"), QStringLiteral("Text"),
+    Gui::KestoMessageBox box(QMessageBox::Information, QStringLiteral("Drag me"), QStringLiteral("Text"),
                         QMessageBox::Ok, nullptr);
     box.resize(320, 180);
     box.move(100, 100);
