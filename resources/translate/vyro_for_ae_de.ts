@@ -75,7 +75,7 @@
     </message>
     <message>
         <source>Additional</source>
-        <translation>Zusätzlich</translation>
+        <translation>Zusatz</translation>
     </message>
     <message>
         <source>Use Inverting</source>

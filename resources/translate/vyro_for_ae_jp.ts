@@ -164,7 +164,7 @@
     </message>
     <message>
         <source>Amount</source>
-        <translation>量</translation>
+        <translation>ノイズ量</translation>
     </message>
     <message>
         <source>Smooth</source>

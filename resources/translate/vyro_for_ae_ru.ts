@@ -43,7 +43,7 @@
     </message>
     <message>
         <source>Base</source>
-        <translation>Основной</translation>
+        <translation>Основные</translation>
     </message>
     <message>
         <source>Use Inverting</source>
@@ -75,7 +75,7 @@
     </message>
     <message>
         <source>Additional</source>
-        <translation>Дополнительный</translation>
+        <translation>Дополнительные</translation>
     </message>
     <message>
         <source>Use Inverting</source>
@@ -188,7 +188,7 @@
     </message>
     <message>
         <source>Random Seed</source>
-        <translation>Случайное зерно</translation>
+        <translation>Начальное число</translation>
     </message>
 </context>
 <context>

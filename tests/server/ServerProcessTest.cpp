@@ -277,7 +277,7 @@ TEST_F(ServedTest, StoredLanguageTranslatesTheDefinitions)
     ASSERT_EQ(nodes.size(), 44u);
     EXPECT_EQ(nodes.at(20).get<std::string>("name"), "Яркость");
     EXPECT_EQ(nodes.at(13).get<std::string>("name"), "Сигма резкости");
-    EXPECT_EQ(nodes.at(43).get<std::string>("caption"), "Случайное зерно");
+    EXPECT_EQ(nodes.at(43).get<std::string>("caption"), "Начальное число");
     quitAndExpectCleanEnd();
 }
 

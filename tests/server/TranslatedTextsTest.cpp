@@ -111,13 +111,13 @@ TEST(TranslatedTextsTest, DefinitionsCarryTheNamesOfTheChosenLanguage)
         {"de", 26, "Stärke"},
         {"de", 35, "Menge"},
         {"de", 41, "Wellenlänge"},
-        {"ru", 2, "Основной"},
-        {"ru", 11, "Дополнительный"},
+        {"ru", 2, "Основные"},
+        {"ru", 11, "Дополнительные"},
         {"ru", 22, "Насыщенность"},
         {"ru", 26, "Сила"},
         {"ru", 27, "Цвет"},
         {"ru", 35, "Количество"},
-        {"ru", 42, "Случайное зерно"},
+        {"ru", 42, "Начальное число"},
         {"jp", 7, "暗部レベル"},
         {"jp", 20, "明るさ"},
         {"jp", 26, "適用量"},
@@ -135,7 +135,7 @@ TEST(TranslatedTextsTest, DefinitionsCarryTheNamesOfTheChosenLanguage)
     };
     const Whole wholes[] = {
         {"de", "Zufallsstartwert", "Benutzerdefiniert"},
-        {"ru", "Случайное зерно", "Пользовательский"},
+        {"ru", "Начальное число", "Пользовательский"},
         {"jp", "ランダムシード", "カスタム"},
         {"en", "Random Seed", "Custom"},
     };
