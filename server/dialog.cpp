@@ -122,7 +122,9 @@ void resetDialogsForTesting()
 void showAboutBox()
 {
     QMessageBox box(QMessageBox::Information, productName(),
-                    productName() + QStringLiteral("\nVersion ") + versionString(),
+                    productName() + QLatin1Char('\n')
+                        + QCoreApplication::translate("AboutBox", "Version %1")
+                              .arg(versionString()),
                     QMessageBox::Ok);
     QTimer shutdownWatch;
     QObject::connect(&shutdownWatch, &QTimer::timeout, &box, [&box] {
