@@ -140,7 +140,9 @@ void showAboutBox()
         }
     });
     GUI::KestoMessageBox::information(nullptr, productName(),
-                                      productName() + QStringLiteral("\nVersion ") + versionString(),
+                                      productName() + QLatin1Char('\n')
+                                          + QCoreApplication::translate("AboutBox", "Version %1")
+                                                .arg(versionString()),
                                       QString(), QString(), QString());
 }
 
