@@ -7,6 +7,7 @@
 #include "VRPC/ParamTree.h"
 #include "framework/Logger.h"
 #include "framework/application.h"
+#include "gui/KestoMessageBox.h"
 #include "server/brokerholder.h"
 #include "server/dialog.h"
 #include "server/dispatcher.h"
@@ -16,7 +17,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QMessageBox>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -202,13 +203,13 @@ TEST(TranslatedTextsTest, AboutBoxSpeaksTheChosenLanguage)
         // Reads the box once it is open, grabs it and closes it.
         QTimer probe;
         QObject::connect(&probe, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* box = qobject_cast<GUI::KestoMessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return;
-            text = box->text();
+            text = box->findChild<QLabel*>(QStringLiteral("textLabel"))->text();
             grabbed = box->grab().save(grabDir.filePath(
                 QStringLiteral("about_%1.png").arg(QString::fromLatin1(c.language))));
-            box->done(QMessageBox::Ok);
+            box->reject();
         });
         probe.start(20);
         showAboutBox();
