@@ -471,7 +471,17 @@ TEST_F(KestoPrimitives, CustomNumbersAreFixed)
 }
 
 // ---------------------------------------------------------------------------------------
-// Missing resources: skins, grips and size grips draw nothing
+// Missing resources
+
+TEST_F(KestoPrimitives, AFolderWithoutSkinsFallsBackToTheKestoStyleSkins)
+{
+    KestoStyle style;
+    style.setProperty("ResourcePath", QStringLiteral(":/none/"));
+    const auto box = optionOf<QStyleOptionButton>(QRect(0, 0, 12, 12), E | O);
+    EXPECT_EQ(drawPrimitive(QStyle::PE_IndicatorCheckBox, box, nullptr, &style),
+              skinAt("skin/checkbox-checked.svg", QPoint(0, 0), QSize(12, 12)));
+    EXPECT_EQ(style.pixelMetric(QStyle::PM_SizeGripSize), 16);
+}
 
 TEST_F(KestoPrimitives, WithoutTheStyleResourcesNothingIsDrawn)
 {
