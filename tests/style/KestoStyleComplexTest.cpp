@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSlider>
@@ -1116,6 +1117,18 @@ TEST_F(KestoComplex, DialogOfComplexControls)
             tools->addWidget(button);
         }
         grid->addWidget(group, 3, 0, 1, 2);
+        auto* menuButton = new QToolButton;
+        menuButton->setText(QStringLiteral("Menu"));
+        menuButton->setPopupMode(QToolButton::MenuButtonPopup);
+        menuButton->setMenu(new QMenu(menuButton));
+        grid->addWidget(menuButton, 4, 0);
+        auto* tabs = new QTabBar;
+        tabs->setUsesScrollButtons(true);
+        for (int i = 0; i < 8; ++i) {
+            tabs->addTab(QStringLiteral("Panel %1").arg(i));
+        }
+        tabs->setFixedWidth(int(180 * scale));
+        grid->addWidget(tabs, 4, 1);
         dialog.resize(dialog.sizeHint());
 
         const QImage image = grab(dialog);
