@@ -13,6 +13,7 @@
 #include "style/UiScale.h"
 #include "style/palette/ExtendedPalette.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -966,6 +967,96 @@ TEST_F(KestoControls, ToolBoxTabIsADoubleLineWithASlope)
     option.direction = Qt::RightToLeft;
     const QImage mirrored = drawControl(QStyle::CE_ToolBoxTabShape, option);
     EXPECT_EQ(mirrored, image.mirrored(true, false));
+}
+
+// ---------------------------------------------------------------------------------------
+// Button labels, combo labels and item views
+
+// Rows of the image that hold at least one pixel of the colour.
+QList<int> rowsWith(const QImage& image, QRgb color)
+{
+    QList<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == color) {
+                rows.append(y);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+TEST_F(KestoControls, WrappingPushButtonBreaksItsLabelIntoLines)
+{
+    const QRgb text = opaque(standard(QPalette::ButtonText));
+    QPushButton button(QStringLiteral("Apply the changes now"));
+    button.resize(90, 44);
+    const QList<int> single = rowsWith(grab(button), text);
+    ASSERT_FALSE(single.isEmpty());
+    EXPECT_LT(single.last() - single.first(), 16);
+
+    button.setProperty("kestoShape", QStringLiteral("PushWrapText"));
+    const QList<int> wrapped = rowsWith(grab(button), text);
+    ASSERT_FALSE(wrapped.isEmpty());
+    // Two lines: the text spans more than one line height and has an empty row between.
+    EXPECT_GT(wrapped.last() - wrapped.first(), 16);
+    EXPECT_LT(wrapped.size(), wrapped.last() - wrapped.first() + 1);
+}
+
+TEST_F(KestoControls, WrappingPushButtonPutsItsIconBeforeTheText)
+{
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    QPushButton button(QIcon(red), QStringLiteral("Go"));
+    button.setProperty("kestoShape", QStringLiteral("PushWrapText"));
+    button.setIconSize(QSize(16, 16));
+    button.resize(100, 30);
+    const QImage image = grab(button);
+    int redLeft = image.width();
+    int textLeft = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == qRgb(255, 0, 0)) {
+                redLeft = std::min(redLeft, x);
+            } else if (image.pixel(x, y) == opaque(standard(QPalette::ButtonText))) {
+                textLeft = std::min(textLeft, x);
+            }
+        }
+    }
+    ASSERT_LT(redLeft, image.width());
+    ASSERT_LT(textLeft, image.width());
+    EXPECT_LT(redLeft + 16, textLeft);
+}
+
+TEST_F(KestoControls, ComboLabelShowsTheCurrentTextInTheEditField)
+{
+    QComboBox combo;
+    combo.addItem(QStringLiteral("Alpha"));
+    combo.resize(120, 19);
+    const QImage image = grab(combo);
+    // The arrow takes the last 19 pixels; the text lies left of it.
+    EXPECT_GT(countColor(image, opaque(standard(QPalette::Text)), 0, 120 - 19), 0);
+}
+
+TEST_F(KestoControls, SelectedItemViewIconsAreNotTinted)
+{
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    auto option = optionOf<QStyleOptionViewItem>(
+        QRect(0, 0, 100, 20), QStyle::State_Enabled | QStyle::State_Selected | QStyle::State_Active);
+    option.features = QStyleOptionViewItem::HasDecoration;
+    option.icon = QIcon(red);
+    option.decorationSize = QSize(16, 16);
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.decorationAlignment = Qt::AlignCenter;
+    option.showDecorationSelected = true;
+    const QRect icon = installed()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, nullptr);
+    ASSERT_TRUE(icon.isValid());
+    const QImage image = drawControl(QStyle::CE_ItemViewItem, option);
+    EXPECT_EQ(image.pixel(icon.center()), qRgb(255, 0, 0));
+    // The row itself is highlighted.
+    EXPECT_EQ(image.pixel(90, 10), opaque(standard(QPalette::Highlight)));
 }
 
 // ---------------------------------------------------------------------------------------
