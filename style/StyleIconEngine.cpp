@@ -4,7 +4,9 @@
 #include "style/UiScale.h"
 
 #include <QApplication>
+#include <QDynamicPropertyChangeEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QVariant>
 
@@ -14,10 +16,49 @@ int StyleIconEngine::loads = 0;
 
 namespace {
 
-QString currentResourcePath()
+// The application style's "ResourcePath", kept up to date without reading the property on
+// every icon use: a dynamic property read costs more than the rest of a pixmap request.
+// The cache is filled when the application style changes and follows the style's
+// property-change events after that.
+class ResourcePathWatch : public QObject
 {
-    const QStyle* style = QApplication::style();
-    return style ? style->property("ResourcePath").toString() : QString();
+public:
+    const QString& path()
+    {
+        QStyle* style = QApplication::style();
+        if (style != watched.data() || !watched) {
+            if (watched) {
+                watched->removeEventFilter(this);
+            }
+            watched = style;
+            current = style ? style->property("ResourcePath").toString() : QString();
+            if (style) {
+                style->installEventFilter(this);
+            }
+        }
+        return current;
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::DynamicPropertyChange && object == watched.data()
+            && static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "ResourcePath") {
+            current = object->property("ResourcePath").toString();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QStyle> watched;
+    QString current;
+};
+
+const QString& currentResourcePath()
+{
+    // Lives as long as the process: it may watch the style until the very end.
+    static ResourcePathWatch* const watch = new ResourcePathWatch;
+    return watch->path();
 }
 
 } // namespace
@@ -34,7 +75,7 @@ StyleIconEngine::StyleIconEngine(const QString& name, const QSize& size)
 
 void StyleIconEngine::refresh()
 {
-    const QString path = currentResourcePath();
+    const QString& path = currentResourcePath();
     const double current = currentStyleScale();
     // Written as a negated equality so that a NaN on either side counts as a change.
     if (path != resourcePath || !(current == scale)) {

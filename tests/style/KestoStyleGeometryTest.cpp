@@ -387,6 +387,31 @@ TEST_F(KestoGeometry, PushButtonMarginsFollowTheShape)
     EXPECT_EQ(sizeOf(QStyle::CT_PushButton, &option, QSize(60, 10), &empty).width(), 80);
 }
 
+TEST_F(KestoGeometry, ShapedToolButtonsAreSizedByTheirIcon)
+{
+    QPixmap pixmap(40, 30);
+    pixmap.fill(Qt::blue);
+    QToolButton button;
+    button.setProperty("kestoShape", QStringLiteral("ToolType"));
+    button.setIcon(QIcon(pixmap));
+    QStyleOptionToolButton option;
+    EXPECT_EQ(sizeOf(QStyle::CT_ToolButton, &option, QSize(5, 5), &button), QSize(40, 30));
+    button.setPopupMode(QToolButton::MenuButtonPopup);
+    EXPECT_EQ(sizeOf(QStyle::CT_ToolButton, &option, QSize(5, 5), &button), QSize(52, 30));
+
+    QToolButton bare;
+    bare.setProperty("kestoShape", QStringLiteral("None"));
+    bare.setIconSize(QSize(17, 19));
+    EXPECT_EQ(sizeOf(QStyle::CT_ToolButton, &option, QSize(5, 5), &bare), QSize(17, 19));
+    bare.setText(QStringLiteral("Text"));
+    QCommonStyle common;
+    EXPECT_EQ(sizeOf(QStyle::CT_ToolButton, &option, QSize(5, 5), &bare),
+              common.sizeFromContents(QStyle::CT_ToolButton, &option, QSize(5, 5), &bare));
+    button.setProperty("kestoShape", QStringLiteral("TopBar"));
+    EXPECT_EQ(sizeOf(QStyle::CT_ToolButton, &option, QSize(5, 5), &button),
+              common.sizeFromContents(QStyle::CT_ToolButton, &option, QSize(5, 5), &button));
+}
+
 TEST_F(KestoGeometry, SpinBoxWidthFitsFourDigits)
 {
     QStyleOptionSpinBox spin;

@@ -392,6 +392,36 @@ TEST_F(KestoPrimitives, ToolBarGripShowsTheLightColour)
     EXPECT_EQ(grey(image.pixel(0, 0)), 230); // the background
 }
 
+TEST_F(KestoPrimitives, TriangularTabFramesShowTheirEdgesByShape)
+{
+    auto frame = optionOf<QStyleOptionTabWidgetFrame>(QRect(0, 0, 30, 20));
+    frame.shape = QTabBar::TriangularNorth;
+    QWidget none;
+    none.setProperty("kestoShape", QStringLiteral("BorderNone"));
+    const QImage tabSide = drawPrimitive(QStyle::PE_FrameTabWidget, frame, &none);
+    EXPECT_EQ(grey(tabSide.pixel(5, 0)), 85);
+    EXPECT_EQ(grey(tabSide.pixel(0, 5)), 230);
+    EXPECT_EQ(grey(tabSide.pixel(5, 19)), 230);
+
+    QWidget plain;
+    plain.setContentsMargins(0, 0, 0, 0);
+    frame.shape = QTabBar::TriangularSouth;
+    const QImage outlined = drawPrimitive(QStyle::PE_FrameTabWidget, frame, &plain);
+    EXPECT_EQ(grey(outlined.pixel(0, 5)), 85);
+    EXPECT_EQ(grey(outlined.pixel(5, 18)), 85); // the bottom edge one pixel up
+    EXPECT_EQ(grey(outlined.pixel(5, 19)), 230);
+}
+
+TEST_F(KestoPrimitives, ItemViewRowsFillSelectedAndAlternateRows)
+{
+    auto row = optionOf<QStyleOptionViewItem>(QRect(0, 0, 10, 10), E | QStyle::State_Active);
+    EXPECT_TRUE(untouched(drawPrimitive(QStyle::PE_PanelItemViewRow, row)));
+    row.features = QStyleOptionViewItem::Alternate;
+    EXPECT_EQ(grey(drawPrimitive(QStyle::PE_PanelItemViewRow, row).pixel(5, 5)), 224);
+    row.state |= QStyle::State_Selected;
+    EXPECT_EQ(grey(drawPrimitive(QStyle::PE_PanelItemViewRow, row).pixel(5, 5)), 174);
+}
+
 // ---------------------------------------------------------------------------------------
 // Custom primitives
 
@@ -441,7 +471,17 @@ TEST_F(KestoPrimitives, CustomNumbersAreFixed)
 }
 
 // ---------------------------------------------------------------------------------------
-// Missing resources: skins, grips and size grips draw nothing
+// Missing resources
+
+TEST_F(KestoPrimitives, AFolderWithoutSkinsFallsBackToTheKestoStyleSkins)
+{
+    KestoStyle style;
+    style.setProperty("ResourcePath", QStringLiteral(":/none/"));
+    const auto box = optionOf<QStyleOptionButton>(QRect(0, 0, 12, 12), E | O);
+    EXPECT_EQ(drawPrimitive(QStyle::PE_IndicatorCheckBox, box, nullptr, &style),
+              skinAt("skin/checkbox-checked.svg", QPoint(0, 0), QSize(12, 12)));
+    EXPECT_EQ(style.pixelMetric(QStyle::PM_SizeGripSize), 16);
+}
 
 TEST_F(KestoPrimitives, WithoutTheStyleResourcesNothingIsDrawn)
 {

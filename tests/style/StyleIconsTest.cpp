@@ -339,9 +339,15 @@ TEST(StyleIcons, EngineReloadsOnlyWhenStyleOrScaleChanges)
     EXPECT_EQ(centre(copy, QIcon::Normal, QIcon::Off), kYellow);
     EXPECT_EQ(StyleIconEngineTestAccess::loads(), loads + 1);
 
+    // Redirecting the installed style's folder counts as a change too.
+    QApplication::style()->setProperty("ResourcePath", QStringLiteral(":/Styles/KestoStyle/"));
+    EXPECT_EQ(centre(icon, QIcon::Normal, QIcon::Off), kBlue);
+    EXPECT_EQ(StyleIconEngineTestAccess::loads(), loads + 2);
+
     KestoStyleTestAccess::setStyleScale(2.0);
     EXPECT_EQ(icon.actualSize({64, 64}), QSize(32, 32));
-    EXPECT_EQ(StyleIconEngineTestAccess::loads(), loads + 2);
+    EXPECT_EQ(StyleIconEngineTestAccess::loads(), loads + 3);
+    KestoStyleTestAccess::setStyleScale(1.0);
 }
 
 TEST(StyleIcons, Cursors)
