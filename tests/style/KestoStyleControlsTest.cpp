@@ -1344,6 +1344,22 @@ TEST_F(KestoControls, DialogWithEveryControlGrabs)
         busy->setRange(0, 0);
         layout->addWidget(busy);
 
+        auto* side = new QHBoxLayout;
+        auto* vertical = new QProgressBar;
+        vertical->setOrientation(Qt::Vertical);
+        vertical->setRange(0, 100);
+        vertical->setValue(70);
+        side->addWidget(vertical);
+        for (const auto position : {QTabWidget::West, QTabWidget::East, QTabWidget::South}) {
+            auto* sideTabs = new QTabWidget;
+            sideTabs->setTabShape(QTabWidget::Triangular);
+            sideTabs->setTabPosition(position);
+            sideTabs->addTab(new QLabel(QStringLiteral("Page")), QStringLiteral("One"));
+            sideTabs->addTab(new QLabel(QStringLiteral("Page")), QStringLiteral("Two"));
+            side->addWidget(sideTabs);
+        }
+        layout->addLayout(side);
+
         auto* splitter = new QSplitter;
         auto* table = new QTableWidget(4, 3);
         table->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Kind")});
@@ -1356,7 +1372,7 @@ TEST_F(KestoControls, DialogWithEveryControlGrabs)
         window.setCentralWidget(central);
         window.statusBar()->showMessage(QStringLiteral("Ready"));
         window.statusBar()->setSizeGripEnabled(true);
-        window.resize(int(420 * scale), int(380 * scale));
+        window.resize(int(420 * scale), int(520 * scale));
         window.show();
         QCoreApplication::processEvents();
         KestoStyleTestAccess::setAnimationStep(kesto(), 30);
