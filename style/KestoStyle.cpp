@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QMenuBar>
 #include <QPixmapCache>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -204,10 +205,11 @@ void KestoStyle::timerEvent(QTimerEvent* event)
         animationStep = int(animationStart.elapsed() / 40);
         purgeDeadProgressBars();
         // A copy: an update may run code that shows or hides bars.
-        const QList<QPointer<QProgressBar>> bars = animatedProgressBars;
-        for (const QPointer<QProgressBar>& bar : bars) {
+        const QList<QPointer<QWidget>> bars = animatedProgressBars;
+        for (const QPointer<QWidget>& entry : bars) {
+            const auto* bar = qobject_cast<const QProgressBar*>(entry.data());
             if (bar && bar->minimum() == 0 && bar->maximum() == 0) {
-                bar->update();
+                entry->update();
             }
         }
     }
@@ -219,10 +221,9 @@ void KestoStyle::forgetProgressBar(QObject* object)
     if (animatedProgressBars.isEmpty()) {
         return;
     }
-    // Compared as objects: during Destroy the bar is no longer a QProgressBar.
     animatedProgressBars.erase(std::remove_if(animatedProgressBars.begin(), animatedProgressBars.end(),
-                                              [object](const QPointer<QProgressBar>& bar) {
-                                                  return bar.isNull() || static_cast<QObject*>(bar.data()) == object;
+                                              [object](const QPointer<QWidget>& bar) {
+                                                  return bar.isNull() || bar.data() == object;
                                               }),
                                animatedProgressBars.end());
     stopAnimationWhenIdle();
@@ -230,7 +231,7 @@ void KestoStyle::forgetProgressBar(QObject* object)
 
 void KestoStyle::purgeDeadProgressBars()
 {
-    if (animatedProgressBars.removeAll(QPointer<QProgressBar>()) > 0) {
+    if (animatedProgressBars.removeAll(QPointer<QWidget>()) > 0) {
         stopAnimationWhenIdle();
     }
 }

@@ -4,7 +4,7 @@
 
 #include <QList>
 #include <QPointer>
-#include <QProgressBar>
+#include <QWidget>
 #include <QElapsedTimer>
 
 #include <memory>
@@ -161,8 +161,9 @@ private:
     double styleScale = 1.0;
     // Shown progress bars watched for the busy animation, one entry per Show (duplicates
     // possible). Guarded pointers: a bar restyled or deleted without a Hide must not leave
-    // a dangling entry for the timer.
-    QList<QPointer<QProgressBar>> animatedProgressBars;
+    // a dangling entry for the timer. Held as QWidget because an entry is still compared
+    // while its bar's destructor runs, when the object is no longer a QProgressBar.
+    QList<QPointer<QWidget>> animatedProgressBars;
     int animationTimerId = 0;
     QElapsedTimer animationStart;
     int animationStep = 0;
