@@ -22,6 +22,12 @@
 
 #include <memory>
 
+// The shared GUI bundle belongs to the application object; this program has none.
+static void registerSharedGuiBundle()
+{
+    Q_INIT_RESOURCE(kestolib_gui);
+}
+
 using namespace Kesto::Style;
 
 namespace {
@@ -97,6 +103,7 @@ std::vector<ManifestRow> manifestRows()
         rows.push_back({QStringLiteral(":/Styles/KestoStyle/std/%1-normal.svg").arg(QLatin1String(icon)), {16, 16}});
     }
     rows.push_back({QStringLiteral(":/cursors/slider_cursor.svg"), {36, 12}});
+    rows.push_back({QStringLiteral(":/fonts/Roboto-Regular.ttf"), {}});
     return rows;
 }
 
@@ -108,12 +115,18 @@ protected:
         testApplication();
         registerTestResources();
         KestoStyle registersTheResources;
+        registerSharedGuiBundle();
     }
 };
 
 void checkPalette(const QString& path)
 {
     QFile file(path);
+    if (path.endsWith(QLatin1String(".ttf"))) {
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(file.read(4), QByteArray("\x00\x01\x00\x00", 4)); // a TrueType font
+        return;
+    }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << path.toStdString();
     QXmlStreamReader reader(&file);
     if (path.endsWith(QLatin1String("Standard.palette"))) {
