@@ -691,7 +691,7 @@ TEST_F(KestoComplex, ToolButtonMenuIndicators)
                           &shaped));
 }
 
-TEST_F(KestoComplex, TabBarScrollButtonsNeedTheirWidget)
+TEST_F(KestoComplex, TabBarScrollButtonsGetTheirOwnLook)
 {
     QTabBar bar;
     for (int i = 0; i < 12; ++i) {
