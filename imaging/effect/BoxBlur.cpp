@@ -445,6 +445,12 @@ bool avxKernelsEnabled()
     return hasAvx && !s_forceBaseline.load(std::memory_order_relaxed);
 }
 
+bool avx2KernelsEnabled()
+{
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    return hasAvx2 && avxKernelsEnabled();
+}
+
 void setForceBaselineBoxPasses(bool force)
 {
     s_forceBaseline.store(force);

@@ -169,6 +169,14 @@ PlanarFrameLease::PlanarFrameLease()
     m_frame = new PlanarFrame;
 }
 
+void clearPlanarFramePool()
+{
+    std::vector<std::unique_ptr<PlanarFrame>> dropped;
+    PlanarFramePool &pool = framePool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    dropped.swap(pool.idle);
+}
+
 PlanarFrameLease::~PlanarFrameLease()
 {
     std::unique_ptr<PlanarFrame> frame(m_frame);
@@ -289,14 +297,20 @@ void fineDetailStep(WorkArea &wa, PlanarFrame &frame, float amount)
     }
 }
 
-// One glow pass with its dark level, channel by channel. The plane is swapped with the
-// work area's output buffer rather than copied.
+// One glow pass with its dark level. The three channels share the rotations; each plane
+// is swapped with the work area's buffer that received its glow rather than copied.
 void glowPass(WorkArea &wa, PlanarFrame &frame, bool inverting, float length, float dark)
 {
-    for (std::vector<float> &plane : frame.colour) {
-        MotionBlur(wa, frame.width, frame.height, plane, wa.bufferOut, inverting, length);
-        std::swap(plane, wa.bufferOut);
-        darkLevel(plane.data(), frame.count(), dark, inverting);
+    std::array<std::vector<float> *, 3> outputs {&wa.bufferOut, &wa.bufferIn, &wa.bufferTemp};
+    MotionBlurChannels(wa, frame.width, frame.height,
+                       {&frame.colour[0], &frame.colour[1], &frame.colour[2]}, outputs,
+                       inverting, length);
+    for (std::size_t c = 0; c < 3; ++c) {
+        std::vector<float> &plane = frame.colour[c];
+        std::swap(plane, *outputs[c]);
+        forSampleBlocks(plane.size(), [&](std::size_t begin, std::size_t end) {
+            darkLevel(plane.data() + begin, end - begin, dark, inverting);
+        });
     }
 }
 

@@ -107,6 +107,11 @@ private:
     PlanarFrame *m_frame;
 };
 
+// Frees the idle planar frames, so the next render allocates and faults in its buffers as
+// a fresh process would (benchmarks of the first frame).
+void clearPlanarFramePool();
+
+
 // Runs every step after the import on a frame of at least 10 x 10 whose float colour
 // planes (and alpha, when present) are filled: both passes of sharpen, glow, dark level
 // and fine detail, the tone and 8-bit stage, colorize, saturation, hue shifts,

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include <sys/mman.h>
+
 namespace Kesto {
 
 std::atomic<int> hostKind {0};
@@ -24,6 +26,26 @@ void WorkArea::prepare(Point topLeft, Point bottomRight, const DataStorage::Pixe
     const Size size{int(std::int64_t(bottomRight.x) - topLeft.x), int(std::int64_t(bottomRight.y) - topLeft.y)};
     glowPlane1 = DataStorage::PixelPlane(format, size);
     glowPlane2 = DataStorage::PixelPlane(format, size);
+}
+
+void WorkArea::reserveGlowScratch(std::size_t floats)
+{
+    if (glowScratch.size() < floats)
+        growWarm(glowScratch, floats);
+}
+
+void adviseHugePages(void *data, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHugePage - 1);
+    if (data && end > begin)
+        (void)madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 bool WorkArea::frameFits(int width, int height)
@@ -76,7 +98,8 @@ void poisonBuffers(WorkArea &area)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::memset(area.byteBuffer.data(), 0xCD, area.byteBuffer.size());
     for (std::vector<float> *buffer : {&area.bufferIn, &area.bufferOut, &area.bufferTemp,
-                                       &area.squareA, &area.squareB, &area.squareC})
+                                       &area.squareA, &area.squareB, &area.squareC,
+                                       &area.glowScratch})
         std::fill(buffer->begin(), buffer->end(), nan);
 }
 

@@ -72,10 +72,31 @@ public:
     std::vector<float> squareB;
     std::vector<float> squareC;
 
+    // Scratch of the glow's workers (a few tiles each); grown, never shrunk.
+    std::vector<float> glowScratch;
+    void reserveGlowScratch(std::size_t floats);
+
     // The tone table and the pair it was built for always travel together.
     ToneKey toneKey;
     std::vector<float> toneTable;
 };
+
+// Advises the kernel to back the whole 2 MB pages inside [data, data + bytes) with huge
+// pages; a hint only, ignored where it is not supported.
+void adviseHugePages(void *data, std::size_t bytes);
+
+// Resizes v to n elements (new ones zero). When the storage must grow, the new storage is
+// advised for huge pages before anything touches it, and the resize faults it in here, so
+// the frames that follow pay no page faults in their loops.
+template<class T>
+void growWarm(std::vector<T> &v, std::size_t n)
+{
+    if (n > v.capacity()) {
+        v.reserve(n);
+        adviseHugePages(v.data(), v.capacity() * sizeof(T));
+    }
+    v.resize(n);
+}
 
 // Holds a work area for the whole of one render. Leases are neither copied nor moved:
 // the process-wide area's lock must be released by the thread that took it.
