@@ -131,10 +131,10 @@ void PlanarFrame::resize(int w, int h, bool withAlpha)
     height = h;
     const std::size_t n = count();
     for (std::vector<float> &plane : colour)
-        plane.resize(n);
-    luma.resize(n);
-    bytes.resize(3 * n);
-    alpha.resize(withAlpha ? n : 0);
+        growWarm(plane, n);
+    growWarm(luma, n);
+    growWarm(bytes, 3 * n);
+    growWarm(alpha, withAlpha ? n : 0);
 }
 
 namespace {
@@ -270,7 +270,7 @@ void sharpenStep(WorkArea &wa, PlanarFrame &frame, float radius, float amount, f
     }
     for (int c = 0; c < 3; ++c) {
         std::vector<float> &base = frame.base[std::size_t(c)];
-        base.resize(n);
+        growWarm(base, n);
         if (filtered) {
             guidedPlane(wa, frame, c, boxRadius);
             copyPlane(wa.bufferTemp, base);
@@ -572,7 +572,7 @@ bool FilterCore(const FilterParams &params, const Detail::RectT<int> &rect,
     clampToRanges(clamped);
     WorkAreaLease areaLease = acquireWorkArea();
     WorkArea &wa = *areaLease;
-    wa.sizeFor(width, height);
+    wa.sizeForFrame(width, height);
     PlanarFrameLease frameLease;
     PlanarFrame &frame = *frameLease;
     frame.resize(width, height, dst.hasChannel(kAlphaId));

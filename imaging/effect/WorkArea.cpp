@@ -72,6 +72,20 @@ bool WorkArea::sizeFor(int width, int height)
     return true;
 }
 
+bool WorkArea::sizeForFrame(int width, int height)
+{
+    if (!frameFits(width, height))
+        return false;
+    const std::size_t n = std::size_t(width) * std::size_t(height);
+    growWarm(byteBuffer, n);
+    for (std::vector<float> *buffer : {&bufferIn, &bufferOut, &bufferTemp})
+        growWarm(*buffer, n);
+    for (std::vector<float> *square : {&squareA, &squareB, &squareC})
+        if (square->size() < n)
+            growWarm(*square, n);
+    return true;
+}
+
 namespace {
 
 // Never destroyed: a lease may still be out while static destructors run.

@@ -57,6 +57,14 @@ public:
     // never given back. Returns false, touching nothing, for a frame that does not fit.
     bool sizeFor(int width, int height);
 
+    // Sizes the buffers for a W x H frame as the effect's steps use them now: byteBuffer to
+    // N bytes, the three float buffers to N floats, and the squares to at least N floats
+    // (the guided filter's images; the glow keeps its tiles in glowScratch, and the grain
+    // step sizes the squares to M x M itself when it runs). Growing storage is advised for
+    // huge pages and faulted in here. Returns false, touching nothing, for a frame that
+    // does not fit.
+    bool sizeForFrame(int width, int height);
+
     Rect rect;
     // Results of the two glow passes.
     DataStorage::PixelPlane glowPlane1;

@@ -282,9 +282,8 @@ TEST_F(MotionBlurTest, ChannelsShareTheRotationsWithoutChangingTheBits)
     }
 }
 
-// The banded glow on threads of our own and Qt's pool: 1, 2, 3 and 8 workers give the same
-// bits, for one channel and for three.
-TEST_F(MotionBlurTest, GlowBandsThreadsGiveTheSameBits)
+// 1, 2, 3 and 8 workers on Qt's pool give the same bits.
+TEST_F(MotionBlurTest, BandedGlowWorkersGiveTheSameBits)
 {
     const int w = 700, h = 300;
     const std::vector<float> r = edgeImage(w, h), g = randomImage(w, h, 9), b = randomImage(w, h, 10);
@@ -356,6 +355,30 @@ void concurrentRenders(int effectThreads)
         for (int i = 0; i < 3; ++i)
             MotionBlur(lease.area(), w, h, in2, o2, true, 5.0f);
     });
+    t1.join();
+    t2.join();
+    EXPECT_EQ(o1, e1);
+    EXPECT_EQ(o2, e2);
+}
+
+// Banded glows of three channels on threads of our own, each with its own work area and
+// all its tiles on its own thread, at once: each gets what it gets alone. Runs under the
+// thread sanitizer, which sees all of this synchronisation.
+TEST_F(MotionBlurTest, GlowBandsOnThreadsOfOurOwn)
+{
+    setEffectThreadCount(1);
+    const int w = 260, h = 150;
+    const std::vector<float> r = edgeImage(w, h), g = randomImage(w, h, 3), b = randomImage(w, h, 4);
+    auto run = [&](bool inverting, float sigma) {
+        WorkArea wa;
+        std::array<std::vector<float>, 3> out;
+        MotionBlurChannels(wa, w, h, {&r, &g, &b}, {&out[0], &out[1], &out[2]}, inverting, sigma);
+        return out;
+    };
+    const auto e1 = run(false, 4.0f), e2 = run(true, 30.0f);
+    std::array<std::vector<float>, 3> o1, o2;
+    std::thread t1([&] { o1 = run(false, 4.0f); });
+    std::thread t2([&] { o2 = run(true, 30.0f); });
     t1.join();
     t2.join();
     EXPECT_EQ(o1, e1);
