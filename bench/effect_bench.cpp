@@ -17,6 +17,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -110,7 +112,24 @@ void BM_Memcpy1080p(benchmark::State &state)
 }
 BENCHMARK(BM_Memcpy1080p)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// A 3840 x 2160 frame with the default record.
+// Peak resident memory of this process so far, in MB (0 where /proc is not there).
+double peakResidentMB()
+{
+    std::FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0.0;
+    char line[256];
+    double kb = 0.0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0)
+            kb = std::atof(line + 6);
+    std::fclose(f);
+    return kb / 1024.0;
+}
+
+// A 3840 x 2160 frame with the default record. VmHWM is the process's peak: run the row
+// alone (--benchmark_filter=4K) to see what a 4K render needs, source and result frames
+// included.
 void BM_RenderDefault4K(benchmark::State &state)
 {
     qInstallMessageHandler(quiet);
@@ -120,6 +139,7 @@ void BM_RenderDefault4K(benchmark::State &state)
     applyFilter(3840, 2160, src.data(), src.rowBytes, out.data(), out.rowBytes, p); // warm
     for (auto _ : state)
         applyFilter(3840, 2160, src.data(), src.rowBytes, out.data(), out.rowBytes, p);
+    state.counters["VmHWM_MB"] = peakResidentMB();
 }
 BENCHMARK(BM_RenderDefault4K)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -132,6 +132,8 @@ void PlanarFrame::resize(int w, int h, bool withAlpha)
     const std::size_t n = count();
     for (std::vector<float> &plane : colour)
         growWarm(plane, n);
+    for (std::vector<float> &plane : base)
+        growWarm(plane, n);
     growWarm(luma, n);
     growWarm(bytes, 3 * n);
     growWarm(alpha, withAlpha ? n : 0);
@@ -226,14 +228,6 @@ void luminanceOf(PlanarFrame &frame)
     });
 }
 
-// The guided filter of colour plane c into the work area's bufferTemp, with the guide
-// already prepared.
-void guidedPlane(WorkArea &wa, PlanarFrame &frame, int c, int radius)
-{
-    copyPlane(frame.colour[std::size_t(c)], wa.bufferTemp);
-    guidedFilterChannel(wa, frame.width, frame.height, radius);
-}
-
 void unsharp(std::vector<float> &plane, const float *base, float amount)
 {
     forSampleBlocks(plane.size(), [&](std::size_t begin, std::size_t end) {
@@ -241,42 +235,33 @@ void unsharp(std::vector<float> &plane, const float *base, float amount)
     });
 }
 
+// The guided filters of the three colour planes, guided by their luminance, into the base
+// planes.
+void guidedBases(WorkArea &wa, PlanarFrame &frame, int radius, float eps)
+{
+    luminanceOf(frame);
+    const float *const src[3] = {frame.colour[0].data(), frame.colour[1].data(),
+                                 frame.colour[2].data()};
+    float *const out[3] = {frame.base[0].data(), frame.base[1].data(), frame.base[2].data()};
+    guidedFilterBands(wa, frame.width, frame.height, frame.luma.data(), src, out, 3, radius, eps);
+}
+
 // Sharpen in place: an unsharp mask over a guided-filter base (the plane itself for
-// radii below 0.1), with the colour boost when boost is not 0. A channel's base depends
-// only on the luminance guide and that channel, so without the boost each channel is
-// sharpened as soon as its base is known.
+// radii below 0.1), with the colour boost when boost is not 0.
 void sharpenStep(WorkArea &wa, PlanarFrame &frame, float radius, float amount, float boost)
 {
     const std::size_t n = frame.count();
     const bool filtered = radius >= 0.1f;
-    int boxRadius = 0;
     if (filtered) {
-        luminanceOf(frame);
-        boxRadius = sharpenBoxRadius(radius);
-        guidedFilterPrepare(wa, frame.width, frame.height, frame.luma.data(), boxRadius,
-                            radius * radius);
+        guidedBases(wa, frame, sharpenBoxRadius(radius), radius * radius);
+    } else {
+        for (int c = 0; c < 3; ++c)
+            copyPlane(frame.colour[std::size_t(c)], frame.base[std::size_t(c)]);
     }
     if (boost == 0.0f) {
-        for (int c = 0; c < 3; ++c) {
-            std::vector<float> &plane = frame.colour[std::size_t(c)];
-            if (filtered) {
-                guidedPlane(wa, frame, c, boxRadius);
-                unsharp(plane, wa.bufferTemp.data(), amount);
-            } else {
-                unsharp(plane, plane.data(), amount);
-            }
-        }
+        for (std::size_t c = 0; c < 3; ++c)
+            unsharp(frame.colour[c], frame.base[c].data(), amount);
         return;
-    }
-    for (int c = 0; c < 3; ++c) {
-        std::vector<float> &base = frame.base[std::size_t(c)];
-        growWarm(base, n);
-        if (filtered) {
-            guidedPlane(wa, frame, c, boxRadius);
-            copyPlane(wa.bufferTemp, base);
-        } else {
-            copyPlane(frame.colour[std::size_t(c)], base);
-        }
     }
     forSampleBlocks(n, [&](std::size_t begin, std::size_t end) {
         sharpenColourSpan(frame.colour[0].data() + begin, frame.colour[1].data() + begin,
@@ -289,19 +274,17 @@ void sharpenStep(WorkArea &wa, PlanarFrame &frame, float radius, float amount, f
 void fineDetailStep(WorkArea &wa, PlanarFrame &frame, float amount)
 {
     constexpr int kRadius = 3;
-    luminanceOf(frame);
-    guidedFilterPrepare(wa, frame.width, frame.height, frame.luma.data(), kRadius, 0.01f);
-    for (int c = 0; c < 3; ++c) {
-        guidedPlane(wa, frame, c, kRadius);
-        unsharp(frame.colour[std::size_t(c)], wa.bufferTemp.data(), amount);
-    }
+    guidedBases(wa, frame, kRadius, 0.01f);
+    for (std::size_t c = 0; c < 3; ++c)
+        unsharp(frame.colour[c], frame.base[c].data(), amount);
 }
 
 // One glow pass with its dark level. The three channels share the rotations; each plane
-// is swapped with the work area's buffer that received its glow rather than copied.
+// is swapped with the base plane that received its glow rather than copied (the bases are
+// free between the sharpen and fine-detail steps).
 void glowPass(WorkArea &wa, PlanarFrame &frame, bool inverting, float length, float dark)
 {
-    std::array<std::vector<float> *, 3> outputs {&wa.bufferOut, &wa.bufferIn, &wa.bufferTemp};
+    std::array<std::vector<float> *, 3> outputs {&frame.base[0], &frame.base[1], &frame.base[2]};
     MotionBlurChannels(wa, frame.width, frame.height,
                        {&frame.colour[0], &frame.colour[1], &frame.colour[2]}, outputs,
                        inverting, length);

@@ -78,7 +78,7 @@ struct PlanarFrame
     int width = 0;
     int height = 0;
     std::array<std::vector<float>, 3> colour; // red, green, blue in [0, 1]
-    std::array<std::vector<float>, 3> base; // sharpen bases
+    std::array<std::vector<float>, 3> base; // guided-filter bases, then the glow outputs
     std::vector<float> luma;
     std::vector<std::uint8_t> bytes; // 3 x N: red, green, blue
     std::vector<std::uint8_t> snapshot; // 3 x N: the deformation's source

@@ -577,8 +577,8 @@ void glowBands(WorkArea &wa, int width, int height, const float *const *inputs,
 
     const int threads = effectThreadCount();
     const int workers = threads >= 2 ? std::min(threads, p.tiles) : 1;
-    wa.reserveGlowScratch(std::size_t(workers) * p.perWorker);
-    float *scratch = wa.glowScratch.data();
+    wa.reserveBandScratch(std::size_t(workers) * p.perWorker);
+    float *scratch = wa.bandScratch.data();
 
     const float fill = inverting ? 1.0f : 0.0f;
     runRangeTasks(height, 16, [&](int y0, int y1) {

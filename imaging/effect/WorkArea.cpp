@@ -28,10 +28,10 @@ void WorkArea::prepare(Point topLeft, Point bottomRight, const DataStorage::Pixe
     glowPlane2 = DataStorage::PixelPlane(format, size);
 }
 
-void WorkArea::reserveGlowScratch(std::size_t floats)
+void WorkArea::reserveBandScratch(std::size_t floats)
 {
-    if (glowScratch.size() < floats)
-        growWarm(glowScratch, floats);
+    if (bandScratch.size() < floats)
+        growWarm(bandScratch, floats);
 }
 
 void adviseHugePages(void *data, std::size_t bytes)
@@ -76,13 +76,7 @@ bool WorkArea::sizeForFrame(int width, int height)
 {
     if (!frameFits(width, height))
         return false;
-    const std::size_t n = std::size_t(width) * std::size_t(height);
-    growWarm(byteBuffer, n);
-    for (std::vector<float> *buffer : {&bufferIn, &bufferOut, &bufferTemp})
-        growWarm(*buffer, n);
-    for (std::vector<float> *square : {&squareA, &squareB, &squareC})
-        if (square->size() < n)
-            growWarm(*square, n);
+    growWarm(byteBuffer, std::size_t(width) * std::size_t(height));
     return true;
 }
 
@@ -113,7 +107,7 @@ void poisonBuffers(WorkArea &area)
     std::memset(area.byteBuffer.data(), 0xCD, area.byteBuffer.size());
     for (std::vector<float> *buffer : {&area.bufferIn, &area.bufferOut, &area.bufferTemp,
                                        &area.squareA, &area.squareB, &area.squareC,
-                                       &area.glowScratch})
+                                       &area.bandScratch})
         std::fill(buffer->begin(), buffer->end(), nan);
 }
 

@@ -57,12 +57,12 @@ public:
     // never given back. Returns false, touching nothing, for a frame that does not fit.
     bool sizeFor(int width, int height);
 
-    // Sizes the buffers for a W x H frame as the effect's steps use them now: byteBuffer to
-    // N bytes, the three float buffers to N floats, and the squares to at least N floats
-    // (the guided filter's images; the glow keeps its tiles in glowScratch, and the grain
-    // step sizes the squares to M x M itself when it runs). Growing storage is advised for
-    // huge pages and faulted in here. Returns false, touching nothing, for a frame that
-    // does not fit.
+    // Sizes the buffers for a W x H frame as the effect's pipeline uses them: byteBuffer to
+    // N bytes. The pipeline keeps its planes in its planar frame and its bands and tiles in
+    // bandScratch; the float buffers and the squares are sized by the steps that still use
+    // them (sizeFor, from the grain step; the plane-level guided filter). Growing storage is
+    // advised for huge pages and faulted in here. Returns false, touching nothing, for a
+    // frame that does not fit.
     bool sizeForFrame(int width, int height);
 
     Rect rect;
@@ -80,9 +80,10 @@ public:
     std::vector<float> squareB;
     std::vector<float> squareC;
 
-    // Scratch of the glow's workers (a few tiles each); grown, never shrunk.
-    std::vector<float> glowScratch;
-    void reserveGlowScratch(std::size_t floats);
+    // Scratch of the banded steps' workers (the glow's tiles, the guided filter's bands);
+    // grown, never shrunk.
+    std::vector<float> bandScratch;
+    void reserveBandScratch(std::size_t floats);
 
     // The tone table and the pair it was built for always travel together.
     ToneKey toneKey;

@@ -260,3 +260,62 @@ TEST(SharpenArithmeticTest, LuminanceAndUnsharpMask)
     EXPECT_EQ(v[2], 1.0f);
     EXPECT_EQ(v[3], 0.4f);
 }
+
+// Three channels band by band against the whole-frame filter of each: heights just below,
+// at and above one band and several bands, radii up to beyond the frame. Thread counts 1,
+// 2, 3 and 8 give the same bits.
+TEST(GuidedFilterTest, BandsAgreeWithTheWholeFrame)
+{
+    ThreadCountGuard guard;
+    const int band = detail::guidedBandRows(1);
+    const int w = 97;
+    for (int h : {10, band - 1, band, band + 1, 3 * band + 5}) {
+        const std::vector<float> guide = edgeImage(w, h, 3);
+        const std::vector<std::vector<float>> src
+            = {randomImage(w, h, 31), edgeImage(w, h, 1), std::vector<float>(std::size_t(w) * h, 0.4f)};
+        for (int n : {1, 3, 40, 500}) {
+            SCOPED_TRACE(testing::Message() << "h " << h << " n " << n);
+            std::vector<float> first[3];
+            for (int t : {1, 2, 3, 8}) {
+                setEffectThreadCount(t);
+                WorkArea wa;
+                std::vector<float> out[3];
+                float *outs[3];
+                const float *ins[3];
+                for (int c = 0; c < 3; ++c) {
+                    out[c].assign(src[std::size_t(c)].size(), -1.0f);
+                    outs[c] = out[c].data();
+                    ins[c] = src[std::size_t(c)].data();
+                }
+                guidedFilterBands(wa, w, h, guide.data(), ins, outs, 3, n, 0.01f);
+                if (t == 1) {
+                    for (int c = 0; c < 3; ++c) {
+                        EXPECT_LT(maxAbsDiff(out[c], filtered(guide, src[std::size_t(c)], w, h, n,
+                                                               0.01f)),
+                                  1e-5f)
+                            << c;
+                        first[c] = out[c];
+                    }
+                    continue;
+                }
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_EQ(out[c], first[c]) << t << " threads, channel " << c;
+            }
+        }
+    }
+}
+
+// A flat image guided by itself stays exactly flat through every band.
+TEST(GuidedFilterTest, FlatImageStaysFlatThroughTheBands)
+{
+    const int w = 61, h = 3 * detail::guidedBandRows(3) + 7;
+    const std::vector<float> flat(std::size_t(w) * h, 0.3f);
+    for (int n : {1, 3, 200}) {
+        WorkArea wa;
+        std::vector<float> out(flat.size(), -1.0f);
+        const float *in = flat.data();
+        float *o = out.data();
+        guidedFilterBands(wa, w, h, flat.data(), &in, &o, 1, n, 0.01f);
+        EXPECT_EQ(out, flat) << n;
+    }
+}
