@@ -93,7 +93,7 @@ namespace detail {
 // Rows per block and columns per strip of the guided filter's parallel box means.
 constexpr int kGuidedBlockRows = 64;
 // Rows of a band of guidedFilterBands: at least kGuidedBandRows and four radii.
-constexpr int kGuidedBandRows = 128;
+constexpr int kGuidedBandRows = 64;
 int guidedBandRows(int radius);
 } // namespace detail
 
