@@ -8,6 +8,7 @@
 #include "imaging/effect/EffectThreads.h"
 #include "imaging/effect/Grain.h"
 #include "imaging/effect/MotionBlur.h"
+#include "imaging/effect/RangeTasks.h"
 #include "imaging/effect/Sharpen.h"
 #include "imaging/effect/WorkArea.h"
 
@@ -196,20 +197,13 @@ constexpr std::size_t kToneTableSize = 257;
 // depends on the thread count (the stages are per sample anyway).
 constexpr std::size_t kSampleBlock = 1 << 16;
 
-// Runs body(begin, end) over [0, count) in blocks, on Qt's global pool when the effect has
-// more than one thread.
+// Runs body(begin, end) over [0, count) in blocks, split over the effect's threads.
 void forSampleBlocks(std::size_t count, const std::function<void(std::size_t, std::size_t)> &body)
 {
     const std::size_t blocks = (count + kSampleBlock - 1) / kSampleBlock;
-    if (effectThreadCount() < 2 || blocks < 2) {
-        body(0, count);
-        return;
-    }
-    std::vector<std::size_t> starts(blocks);
-    for (std::size_t b = 0; b < blocks; ++b)
-        starts[b] = b * kSampleBlock;
-    QtConcurrent::blockingMap(
-        starts, [&](std::size_t begin) { body(begin, std::min(count, begin + kSampleBlock)); });
+    runRangeTasks(int(blocks), 1, [&](int b0, int b1) {
+        body(std::size_t(b0) * kSampleBlock, std::min(count, std::size_t(b1) * kSampleBlock));
+    });
 }
 
 void copyPlane(const std::vector<float> &from, std::vector<float> &to)
