@@ -1,5 +1,7 @@
 #include "imaging/effect/BoxBlur.h"
 
+#include "imaging/datastorage/CpuFeatures.h"
+
 #include "imaging/effect/RangeTasks.h"
 
 
@@ -403,14 +405,12 @@ void boxGauss2D(const float *src, float *dst, float *temp, int width, int height
 namespace detail {
 bool avxKernelsEnabled()
 {
-    static const bool hasAvx = __builtin_cpu_supports("avx");
-    return hasAvx && !s_forceBaseline.load(std::memory_order_relaxed);
+    return DataStorage::cpuFeatures().avx && !s_forceBaseline.load(std::memory_order_relaxed);
 }
 
 bool avx2KernelsEnabled()
 {
-    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    return hasAvx2 && avxKernelsEnabled();
+    return DataStorage::cpuFeatures().avx2 && avxKernelsEnabled();
 }
 
 void setForceBaselineBoxPasses(bool force)
