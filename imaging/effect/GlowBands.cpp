@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace Kesto {
@@ -91,22 +92,25 @@ void rotateInScalar(const Geometry &g, const float *const *in, int r0, int r1, i
     }
 }
 
-// Eight bilinear neighbour pairs of one row by four-lane 64-bit gathers, half the loads of
-// eight-lane float gathers: lane k reads the floats at start[k] and start[k] + 1, and takes
+// Eight bilinear neighbour pairs of one row, one 64-bit load per pair: half the loads of
+// two float loads per lane (hardware gathers measured no faster than these loads on the
+// processors we render on). Lane k reads the floats at start[k] and start[k] + 1, and takes
 // `first` from column a[k] and `second` from column b[k], both start[k] or start[k] + 1
 // (the clamps at the borders make them equal).
-__attribute__((target("avx2"), always_inline)) inline void gatherPairs(const float *base,
+__attribute__((target("avx2"), always_inline)) inline void loadPairs(const float *base,
                                                                       __m256i start, __m256i a,
                                                                       __m256i b, __m256 &first,
                                                                       __m256 &second)
 {
-    const double *d = reinterpret_cast<const double *>(base);
-    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    const __m256d none = _mm256_setzero_pd();
-    const __m256 g0 = _mm256_castpd_ps(
-        _mm256_mask_i32gather_pd(none, d, _mm256_castsi256_si128(start), all, 4));
-    const __m256 g1 = _mm256_castpd_ps(
-        _mm256_mask_i32gather_pd(none, d, _mm256_extracti128_si256(start, 1), all, 4));
+    alignas(32) int idx[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(idx), start);
+    auto pair = [&](int k) {
+        double v;
+        std::memcpy(&v, base + idx[k], sizeof v);
+        return v;
+    };
+    const __m256 g0 = _mm256_castpd_ps(_mm256_setr_pd(pair(0), pair(1), pair(2), pair(3)));
+    const __m256 g1 = _mm256_castpd_ps(_mm256_setr_pd(pair(4), pair(5), pair(6), pair(7)));
     const __m256 left = _mm256_castpd_ps(_mm256_permute4x64_pd(
         _mm256_castps_pd(_mm256_shuffle_ps(g0, g1, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0)));
     const __m256 right = _mm256_castpd_ps(_mm256_permute4x64_pd(
@@ -174,8 +178,8 @@ __attribute__((target("avx2"))) void rotateInAvx2(const Geometry &g, const float
             const __m256i a1 = _mm256_add_epi32(y1, x0), b1 = _mm256_add_epi32(y1, x1);
             for (int k = 0; k < out.channels; ++k) {
                 __m256 p00, p01, p10, p11;
-                gatherPairs(in[k], start0, a0, b0, p00, p01);
-                gatherPairs(in[k], start1, a1, b1, p10, p11);
+                loadPairs(in[k], start0, a0, b0, p00, p01);
+                loadPairs(in[k], start1, a1, b1, p10, p11);
                 const __m256 top = _mm256_add_ps(_mm256_mul_ps(gx, p00), _mm256_mul_ps(fx, p01));
                 const __m256 bottom
                     = _mm256_add_ps(_mm256_mul_ps(gx, p10), _mm256_mul_ps(fx, p11));
@@ -330,8 +334,8 @@ __attribute__((target("avx2"))) void rotateBackAvx2(const Geometry &g, const Bac
             const std::size_t o = std::size_t(y) * std::size_t(g.W) + std::size_t(x);
             for (int k = 0; k < t.blurs.channels; ++k) {
                 __m256 b00, b10, b01, b11;
-                gatherPairs(t.blurs.data[k], startA, a0, b0, b00, b10);
-                gatherPairs(t.blurs.data[k], startB, a1, b1, b01, b11);
+                loadPairs(t.blurs.data[k], startA, a0, b0, b00, b10);
+                loadPairs(t.blurs.data[k], startB, a1, b1, b01, b11);
                 const __m256 value = _mm256_add_ps(
                     _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w00, b00), _mm256_mul_ps(w10, b10)),
                                   _mm256_mul_ps(w01, b01)),
