@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Kesto;
@@ -318,4 +320,32 @@ TEST(GuidedFilterTest, FlatImageStaysFlatThroughTheBands)
         guidedFilterBands(wa, w, h, flat.data(), &in, &o, 1, n, 0.01f);
         EXPECT_EQ(out, flat) << n;
     }
+}
+
+// Banded guided filters on threads of our own, each with its own work area and all its
+// bands on its own thread, at once: each gets what it gets alone. Runs under the thread
+// sanitizer, which sees all of this synchronisation.
+TEST(GuidedFilterTest, BandsOnThreadsOfOurOwn)
+{
+    ThreadCountGuard guard;
+    setEffectThreadCount(1);
+    const int w = 83, h = 3 * detail::guidedBandRows(2) + 11;
+    const std::vector<float> guide = edgeImage(w, h, 2);
+    const std::vector<float> p = randomImage(w, h, 41), q = edgeImage(w, h, 5);
+    auto run = [&](int radius) {
+        WorkArea wa;
+        std::vector<float> a(p.size()), b(q.size());
+        const float *ins[2] = {p.data(), q.data()};
+        float *outs[2] = {a.data(), b.data()};
+        guidedFilterBands(wa, w, h, guide.data(), ins, outs, 2, radius, 0.02f);
+        return std::make_pair(a, b);
+    };
+    const auto e1 = run(2), e2 = run(9);
+    std::pair<std::vector<float>, std::vector<float>> o1, o2;
+    std::thread t1([&] { o1 = run(2); });
+    std::thread t2([&] { o2 = run(9); });
+    t1.join();
+    t2.join();
+    EXPECT_EQ(o1, e1);
+    EXPECT_EQ(o2, e2);
 }
