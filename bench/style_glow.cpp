@@ -75,18 +75,25 @@ void BM_ToolButtonPlain(benchmark::State& state)
 }
 BENCHMARK(BM_ToolButtonPlain);
 
-// Prints the console report and keeps the mean time per iteration of each case, so the
-// run ends with the ratio the glow is judged by.
+// Prints the console report and keeps the time per iteration of each case: the mean
+// aggregate when repetitions report one (with --benchmark_report_aggregates_only only the
+// aggregates arrive), else the average over the runs. The run ends with the ratio the glow
+// is judged by.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                auto& total = times[run.run_name.function_name];
-                total.first += run.real_accumulated_time;
-                total.second += double(run.iterations);
+            const double seconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean") {
+                means[name] = seconds;
+            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                auto& total = runsOf[name];
+                total.first += seconds;
+                total.second += 1.0;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -94,19 +101,28 @@ public:
 
     void printRatio() const
     {
-        const auto hovered = times.find("BM_ToolButtonHovered");
-        const auto plain = times.find("BM_ToolButtonPlain");
-        if (hovered == times.end() || plain == times.end()) {
+        const double hovered = timeOf("BM_ToolButtonHovered");
+        const double plain = timeOf("BM_ToolButtonPlain");
+        if (hovered <= 0 || plain <= 0) {
             return;
         }
-        const double a = hovered->second.first / hovered->second.second;
-        const double b = plain->second.first / plain->second.second;
-        std::printf("hovered / plain = %.2f (%.0f ns / %.0f ns); required <= 15\n", a / b,
-                    a * 1e9, b * 1e9);
+        std::printf("hovered / plain = %.2f (%.0f ns / %.0f ns); required <= 15\n",
+                    hovered / plain, hovered * 1e9, plain * 1e9);
     }
 
 private:
-    std::map<std::string, std::pair<double, double>> times;
+    double timeOf(const std::string& name) const
+    {
+        const auto mean = means.find(name);
+        if (mean != means.end()) {
+            return mean->second;
+        }
+        const auto total = runsOf.find(name);
+        return total == runsOf.end() ? 0.0 : total->second.first / total->second.second;
+    }
+
+    std::map<std::string, double> means;
+    std::map<std::string, std::pair<double, double>> runsOf;
 };
 
 } // namespace
