@@ -9,6 +9,9 @@
 
 #include <memory>
 
+class QStyleOptionSlider;
+class QStyleOptionTab;
+
 namespace Kesto::Style {
 
 class KestoStyleTestAccess;
@@ -36,6 +39,37 @@ public:
 
     QPalette standardPalette() const override;
 
+    // Geometry: metrics, hints, sizes, rectangles and hit tests.
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
+                  const QWidget* widget = nullptr,
+                  QStyleHintReturn* returnData = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option,
+                           const QSize& contentsSize, const QWidget* widget = nullptr) const override;
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                         SubControl subControl, const QWidget* widget = nullptr) const override;
+    SubControl hitTestComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                     const QPoint& position,
+                                     const QWidget* widget = nullptr) const override;
+    int layoutSpacing(QSizePolicy::ControlType control1, QSizePolicy::ControlType control2,
+                      Qt::Orientation orientation, const QStyleOption* option = nullptr,
+                      const QWidget* widget = nullptr) const override;
+    QPixmap standardPixmap(StandardPixmap pixmap, const QStyleOption* option = nullptr,
+                           const QWidget* widget = nullptr) const override;
+    QIcon standardIcon(StandardPixmap pixmap, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
+    QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
+                                const QStyleOption* option) const override;
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette,
+                      bool enabled, const QString& text,
+                      QPalette::ColorRole textRole = QPalette::NoRole) const override;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+
     int styleFamily() const override;
     const ExtendedPalette* extendedPalette() const override;
     QString resourcePath() const override;
@@ -55,7 +89,24 @@ protected:
     // Elapsed time of the busy animation in 40 ms steps, for drawing busy progress bars.
     int busyAnimationStep() const { return animationStep; }
 
+    // The text and icon rectangles of a tab, for horizontal tabs in the tab bar's
+    // coordinates; vertical tabs are laid out unrotated from (0, 0) and the caller rotates.
+    // Either output may be null. An icon rectangle is only written for a tab with an icon.
+    void layoutTab(const QStyleOptionTab* option, const QWidget* widget, QRect* textRect,
+                   QRect* iconRect) const;
+
 private:
+    QRect scrollBarRect(const QStyleOptionSlider* option, SubControl subControl,
+                        const QWidget* widget) const;
+    QRect sliderRect(const QStyleOptionSlider* option, SubControl subControl,
+                     const QWidget* widget) const;
+    void drawArrow(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const;
+    void drawToolBarHandle(const QStyleOption* option, QPainter* painter,
+                           const QWidget* widget) const;
+    void drawPanelButtonTool(const QStyleOption* option, QPainter* painter,
+                             const QWidget* widget) const;
+
     friend class KestoStyleTestAccess;
 
     // Removes every entry of the object (and of deleted bars) from the watched bars.
