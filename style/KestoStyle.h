@@ -9,8 +9,14 @@
 
 #include <memory>
 
+class QStyleOptionButton;
+class QStyleOptionComboBox;
+class QStyleOptionFrame;
+class QStyleOptionMenuItem;
+class QStyleOptionProgressBar;
 class QStyleOptionSlider;
 class QStyleOptionTab;
+class QStyleOptionToolBar;
 
 namespace Kesto::Style {
 
@@ -69,6 +75,8 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
 
     int styleFamily() const override;
     const ExtendedPalette* extendedPalette() const override;
@@ -95,6 +103,12 @@ protected:
     void layoutTab(const QStyleOptionTab* option, const QWidget* widget, QRect* textRect,
                    QRect* iconRect) const;
 
+    // The dotted grip of splitters: the small grip image, recoloured for the palette, repeated
+    // along the strip every image size + 2 pixels (rightwards for Qt::Vertical, downwards for
+    // Qt::Horizontal), as many whole steps as fit.
+    void drawHandleDots(QPainter* painter, const QStyleOption* option, const QRect& strip,
+                        Qt::Orientation orientation, const QWidget* widget) const;
+
 private:
     QRect scrollBarRect(const QStyleOptionSlider* option, SubControl subControl,
                         const QWidget* widget) const;
@@ -106,6 +120,31 @@ private:
                            const QWidget* widget) const;
     void drawPanelButtonTool(const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const;
+
+    // Parts of drawControl.
+    void drawWrappingButtonLabel(const QStyleOptionButton* option, QPainter* painter,
+                                 const QWidget* widget) const;
+    void drawTabShape(const QStyleOptionTab* option, QPainter* painter,
+                      const QWidget* widget) const;
+    void drawTabLabel(const QStyleOptionTab* option, QPainter* painter,
+                      const QWidget* widget) const;
+    void drawProgressContents(const QStyleOptionProgressBar* option, QPainter* painter,
+                              const QWidget* widget) const;
+    void drawProgressLabel(const QStyleOptionProgressBar* option, QPainter* painter) const;
+    void drawMenuItem(const QStyleOptionMenuItem* option, QPainter* painter,
+                      const QWidget* widget) const;
+    void drawScrollBarButton(ControlElement element, const QStyleOptionSlider* option,
+                             QPainter* painter, const QWidget* widget) const;
+    void drawScrollBarSlider(const QStyleOptionSlider* option, QPainter* painter,
+                             const QWidget* widget) const;
+    void drawComboBoxLabel(const QStyleOptionComboBox* option, QPainter* painter,
+                           const QWidget* widget) const;
+    void drawToolBar(const QStyleOptionToolBar* option, QPainter* painter,
+                     const QWidget* widget) const;
+    void drawShapedFrame(const QStyleOptionFrame* option, QPainter* painter,
+                         const QWidget* widget) const;
+    void drawCustomControl(ControlElement element, const QStyleOption* option,
+                           QPainter* painter, const QWidget* widget) const;
 
     friend class KestoStyleTestAccess;
 
