@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QAbstractButton;
 class QStyleOptionButton;
 class QStyleOptionComboBox;
 class QStyleOptionFrame;
@@ -105,6 +106,10 @@ protected:
     // Steps the busy animation of the watched progress bars; every timer event is left
     // ignored.
     void timerEvent(QTimerEvent* event) override;
+
+    // A button with a "kestoIcon" name and no icon gets the named icon; a shaped one also
+    // gets its "kestoIconSize", or the icon's own size when that is not set.
+    static void polishIconButton(QAbstractButton* button);
 
     // Elapsed time of the busy animation in 40 ms steps, for drawing busy progress bars.
     int busyAnimationStep() const { return animationStep; }
