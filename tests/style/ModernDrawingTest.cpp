@@ -130,6 +130,27 @@ QColor at(const QImage& image, int x, int y)
     return QColor::fromRgba(image.pixel(x, y));
 }
 
+// Equal up to the rounding of converting between premultiplied and straight alpha.
+bool sameImage(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    const QImage pa = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage pb = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < pa.height(); ++y) {
+        for (int x = 0; x < pa.width(); ++x) {
+            const QRgb u = pa.pixel(x, y);
+            const QRgb v = pb.pixel(x, y);
+            if (std::abs(qRed(u) - qRed(v)) > 1 || std::abs(qGreen(u) - qGreen(v)) > 1
+                || std::abs(qBlue(u) - qBlue(v)) > 1 || std::abs(qAlpha(u) - qAlpha(v)) > 1) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 QColor greyOf(int v)
 {
     return QColor(v, v, v);
@@ -534,15 +555,17 @@ TEST_F(ModernDrawing, CheckAndRadioSkinsFollowTheState)
             const QByteArray name = QByteArray(kind.name) + variant.suffix + ".svg";
             QPixmap skin;
             ASSERT_TRUE(modern()->skinPixmap(name.constData(), skin)) << name.constData();
-            const QImage expected = skin.toImage().convertToFormat(QImage::Format_ARGB32);
+            const QImage expected = skin.toImage();
             auto option = optionOf<QStyleOptionButton>(skin.size(), kind.state | variant.state);
             QImage drawn(skin.size(), QImage::Format_ARGB32);
             drawn.fill(Qt::transparent);
             {
                 QPainter p(&drawn);
+                // Copied, not blended, so that the comparison is exact at the soft edges.
+                p.setCompositionMode(QPainter::CompositionMode_Source);
                 QApplication::style()->drawPrimitive(kind.element, &option, &p);
             }
-            EXPECT_EQ(drawn, expected) << name.constData();
+            EXPECT_TRUE(sameImage(drawn, expected)) << name.constData();
         }
     }
 }
