@@ -299,6 +299,17 @@ TEST_F(ModernDrawing, ScrollBarSliderIsAPill)
     EXPECT_TRUE(near(at(image, 50, 6), greyOf(122)));
 }
 
+TEST_F(ModernDrawing, ScrollBarWithoutRangeShowsAWholeLengthSlider)
+{
+    const QSize size(200, 12);
+    auto option = sliderOption(size, Qt::Horizontal, 100);
+    option.maximum = 0;
+    option.sliderPosition = option.sliderValue = 0;
+    const QImage image = complex(size, QStyle::CC_ScrollBar, option);
+    EXPECT_TRUE(near(at(image, 100, 6), greyOf(102)));
+    EXPECT_TRUE(near(at(image, 190, 6), greyOf(102)));
+}
+
 TEST_F(ModernDrawing, VerticalPillHonoursTheBorderProperties)
 {
     const QSize size(12, 100);
@@ -651,6 +662,16 @@ TEST_F(ModernDrawing, CustomElementsNeedTheirOwnOptions)
         const QImage none = primitive(size, c.element, plain);
         EXPECT_EQ(at(none, 30, 20), kSentinel) << int(c.element);
     }
+
+    // Elements that need their widget's geometry draw nothing without one.
+    QStyleOptionToolBar toolBar = optionOf<QStyleOptionToolBar>(size);
+    EXPECT_EQ(control(size, CustomControl::ToolBarPanel, toolBar), canvas(size));
+    EXPECT_EQ(control(size, CustomControl::NewsPanel, frame), canvas(size));
+    ComponentSliderOption component;
+    component.rect = QRect(QPoint(0, 0), size);
+    component.brush = QBrush(Qt::red);
+    component.margin = 4;
+    EXPECT_EQ(complex(size, CustomComplexControl::ComponentSlider, component), canvas(size));
 
     auto floating = optionOf<QStyleOptionComplex>(size);
     QImage image = complex(size, CustomComplexControl::FloatingDockFrame, floating);
