@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -887,6 +888,19 @@ TEST_F(ModernDrawing, GrabbedWidgetsPaintCleanly)
     window.show();
     const QImage image = window.grab().toImage();
     saveForViewing(image, "gallery", 2);
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("Open preset"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    QAction* grain = menu.addAction(QStringLiteral("Grain"));
+    grain->setCheckable(true);
+    grain->setChecked(true);
+    menu.addSection(QStringLiteral("Colour"));
+    menu.addMenu(QStringLiteral("Presets"))->addAction(QStringLiteral("Soft"));
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Reset"))->setEnabled(false);
+    menu.setActiveAction(grain);
+    const QImage menuImage = menu.grab().toImage();
+    saveForViewing(menuImage, "menu", 2);
     EXPECT_TRUE(capture.problems().isEmpty()) << capture.problems().join('\n').toStdString();
 }
 
