@@ -591,8 +591,11 @@ void KestoStyle::drawShapedToolButton(const QStyleOptionToolButton* option, QPai
                                       option->palette, enabled, option->text,
                                       QPalette::ButtonText);
             }
-            painter->drawImage(QPoint(r.left() - k, r.top() - k),
-                               textGlow(text, k, option->palette.color(QPalette::BrightText)));
+            QRect area;
+            const QImage glow = textGlow(text, k, option->palette.color(QPalette::BrightText), &area);
+            if (!area.isEmpty()) {
+                painter->drawImage(area.topLeft() + QPoint(r.left() - k, r.top() - k), glow, area);
+            }
         }
     } else if (!option->icon.isNull()) {
         QIcon::Mode mode = QIcon::Normal;

@@ -2,9 +2,7 @@
 
 #include <QColor>
 #include <QImage>
-
-#include <cstdint>
-#include <vector>
+#include <QRect>
 
 namespace Kesto::Style {
 
@@ -16,21 +14,15 @@ namespace Kesto::Style {
 // at k + 1. Text pixels stay transparent.
 //
 // c only matters below (k + 1)^2, and a text pixel that near lies inside the square of
-// radius k around the pixel, so the exact distance over the whole image gives the same
-// picture as a search of that square, at a cost that does not grow with k.
+// radius k around the pixel. So an exact distance transform over the whole image, which
+// costs a few operations per pixel whatever k is, gives the same picture as searching that
+// square around every pixel, which costs (2k + 1)^2.
 
 inline constexpr int kGlowTextAlpha = 20;
 
-// Squared Euclidean distance of every pixel (row by row) to the nearest pixel whose alpha
-// is above alphaThreshold; kNoText where the image has none. Exact, in two separable
-// passes of the lower envelope of parabolas.
-inline constexpr std::int64_t kNoText = INT64_MAX;
-std::vector<std::int64_t> squaredDistanceToText(const QImage& image, int alphaThreshold);
-
-// Alpha of a non-text pixel at squared distance c from the text, for radius k.
-int glowAlpha(std::int64_t c, int k);
-
-// The glow image for `text` (same size, premultiplied ARGB) at radius k in `color`.
-QImage textGlow(const QImage& text, int k, const QColor& color);
+// The glow image for `text` (same size, premultiplied ARGB) at radius k in `color`. When
+// `area` is given it receives the part of the image that can hold glow (the text's bounding
+// box grown by k); the rest is transparent.
+QImage textGlow(const QImage& text, int k, const QColor& color, QRect* area = nullptr);
 
 } // namespace Kesto::Style
