@@ -6,7 +6,19 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+
+// The halo's alpha at squared distance d from the text, radius k, as the look defines it.
+inline int referenceGlowAlpha(std::int64_t d, int k)
+{
+    const double reach = double(k + 1) * double(k + 1);
+    if (d <= 0 || double(d) >= reach) {
+        return 0;
+    }
+    const double x = 1.0 - 2.0 * std::abs(0.5 - std::sqrt(double(d) / reach));
+    return int(std::lround(128.0 * x * x));
+}
 
 // The glow as the look defines it, one pixel at a time: the nearest text pixel (alpha above
 // 20) is searched in the square of radius k around each pixel. Slow and plain; the fast
@@ -44,7 +56,7 @@ inline QImage referenceGlow(const QImage& source, int k, const QColor& color)
                 }
             }
             if (best > 0) {
-                const int alpha = Kesto::Style::glowAlpha(best, k);
+                const int alpha = referenceGlowAlpha(best, k);
                 if (alpha > 0) {
                     out[x] = qPremultiply(qRgba(qRed(base), qGreen(base), qBlue(base), alpha));
                 }
