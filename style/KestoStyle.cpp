@@ -94,7 +94,18 @@ void polishTopBar(QWidget* w, const ExtendedPalette* extended)
     w->setAutoFillBackground(true);
 }
 
-void polishIconButton(QAbstractButton* button)
+} // namespace
+
+KestoStyle::KestoStyle()
+{
+    initKestoStyleResources();
+    setObjectName(QStringLiteral("KestoStyle"));
+    setProperty("ResourcePath", QStringLiteral(":/Styles/KestoStyle/"));
+}
+
+KestoStyle::~KestoStyle() = default;
+
+void KestoStyle::polishIconButton(QAbstractButton* button)
 {
     const QString iconName = button->property("kestoIcon").toString();
     if (iconName.isEmpty()) {
@@ -113,17 +124,6 @@ void polishIconButton(QAbstractButton* button)
         button->setIconSize(size);
     }
 }
-
-} // namespace
-
-KestoStyle::KestoStyle()
-{
-    initKestoStyleResources();
-    setObjectName(QStringLiteral("KestoStyle"));
-    setProperty("ResourcePath", QStringLiteral(":/Styles/KestoStyle/"));
-}
-
-KestoStyle::~KestoStyle() = default;
 
 void KestoStyle::polish(QWidget* widget)
 {

@@ -9,8 +9,15 @@
 
 #include <memory>
 
+class QAbstractButton;
+class QStyleOptionButton;
+class QStyleOptionComboBox;
+class QStyleOptionFrame;
+class QStyleOptionMenuItem;
+class QStyleOptionProgressBar;
 class QStyleOptionSlider;
 class QStyleOptionTab;
+class QStyleOptionToolBar;
 
 namespace Kesto::Style {
 
@@ -69,6 +76,8 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
 
     int styleFamily() const override;
     const ExtendedPalette* extendedPalette() const override;
@@ -86,6 +95,10 @@ protected:
     // ignored.
     void timerEvent(QTimerEvent* event) override;
 
+    // A button with a "kestoIcon" name and no icon gets the named icon; a shaped one also
+    // gets its "kestoIconSize", or the icon's own size when that is not set.
+    static void polishIconButton(QAbstractButton* button);
+
     // Elapsed time of the busy animation in 40 ms steps, for drawing busy progress bars.
     int busyAnimationStep() const { return animationStep; }
 
@@ -94,6 +107,12 @@ protected:
     // Either output may be null. An icon rectangle is only written for a tab with an icon.
     void layoutTab(const QStyleOptionTab* option, const QWidget* widget, QRect* textRect,
                    QRect* iconRect) const;
+
+    // The dotted grip of splitters: the small grip image, recoloured for the palette, repeated
+    // along the strip every image size + 2 pixels (rightwards for Qt::Vertical, downwards for
+    // Qt::Horizontal), as many whole steps as fit.
+    void drawHandleDots(QPainter* painter, const QStyleOption* option, const QRect& strip,
+                        Qt::Orientation orientation, const QWidget* widget) const;
 
 private:
     QRect scrollBarRect(const QStyleOptionSlider* option, SubControl subControl,
@@ -106,6 +125,31 @@ private:
                            const QWidget* widget) const;
     void drawPanelButtonTool(const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const;
+
+    // Parts of drawControl.
+    void drawWrappingButtonLabel(const QStyleOptionButton* option, QPainter* painter,
+                                 const QWidget* widget) const;
+    void drawTabShape(const QStyleOptionTab* option, QPainter* painter,
+                      const QWidget* widget) const;
+    void drawTabLabel(const QStyleOptionTab* option, QPainter* painter,
+                      const QWidget* widget) const;
+    void drawProgressContents(const QStyleOptionProgressBar* option, QPainter* painter,
+                              const QWidget* widget) const;
+    void drawProgressLabel(const QStyleOptionProgressBar* option, QPainter* painter) const;
+    void drawMenuItem(const QStyleOptionMenuItem* option, QPainter* painter,
+                      const QWidget* widget) const;
+    void drawScrollBarButton(ControlElement element, const QStyleOptionSlider* option,
+                             QPainter* painter, const QWidget* widget) const;
+    void drawScrollBarSlider(const QStyleOptionSlider* option, QPainter* painter,
+                             const QWidget* widget) const;
+    void drawComboBoxLabel(const QStyleOptionComboBox* option, QPainter* painter,
+                           const QWidget* widget) const;
+    void drawToolBar(const QStyleOptionToolBar* option, QPainter* painter,
+                     const QWidget* widget) const;
+    void drawShapedFrame(const QStyleOptionFrame* option, QPainter* painter,
+                         const QWidget* widget) const;
+    void drawCustomControl(ControlElement element, const QStyleOption* option,
+                           QPainter* painter, const QWidget* widget) const;
 
     friend class KestoStyleTestAccess;
 

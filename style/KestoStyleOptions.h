@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPen>
 #include <QPolygon>
 #include <QStyleOption>
 
@@ -65,6 +66,108 @@ public:
 
     QColor first;
     QColor second;
+};
+
+// Options of the family's own control elements. Two of them carry the fields of a tool
+// button; they take types of their own rather than a raised tool-button version, since a
+// second raised version would let qstyleoption_cast take one kind for the other.
+
+// The panel behind the family's tool bars, optionally with a grip at its start.
+class ToolBarPanelOption : public QStyleOption
+{
+public:
+    enum StyleOptionType { Type = SO_CustomBase + 1 };
+    enum StyleOptionVersion { Version = 1 };
+
+    ToolBarPanelOption() : QStyleOption(Version, Type) {}
+    ToolBarPanelOption(const ToolBarPanelOption& other) : QStyleOption(Version, Type)
+    {
+        *this = other;
+    }
+    ToolBarPanelOption& operator=(const ToolBarPanelOption&) = default;
+
+    bool hasHandle = false;
+};
+
+// A colour button: a swatch of the colour, or of "no colour", in the button's coordinates.
+class ColorButtonOption : public QStyleOptionToolButton
+{
+public:
+    enum StyleOptionType { Type = SO_ComplexCustomBase + 3 };
+    enum StyleOptionVersion { Version = 1 };
+
+    ColorButtonOption() : QStyleOptionToolButton(Version) { type = Type; }
+    ColorButtonOption(const ColorButtonOption& other) : QStyleOptionToolButton(Version)
+    {
+        *this = other;
+    }
+    ColorButtonOption& operator=(const ColorButtonOption&) = default;
+
+    QRect swatchRect;
+    bool rounded = false;
+    bool hasFocus = false;
+    bool hasColor = false;
+    QColor color;
+    // Drawn over a white line, so a dashed pen shows white gaps.
+    QPen focusPen;
+};
+
+// A tab of a panel header; the tab's text is the tool button's text.
+class HeaderTabOption : public QStyleOptionToolButton
+{
+public:
+    enum StyleOptionType { Type = SO_ComplexCustomBase + 4 };
+    enum StyleOptionVersion { Version = 1 };
+
+    HeaderTabOption() : QStyleOptionToolButton(Version) { type = Type; }
+    HeaderTabOption(const HeaderTabOption& other) : QStyleOptionToolButton(Version)
+    {
+        *this = other;
+    }
+    HeaderTabOption& operator=(const HeaderTabOption&) = default;
+
+    bool selected = false;
+    bool dotted = false;
+    bool enabled = true;
+};
+
+// A box showing a colour, with an optional border, rounded corners, emboss and inner frame.
+class ColorBoxOption : public QStyleOption
+{
+public:
+    enum StyleOptionType { Type = SO_CustomBase + 2 };
+    enum StyleOptionVersion { Version = 1 };
+
+    ColorBoxOption() : QStyleOption(Version, Type) {}
+    ColorBoxOption(const ColorBoxOption& other) : QStyleOption(Version, Type) { *this = other; }
+    ColorBoxOption& operator=(const ColorBoxOption&) = default;
+
+    QColor color;
+    // Off: the colour is shown as the grey of its luminance.
+    bool useColor = true;
+    QColor borderColor;
+    int borderWidth = 0;
+    qreal radius = 0;
+    bool embossed = false;
+    bool innerFrame = false;
+};
+
+// A rounded selection ring inside the option's rectangle.
+class RoundedOutlineOption : public QStyleOption
+{
+public:
+    enum StyleOptionType { Type = SO_CustomBase + 3 };
+    enum StyleOptionVersion { Version = 1 };
+
+    RoundedOutlineOption() : QStyleOption(Version, Type) {}
+    RoundedOutlineOption(const RoundedOutlineOption& other) : QStyleOption(Version, Type)
+    {
+        *this = other;
+    }
+    RoundedOutlineOption& operator=(const RoundedOutlineOption&) = default;
+
+    int penWidth = 1;
+    qreal radius = 0;
 };
 
 } // namespace Kesto::Style

@@ -2,7 +2,6 @@
 
 #include "style/StyleResources.h"
 
-#include <QStyleFactory>
 #include <QVariant>
 
 namespace Kesto::Style {
@@ -28,16 +27,6 @@ MidStyle::MidStyle()
     name(this, "MidStyle");
 }
 
-ModernStyle::ModernStyle()
-{
-    name(this, "ModernStyle");
-}
-
-int ModernStyle::styleFamily() const
-{
-    return 1;
-}
-
 ModernGray::ModernGray()
 {
     name(this, "ModernGray");
@@ -56,28 +45,6 @@ ModernLightShadow::ModernLightShadow()
 ModernMidShadow::ModernMidShadow()
 {
     name(this, "ModernMidShadow");
-}
-
-// The platform default style on this system is Fusion; naming it keeps the look the same
-// whatever platform theme the process happens to find.
-KestoOldStyle::KestoOldStyle()
-    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
-{
-    // A process may build this style before any KestoStyle; it needs the resources too.
-    initKestoStyleResources();
-    setObjectName(QStringLiteral("KestoOldStyle"));
-    setProperty("ResourcePath", QStringLiteral(":/OldStyle/"));
-}
-
-bool KestoOldStyle::skinPixmap(const char* /*name*/, QPixmap& out) const
-{
-    out = QPixmap();
-    return false;
-}
-
-QString KestoOldStyle::resourcePath() const
-{
-    return property("ResourcePath").toString();
 }
 
 } // namespace Kesto::Style

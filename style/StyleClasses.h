@@ -1,8 +1,8 @@
 #pragma once
 
+#include "style/KestoOldStyle.h"
 #include "style/KestoStyle.h"
-
-#include <QProxyStyle>
+#include "style/modern/ModernStyle.h"
 
 namespace Kesto::Style {
 
@@ -23,16 +23,6 @@ class MidStyle : public KestoStyle
 
 public:
     MidStyle();
-};
-
-class ModernStyle : public KestoStyle
-{
-    Q_OBJECT
-
-public:
-    ModernStyle();
-
-    int styleFamily() const override;
 };
 
 class ModernGray : public ModernStyle
@@ -65,17 +55,6 @@ class ModernMidShadow : public ModernDarkShadow
 
 public:
     ModernMidShadow();
-};
-
-// The older look: a proxy over Fusion, outside the KestoStyle family (no palette files,
-// no scale).
-class KestoOldStyle : public QProxyStyle
-{
-public:
-    KestoOldStyle();
-
-    virtual bool skinPixmap(const char* name, QPixmap& out) const;
-    virtual QString resourcePath() const;
 };
 
 } // namespace Kesto::Style

@@ -10,7 +10,7 @@
 namespace Kesto::Style {
 
 // Lets headless tests run the installed style at a scale the offscreen screen would cap,
-// and look at the busy-animation bookkeeping.
+// and look at and set the busy-animation bookkeeping.
 class KestoStyleTestAccess
 {
 public:
@@ -26,6 +26,9 @@ public:
     static int animationTimerId(const KestoStyle* style) { return style->animationTimerId; }
     static int animationStep(const KestoStyle* style) { return style->animationStep; }
     static int watchedBars(const KestoStyle* style) { return style->animatedProgressBars.size(); }
+
+    // The busy animation's step, as its timer would set it.
+    static void setAnimationStep(KestoStyle* style, int step) { style->animationStep = step; }
 
     // One tick of the busy animation, as the timer would deliver it.
     static void tick(KestoStyle* style)
