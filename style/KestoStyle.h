@@ -13,15 +13,23 @@ class QAbstractButton;
 class QStyleOptionButton;
 class QStyleOptionComboBox;
 class QStyleOptionFrame;
+class QStyleOptionGroupBox;
 class QStyleOptionMenuItem;
 class QStyleOptionProgressBar;
 class QStyleOptionSlider;
 class QStyleOptionTab;
 class QStyleOptionToolBar;
+class QStyleOptionToolButton;
+class QToolButton;
 
 namespace Kesto::Style {
 
+class ColorPairOption;
+class ComponentSliderOption;
+class DockSeparatorsOption;
 class KestoStyleTestAccess;
+class PanelHeaderOption;
+class RangeSliderOption;
 
 // The classic style of the family and the base of every named style but KestoOldStyle.
 // Its palettes come from "Standard.palette" and "Extended.palette" in the folder named by
@@ -70,6 +78,10 @@ public:
                        const QWidget* widget = nullptr) const override;
     QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
                                 const QStyleOption* option) const override;
+    // Spin boxes, combo boxes, scroll bars, sliders, tool buttons, group boxes and the
+    // family's own complex controls.
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget = nullptr) const override;
     void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette,
                       bool enabled, const QString& text,
                       QPalette::ColorRole textRole = QPalette::NoRole) const override;
@@ -150,6 +162,26 @@ private:
                          const QWidget* widget) const;
     void drawCustomControl(ControlElement element, const QStyleOption* option,
                            QPainter* painter, const QWidget* widget) const;
+
+    // Parts of drawComplexControl.
+    void drawSlider(const QStyleOptionSlider* option, QPainter* painter,
+                    const QWidget* widget) const;
+    void drawSliderTicks(const QStyleOptionSlider* option, QPainter* painter,
+                         const QWidget* widget, int offset, const QRect& groove) const;
+    void drawTabBarScrollButton(const QStyleOptionToolButton* option, QPainter* painter,
+                                const QToolButton* button) const;
+    void drawShapedToolButton(const QStyleOptionToolButton* option, QPainter* painter,
+                              const QWidget* widget, const QString& shape) const;
+    void drawGroupBox(const QStyleOptionGroupBox* option, QPainter* painter,
+                      const QWidget* widget) const;
+    void drawDockSeparators(const DockSeparatorsOption* option, QPainter* painter) const;
+    void drawPanelHeader(const PanelHeaderOption* option, QPainter* painter) const;
+    void drawColorPair(const ColorPairOption* option, bool large, QPainter* painter,
+                       const QWidget* widget) const;
+    void drawComponentSlider(const ComponentSliderOption* option, QPainter* painter,
+                             const QWidget* widget) const;
+    void drawRangeSlider(const RangeSliderOption* option, QPainter* painter,
+                         const QWidget* widget) const;
 
     friend class KestoStyleTestAccess;
 

@@ -1,9 +1,18 @@
 #pragma once
 
+#include "gui/docking/DockTypes.h"
+
+#include <QBrush>
 #include <QColor>
+#include <QIcon>
 #include <QPen>
 #include <QPolygon>
 #include <QStyleOption>
+#include <QVector>
+
+namespace Kesto::GUI {
+class MainWindowItem;
+}
 
 namespace Kesto::Style {
 
@@ -168,6 +177,169 @@ public:
 
     int penWidth = 1;
     qreal radius = 0;
+};
+
+// Options of the family's own complex controls.
+
+// A slider whose groove is painted with a brush of the owner's choice. Qt's slider option
+// keeps its type; the raised version tells the two apart.
+class ExtendedSliderOption : public QStyleOptionSlider
+{
+public:
+    enum StyleOptionType { Type = QStyleOptionSlider::Type };
+    enum StyleOptionVersion { Version = QStyleOptionSlider::Version + 1 };
+
+    ExtendedSliderOption() : QStyleOptionSlider(Version) {}
+    ExtendedSliderOption(const ExtendedSliderOption& other) : QStyleOptionSlider(Version)
+    {
+        *this = other;
+    }
+    ExtendedSliderOption& operator=(const ExtendedSliderOption&) = default;
+
+    // No brush: the groove takes the palette's Button. A solid transparent brush means the
+    // same.
+    QBrush grooveBrush;
+};
+
+// A button that is only its icon.
+class IconButtonOption : public QStyleOptionComplex
+{
+public:
+    enum StyleOptionType { Type = SO_ComplexCustomBase + 5 };
+    enum StyleOptionVersion { Version = 1 };
+
+    IconButtonOption() : QStyleOptionComplex(Version, Type) {}
+    IconButtonOption(const IconButtonOption& other) : QStyleOptionComplex(Version, Type)
+    {
+        *this = other;
+    }
+    IconButtonOption& operator=(const IconButtonOption&) = default;
+
+    QIcon icon;
+    bool pressed = false;
+    bool checked = false;
+};
+
+// The items of the main window's dock areas, for the separator lines between them. Items
+// of the top and bottom areas get lines along their top and bottom edges, items of the
+// left and right areas along their left and right edges. The lists may differ in length
+// and hold null entries.
+class DockSeparatorsOption : public QStyleOptionComplex
+{
+public:
+    enum StyleOptionType { Type = SO_ComplexCustomBase + 6 };
+    enum StyleOptionVersion { Version = 1 };
+
+    DockSeparatorsOption() : QStyleOptionComplex(Version, Type) {}
+    DockSeparatorsOption(const DockSeparatorsOption& other) : QStyleOptionComplex(Version, Type)
+    {
+        *this = other;
+    }
+    DockSeparatorsOption& operator=(const DockSeparatorsOption&) = default;
+
+    QVector<GUI::MainWindowItem*> topItems;
+    QVector<GUI::MainWindowItem*> bottomItems;
+    QVector<GUI::MainWindowItem*> leftItems;
+    QVector<GUI::MainWindowItem*> rightItems;
+};
+
+// The border of one dock area of the main window; a side is drawn when its width is
+// above 0.
+class DockAreaOption : public QStyleOptionComplex
+{
+public:
+    enum StyleOptionType { Type = SO_ComplexCustomBase + 7 };
+    enum StyleOptionVersion { Version = 1 };
+
+    DockAreaOption() : QStyleOptionComplex(Version, Type) {}
+    DockAreaOption(const DockAreaOption& other) : QStyleOptionComplex(Version, Type)
+    {
+        *this = other;
+    }
+    DockAreaOption& operator=(const DockAreaOption&) = default;
+
+    GUI::DockArea area = GUI::NoDockArea;
+    int leftBorder = 0;
+    int topBorder = 0;
+    int rightBorder = 0;
+    int bottomBorder = 0;
+};
+
+// The header band of a docked panel, in the panel's coordinates.
+class PanelHeaderOption : public QStyleOptionComplex
+{
+public:
+    enum StyleOptionType { Type = SO_ComplexCustomBase + 8 };
+    enum StyleOptionVersion { Version = 1 };
+
+    PanelHeaderOption() : QStyleOptionComplex(Version, Type) {}
+    PanelHeaderOption(const PanelHeaderOption& other) : QStyleOptionComplex(Version, Type)
+    {
+        *this = other;
+    }
+    PanelHeaderOption& operator=(const PanelHeaderOption&) = default;
+
+    int headerHeight = 0;
+    // The band's colour when hasColor is set; the palette's Window otherwise.
+    QColor color;
+    bool hasColor = false;
+    bool noBottomLine = false;
+    // 1: the title is drawn in the band.
+    int showTitle = 0;
+    QString title;
+};
+
+// A bar showing the range of one colour component, with a diamond marker at the current
+// value.
+class ComponentSliderOption : public QStyleOptionComplex
+{
+public:
+    enum StyleOptionType { Type = SO_ComplexCustomBase + 9 };
+    enum StyleOptionVersion { Version = 1 };
+
+    ComponentSliderOption() : QStyleOptionComplex(Version, Type) {}
+    ComponentSliderOption(const ComponentSliderOption& other)
+        : QStyleOptionComplex(Version, Type)
+    {
+        *this = other;
+    }
+    ComponentSliderOption& operator=(const ComponentSliderOption&) = default;
+
+    // The bar's fill, usually a gradient over the component's range.
+    QBrush brush;
+    // Space left free at both ends of the bar; also the marker's half size.
+    int margin = 0;
+    // Left end of the marker.
+    int position = 0;
+};
+
+// A slider with two handles that select a range. Positions are x coordinates in the
+// option's rectangle; each handle's rectangle is relative to the position it marks.
+class RangeSliderOption : public QStyleOptionComplex
+{
+public:
+    enum StyleOptionType { Type = SO_ComplexCustomBase + 10 };
+    enum StyleOptionVersion { Version = 1 };
+
+    RangeSliderOption() : QStyleOptionComplex(Version, Type) {}
+    RangeSliderOption(const RangeSliderOption& other) : QStyleOptionComplex(Version, Type)
+    {
+        *this = other;
+    }
+    RangeSliderOption& operator=(const RangeSliderOption&) = default;
+
+    // Distance of the track from the top and bottom of the rectangle.
+    int trackInset = 0;
+    int firstPosition = 0;
+    int secondPosition = 0;
+    QRect firstHandle;
+    QRect secondHandle;
+    bool rangeHovered = false;
+    bool rangePressed = false;
+    bool firstHovered = false;
+    bool firstPressed = false;
+    bool secondHovered = false;
+    bool secondPressed = false;
 };
 
 } // namespace Kesto::Style

@@ -1,0 +1,129 @@
+// One paint of a hovered text-only tool button, whose text gets the glow, against one paint
+// of the same button at rest. At style scale 3 the glow reaches 15 pixels around the text;
+// the hovered paint may cost at most 15 times the plain one. Runs offscreen with the style
+// installed and its scale raised through the tests' access class (the offscreen screen
+// would cap it at 1).
+
+#include "KestoStyleTestAccess.h"
+
+#include "style/StyleFactory.h"
+#include "style/UiScale.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStyleOption>
+#include <QToolButton>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+struct ButtonCanvas
+{
+    QImage image{240, 40, QImage::Format_ARGB32_Premultiplied};
+    QToolButton button;
+    QStyleOptionToolButton option;
+
+    explicit ButtonCanvas(bool hovered)
+    {
+        image.fill(Qt::transparent);
+        button.setProperty("kestoShape", "ToolButton");
+        button.setText(QStringLiteral("Render preview"));
+        button.setToolButtonStyle(Qt::ToolButtonTextOnly);
+        option.rect = image.rect();
+        option.state = QStyle::State_Enabled;
+        if (hovered) {
+            option.state |= QStyle::State_MouseOver;
+        }
+        option.palette = QApplication::palette();
+        option.text = button.text();
+        option.toolButtonStyle = Qt::ToolButtonTextOnly;
+        option.subControls = QStyle::SC_ToolButton;
+    }
+
+    void paint()
+    {
+        QPainter painter(&image);
+        painter.setFont(button.font());
+        QApplication::style()->drawComplexControl(QStyle::CC_ToolButton, &option, &painter,
+                                                  &button);
+    }
+};
+
+void BM_ToolButtonHovered(benchmark::State& state)
+{
+    ButtonCanvas canvas(true);
+    for (auto _ : state) {
+        canvas.paint();
+        benchmark::DoNotOptimize(canvas.image.constBits());
+    }
+}
+BENCHMARK(BM_ToolButtonHovered);
+
+void BM_ToolButtonPlain(benchmark::State& state)
+{
+    ButtonCanvas canvas(false);
+    for (auto _ : state) {
+        canvas.paint();
+        benchmark::DoNotOptimize(canvas.image.constBits());
+    }
+}
+BENCHMARK(BM_ToolButtonPlain);
+
+// Prints the console report and keeps the mean time per iteration of each case, so the
+// run ends with the ratio the glow is judged by.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                auto& total = times[run.run_name.function_name];
+                total.first += run.real_accumulated_time;
+                total.second += double(run.iterations);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatio() const
+    {
+        const auto hovered = times.find("BM_ToolButtonHovered");
+        const auto plain = times.find("BM_ToolButtonPlain");
+        if (hovered == times.end() || plain == times.end()) {
+            return;
+        }
+        const double a = hovered->second.first / hovered->second.second;
+        const double b = plain->second.first / plain->second.second;
+        std::printf("hovered / plain = %.2f (%.0f ns / %.0f ns); required <= 15\n", a / b,
+                    a * 1e9, b * 1e9);
+    }
+
+private:
+    std::map<std::string, std::pair<double, double>> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    Kesto::Style::applyStyle(Kesto::Style::createStyle(QStringLiteral("KestoStyle")), 1.0);
+    Kesto::Style::KestoStyleTestAccess::setStyleScale(3.0);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio();
+    return 0;
+}
