@@ -264,6 +264,9 @@ public:
     int topBorder = 0;
     int rightBorder = 0;
     int bottomBorder = 0;
+    // The separator between the docks of a side area, whose bottom edge the flat styles
+    // draw; an invalid rectangle draws nothing.
+    QRect separator;
 };
 
 // The header band of a docked panel, in the panel's coordinates.
@@ -288,6 +291,10 @@ public:
     // 1: the title is drawn in the band.
     int showTitle = 0;
     QString title;
+    // Flat styles: the band's top corners rounded (or the whole frame's, with wholeFrame,
+    // which also drops the bottom line).
+    bool rounded = false;
+    bool wholeFrame = false;
 };
 
 // A bar showing the range of one colour component, with a diamond marker at the current
@@ -341,6 +348,9 @@ public:
     bool firstPressed = false;
     bool secondHovered = false;
     bool secondPressed = false;
+    // Flat styles: the track's and the range's fills; transparent takes the style's own.
+    QBrush trackBrush = QBrush(Qt::transparent);
+    QBrush rangeBrush = QBrush(Qt::transparent);
 };
 
 // The outline of a floating dock drawn over its contents, sized in floating point so that

@@ -1,15 +1,763 @@
 #include "style/modern/ModernStyle.h"
 
+#include "gui/docking/MainWindowItem.h"
+#include "style/FakeDisabledScope.h"
+#include "style/KestoStyleEnums.h"
+#include "style/KestoStyleOptions.h"
+#include "style/StyleFactory.h"
+#include "style/StylePaint.h"
+#include "style/TextGlow.h"
+#include "style/UiScale.h"
+#include "style/modern/ModernDrawRoutines.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QToolButton>
+#include <QWidget>
+
+#include <cmath>
+
 namespace Kesto::Style {
 
-void ModernStyle::drawComplexControl(ComplexControl element, const QStyleOptionComplex* option, QPainter* painter,
-                              const QWidget* widget) const
+namespace {
+
+using Role = ExtendedColorRole;
+
+bool isTabBarScrollButton(const QStyleOptionToolButton* option, const QWidget* widget)
 {
-    switch (element) {
+    const auto* button = qobject_cast<const QToolButton*>(widget);
+    return button && option->arrowType != Qt::NoArrow
+           && qobject_cast<const QTabBar*>(button->parentWidget());
+}
+
+void drawRoundedBox(QPainter* painter, const QRectF& rect, double radius)
+{
+    // A box narrower than its pen has no inside; a negative size must not reach the painter.
+    if (rect.width() >= 0 && rect.height() >= 0) {
+        painter->drawRoundedRect(rect, radius, radius);
+    }
+}
+
+} // namespace
+
+void ModernStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                     QPainter* painter, const QWidget* widget) const
+{
+    const FakeDisabledScope fakeDisabled(option, widget);
+    if (!option) {
+        KestoStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    const bool enabled = option->state & State_Enabled;
+    const bool hasFocus = option->state & State_HasFocus;
+
+    switch (unsigned(control)) {
+    case CC_SpinBox: {
+        const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
+        if (!spin) {
+            return;
+        }
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        const bool boxBorder = widgetFlag(widget, "boxBorder");
+        double w = 2;
+        QColor penColor = ownColor(this, Role::OnKeyBoardFocusColor);
+        if (!hasFocus) {
+            penColor = ownColor(this, Role::SpinBoxFrameColor);
+            w = boxBorder ? 1 : double(std::lround(scaled(1)));
+        }
+        painter->setBrush(ownColor(this, Role::SpinBoxBackgroundColor));
+        painter->setPen(QPen(penColor, w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        const QRectF box = insetByHalfPen(spin->rect, w);
+        if (boxBorder) {
+            painter->drawRect(box);
+        } else {
+            drawRoundedBox(painter, box, scaled(4));
+        }
+        if (widgetFlag(widget, "SpinBoxDownArrow")) {
+            const QRectF down(subControlRect(CC_SpinBox, spin, SC_SpinBoxDown, widget));
+            drawCenteredSkinImage(painter, applicationArrowPath(enabled ? "normal" : "disabled"),
+                                  applicationArrowFactor(), down.center().x() - scaled(3),
+                                  down.center().y() + scaled(1));
+        }
+        painter->restore();
+        return;
+    }
+    case CC_ComboBox: {
+        const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+        if (!combo) {
+            return;
+        }
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        const bool highlighted =
+            enabled && (combo->state & (State_MouseOver | State_On | State_Sunken));
+        if (enabled && combo->editable) {
+            painter->setBrush(ownColor(this, Role::SpinBoxBackgroundColor));
+        } else if (highlighted) {
+            painter->setBrush(ownColor(this, Role::ActiveTabHeaderColor));
+        } else {
+            painter->setBrush(combo->palette.color(QPalette::Window));
+        }
+        const double w = hasFocus ? 2 : double(std::lround(scaled(1)));
+        painter->setPen(QPen(ownColor(this, hasFocus ? Role::OnKeyBoardFocusColor : Role::ComboBoxFrameColor), w));
+        drawRoundedBox(painter, insetByHalfPen(subControlRect(CC_ComboBox, combo, SC_ComboBoxFrame, widget), w),
+                       scaled(4));
+        const char* variant = !enabled                              ? "disabled"
+                              : (highlighted && !combo->editable) ? "checked"
+                                                                    : "normal";
+        const QRectF arrow(subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget));
+        drawCenteredSkinImage(painter, applicationArrowPath(variant), applicationArrowFactor(),
+                              arrow.center().x() - scaled(3), arrow.center().y() + scaled(1));
+        painter->restore();
+        return;
+    }
+    case CC_ScrollBar: {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (!bar) {
+            return;
+        }
+        const QRect& r = bar->rect;
+        {
+            const PainterStateGuard guard(painter, false);
+            painter->fillRect(r, bar->palette.color(QPalette::Window));
+            painter->setPen(bar->palette.color(QPalette::Active, QPalette::Midlight));
+            const bool endLines = widgetFlag(widget, "drawScrollEndLines");
+            if (bar->orientation == Qt::Horizontal) {
+                painter->drawLine(r.topLeft(), r.topRight());
+                if (!widgetFlag(widget, "noDownBorder")) {
+                    painter->drawLine(r.bottomLeft(), r.bottomRight());
+                }
+                if (endLines) {
+                    painter->drawLine(r.topLeft(), r.bottomLeft());
+                    painter->drawLine(r.topRight(), r.bottomRight());
+                }
+            } else {
+                if (!widgetFlag(widget, "noScrollLeftBorder")) {
+                    painter->drawLine(r.topLeft(), r.bottomLeft());
+                }
+                if (!widgetFlag(widget, "noScrollRightBorder")) {
+                    painter->drawLine(r.topRight(), r.bottomRight());
+                }
+                if (endLines) {
+                    painter->drawLine(r.topLeft(), r.topRight());
+                    painter->drawLine(r.bottomLeft(), r.bottomRight());
+                }
+            }
+        }
+        QStyleOptionSlider slider = *bar;
+        if (bar->maximum == bar->minimum) {
+            slider.state &= ~State_Enabled;
+        }
+        if (bar->subControls & SC_ScrollBarSlider) {
+            const QRect sliderRect = subControlRect(CC_ScrollBar, &slider, SC_ScrollBarSlider, widget);
+            if (sliderRect.isValid()) {
+                slider.rect = sliderRect;
+                if (!(bar->activeSubControls & SC_ScrollBarSlider)) {
+                    slider.state &= ~(State_Sunken | State_MouseOver);
+                }
+                drawControl(CE_ScrollBarSlider, &slider, painter, widget);
+            }
+        }
+        return;
+    }
+    case CC_Slider: {
+        const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (slider) {
+            drawModernSlider(slider, painter, widget);
+        }
+        return;
+    }
+    case CC_ToolButton: {
+        const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+        if (!tool) {
+            return;
+        }
+        if (isTabBarScrollButton(tool, widget)) {
+            drawTabBarScrollButton(tool, painter);
+            return;
+        }
+        const QString shape = widgetShape(widget);
+        if (shape == QLatin1String("None") || shape == QLatin1String("ToolType")
+            || shape == QLatin1String("ToolButton") || shape == QLatin1String("AboutButton")) {
+            drawIconToolButton(tool, painter, widget, shape);
+            return;
+        }
+        QStyleOptionToolButton copy = *tool;
+        if (enabled && (tool->state & State_MouseOver)) {
+            copy.palette.setColor(QPalette::ButtonText, copy.palette.color(QPalette::HighlightedText));
+        }
+        if (tool->features & (QStyleOptionToolButton::Menu | QStyleOptionToolButton::HasMenu)) {
+            const QString parentShape = widgetShape(widget ? widget->parentWidget() : nullptr);
+            if ((parentShape == QLatin1String("ToolBar") && (tool->state & State_MouseOver))
+                || parentShape == QLatin1String("TopBar")) {
+                copy.palette.setColor(QPalette::Dark, copy.palette.color(QPalette::HighlightedText));
+            }
+        }
+        QCommonStyle::drawComplexControl(control, &copy, painter, widget);
+        if (hasFocus) {
+            const PainterStateGuard guard(painter, false);
+            painter->setPen(QPen(ownColor(this, Role::OnKeyBoardFocusColor), 2, Qt::SolidLine,
+                                 Qt::SquareCap, Qt::MiterJoin));
+            painter->setBrush(Qt::NoBrush);
+            const QRect& r = tool->rect;
+            painter->drawRect(r.x() + 1, r.y() + 1, r.width() - 2, r.height() - 2);
+        }
+        return;
+    }
+    case CustomComplexControl::IconButton:
+        if (qstyleoption_cast<const IconButtonOption*>(option)) {
+            KestoStyle::drawComplexControl(control, option, painter, widget);
+            drawKeyboardFocusFrame(option, painter);
+        }
+        return;
+    case CustomComplexControl::DockSeparators:
+        if (const auto* docks = qstyleoption_cast<const DockSeparatorsOption*>(option)) {
+            drawModernDockSeparators(docks, painter);
+        }
+        return;
+    case CustomComplexControl::DockAreaFrame:
+        if (const auto* area = qstyleoption_cast<const DockAreaOption*>(option)) {
+            drawModernDockArea(area, painter);
+        }
+        return;
+    case CustomComplexControl::FloatingDockFrame:
+        drawModernFloatingFrame(option, painter);
+        return;
+    case CustomComplexControl::PanelHeader:
+        if (const auto* header = qstyleoption_cast<const PanelHeaderOption*>(option)) {
+            drawModernPanelHeader(header, painter);
+        }
+        return;
+    case CustomComplexControl::LargeColorPair:
+    case CustomComplexControl::SmallColorPair:
+        if (const auto* pair = qstyleoption_cast<const ColorPairOption*>(option)) {
+            drawModernColorPair(pair, control == CustomComplexControl::LargeColorPair, painter, widget);
+        }
+        return;
+    case CustomComplexControl::ComponentSlider: {
+        const auto* slider = qstyleoption_cast<const ComponentSliderOption*>(option);
+        if (slider && widget) {
+            drawModernComponentSlider(slider, painter, widget);
+        }
+        return;
+    }
+    case CustomComplexControl::RangeSlider:
+        if (const auto* slider = qstyleoption_cast<const RangeSliderOption*>(option)) {
+            drawModernRangeSlider(slider, painter);
+        }
+        return;
     default:
-        KestoStyle::drawComplexControl(element, option, painter, widget);
+        KestoStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+}
+
+void ModernStyle::drawModernSlider(const QStyleOptionSlider* slider, QPainter* painter,
+                                   const QWidget* widget) const
+{
+    const QRect g = subControlRect(CC_Slider, slider, SC_SliderGroove, widget);
+    const QRect h = subControlRect(CC_Slider, slider, SC_SliderHandle, widget);
+    QBrush after = ownColor(this, Role::WindowBase).darker(120);
+    QBrush before = ownColor(this, Role::SliderLeftColor);
+    if (const auto* extended = qstyleoption_cast<const ExtendedSliderOption*>(slider)) {
+        const QBrush& brush = extended->grooveBrush;
+        if (brush.style() != Qt::NoBrush
+            && !(brush.style() == Qt::SolidPattern && brush.color() == QColor(Qt::transparent))) {
+            before = after = brush;
+        }
+    }
+    const int t = int(scaled(pixelMetric(CustomMetric::SliderTrackThickness, slider, widget)));
+    const int offset = (pixelMetric(PM_SliderThickness, slider, widget) - t) / 2;
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    if (slider->orientation == Qt::Horizontal) {
+        const int centre = h.x() + h.width() / 2 - 1;
+        const int top = g.top() + offset;
+        painter->fillRect(QRect(QPoint(g.left(), top), QPoint(centre, top + t - 1)), before);
+        painter->fillRect(QRect(QPoint(centre, top), QPoint(g.right(), top + t - 1)), after);
+    } else {
+        const int centre = h.y() + h.height() / 2 - 1;
+        const int left = g.left() + offset;
+        painter->fillRect(QRect(QPoint(left, g.top()), QPoint(left + t - 1, centre)), before);
+        painter->fillRect(QRect(QPoint(left, centre), QPoint(left + t - 1, g.bottom())), after);
+    }
+    const bool enabled = slider->state & State_Enabled;
+    painter->setBrush(ownColor(this, enabled ? Role::SliderHandleColor : Role::SliderDisableHandleColor));
+    painter->setPen(ownColor(this, enabled ? Role::SliderHandleFrameColor : Role::SliderDisableHandleFrameColor));
+    const QRectF ellipse(h.x() + 0.5, h.y() + 0.5, h.width() - 1, h.height() - 1);
+    if (ellipse.width() >= 0 && ellipse.height() >= 0) {
+        painter->drawEllipse(ellipse);
+    }
+    painter->restore();
+}
+
+void ModernStyle::drawTabBarScrollButton(const QStyleOptionToolButton* tool, QPainter* painter) const
+{
+    const bool enabled = tool->state & State_Enabled;
+    const bool hovered = enabled && (tool->state & State_MouseOver);
+    const bool pressed = tool->state & (State_Sunken | State_On);
+    const int factor = hovered ? (pressed ? 120 : 110) : 100;
+
+    QRect r = tool->rect;
+    if (r.width() > r.height()) {
+        r.adjust(0, 0, -2, -1);
+    } else {
+        r.adjust(0, 0, -1, -2);
+    }
+    const QColor normal = ownColor(this, Role::ButtonNormalColor);
+    QColor arrow = ownColor(this, Role::SliderArrow, tool->palette.color(QPalette::BrightText));
+    if (factor != 100) {
+        arrow = arrow.lighter(factor);
+    }
+    if (!enabled) {
+        arrow = mixColors(arrow, normal, 50);
+    }
+    painter->save();
+    painter->setPen(tool->palette.color(QPalette::Active, QPalette::Midlight));
+    painter->setBrush(factor != 100 ? normal.lighter(factor) : normal);
+    painter->drawRect(r);
+    int direction = 1;
+    switch (tool->arrowType) {
+    case Qt::DownArrow:
+        direction = 3;
+        break;
+    case Qt::LeftArrow:
+        direction = 0;
+        break;
+    case Qt::RightArrow:
+        direction = 2;
+        break;
+    default:
         break;
     }
+    painter->setPen(arrow);
+    drawArrowLines(painter, r.center(), int(scaled(4)), int(scaled(2)), direction);
+    painter->restore();
+}
+
+QRect ModernStyle::glowTextRect(const QRect& rect, const QWidget* widget, int* flags) const
+{
+    const int p = int(std::lround(scaled(5)));
+    QRect textRect = rect.adjusted(0, 0, 0, -(p + 1) / 2);
+    *flags = Qt::AlignCenter;
+    if (widget && widget->sizePolicy().verticalPolicy() == QSizePolicy::Preferred) {
+        *flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+        textRect.setLeft(textRect.left() + p);
+    }
+    return textRect;
+}
+
+void ModernStyle::drawIconToolButton(const QStyleOptionToolButton* tool, QPainter* painter,
+                                     const QWidget* widget, const QString& shape) const
+{
+    const QRect& rect = tool->rect;
+    const bool enabled = tool->state & State_Enabled;
+    const bool hovered = tool->state & State_MouseOver;
+    const bool hasIcon = tool->icon.actualSize(QSize(512, 512)).isValid();
+    const bool textOnly = !hasIcon || tool->toolButtonStyle == Qt::ToolButtonTextOnly;
+    const bool none = shape == QLatin1String("None");
+
+    // 1. Background.
+    if (shape == QLatin1String("ToolType") || shape == QLatin1String("ToolButton")) {
+        drawPrimitive(PE_PanelButtonTool, tool, painter, widget);
+    } else if (!hasIcon && tool->text.isEmpty()) {
+        drawPrimitive(PE_PanelButtonTool, tool, painter, widget);
+    } else if (widget && widget->autoFillBackground()) {
+        painter->fillRect(rect, widget->palette().color(QPalette::Window));
+    }
+
+    // 2. The halo of a hovered text-only button.
+    const bool glowing = none && textOnly && !tool->text.isEmpty();
+    if (glowing && enabled && hovered && rect.width() > 0 && rect.height() > 0) {
+        QImage text(rect.size(), QImage::Format_ARGB32_Premultiplied);
+        text.fill(Qt::transparent);
+        {
+            QPainter textPainter(&text);
+            textPainter.setFont(tool->font);
+            int flags = 0;
+            const QRect textRect = glowTextRect(QRect(QPoint(0, 0), rect.size()), widget, &flags);
+            drawItemText(&textPainter, textRect, flags, tool->palette, enabled, tool->text,
+                         QPalette::ButtonText);
+        }
+        const int p = int(std::lround(scaled(5)));
+        painter->drawImage(rect.topLeft(),
+                           textGlow(text, p, ownColor(this, Role::ProductModeHoveredColor)));
+    }
+
+    // 3. The icon.
+    if (hasIcon && tool->toolButtonStyle != Qt::ToolButtonTextOnly) {
+        QIcon::Mode mode = QIcon::Normal;
+        if (!enabled) {
+            mode = QIcon::Disabled;
+        } else if (hovered && (tool->state & State_Sunken)) {
+            mode = QIcon::Selected;
+        } else if (hovered) {
+            mode = QIcon::Active;
+        }
+        if (widgetFlag(widget, "LearnPanelScrollButtons")) {
+            const PainterStateGuard guard(painter, false);
+            painter->fillRect(rect, QColor(155, 155, 155));
+            painter->setPen(QColor(130, 130, 130));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(rect.adjusted(0, 0, -1, -1));
+        }
+        if (widgetFlag(widget, "LayoutScrollButtons")) {
+            drawLayoutScrollBackground(tool, painter, widget);
+        }
+        QSize iconSize = tool->iconSize.isValid() ? tool->iconSize : rect.size();
+        iconSize = iconSize.boundedTo(rect.size());
+        QRect iconRect(QPoint(), iconSize);
+        iconRect.moveCenter(rect.center());
+        tool->icon.paint(painter, iconRect, Qt::AlignCenter, mode,
+                         (tool->state & State_On) ? QIcon::On : QIcon::Off);
+    }
+
+    // 4. The text.
+    if (!tool->text.isEmpty()) {
+        if (shape == QLatin1String("AboutButton")) {
+            QPalette white = tool->palette;
+            white.setColor(QPalette::ButtonText, Qt::white);
+            const QRect textRect = rect.adjusted(0, 0, 0, -int(scaled(10)));
+            drawItemText(painter, textRect, Qt::AlignHCenter | Qt::AlignBottom, white, enabled,
+                         tool->text, QPalette::ButtonText);
+        } else {
+            QRect textRect = rect;
+            int flags = Qt::AlignCenter;
+            if (glowing) {
+                textRect = glowTextRect(rect, widget, &flags);
+            } else if (hasIcon && tool->toolButtonStyle == Qt::ToolButtonTextUnderIcon) {
+                flags = Qt::AlignHCenter | Qt::AlignBottom;
+            }
+            drawItemText(painter, textRect, flags, tool->palette, enabled, tool->text,
+                         QPalette::ButtonText);
+        }
+    }
+
+    // 5. The menu indicator.
+    if (tool->features & QStyleOptionToolButton::HasMenu) {
+        State state = tool->state;
+        if ((tool->state & State_AutoRaise) && !hovered) {
+            state &= ~State_Raised;
+        }
+        if (tool->subControls & SC_ToolButtonMenu) {
+            QStyleOption menu;
+            menu.palette = tool->palette;
+            menu.rect = subControlRect(CC_ToolButton, tool, SC_ToolButtonMenu, widget);
+            menu.state = state;
+            if (tool->activeSubControls & SC_ToolButtonMenu) {
+                menu.state |= State_Sunken;
+            }
+            if (menu.state & (State_Raised | State_Sunken | State_On)) {
+                drawPrimitive(PE_PanelButtonTool, &menu, painter, widget);
+            }
+            menu.rect.adjust(1, 1, 0, -1);
+            drawPrimitive(PE_IndicatorArrowDown, &menu, painter, widget);
+        } else if (shape != QLatin1String("None")) {
+            QStyleOptionToolButton copy = *tool;
+            copy.state = state;
+            const int m = pixelMetric(PM_MenuButtonIndicator, tool, widget);
+            const int e = int(scaled(6));
+            copy.rect = QRect(QPoint(rect.right() - m + e + 1, (rect.bottom() - rect.top()) - m + e + 1),
+                              QPoint(rect.right(), rect.bottom() - rect.top()));
+            drawPrimitive(PE_IndicatorArrowDown, &copy, painter, widget);
+        }
+    }
+
+    // 6. Keyboard focus.
+    drawKeyboardFocusFrame(tool, painter);
+}
+
+void ModernStyle::drawLayoutScrollBackground(const QStyleOptionToolButton* tool, QPainter* painter,
+                                             const QWidget* widget) const
+{
+    const double w = double(std::lround(scaled(1)));
+    const double radius = double(std::lround(scaled(4)));
+    const QRectF r = insetByHalfPen(tool->rect, w);
+    if (r.width() < 0 || r.height() < 0) {
+        return;
+    }
+    // Rounded on one side only: a rounded rectangle joined to a square half.
+    QPainterPath rounded;
+    rounded.addRoundedRect(r, radius, radius);
+    QRectF squareHalf = r;
+    if (widgetFlag(widget, "left")) {
+        squareHalf.setLeft(r.center().x());
+    } else {
+        squareHalf.setRight(r.center().x());
+    }
+    QPainterPath square;
+    square.addRect(squareHalf);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(ownColor(this, Role::ComboBoxFrameColor), w));
+    painter->setBrush(tool->palette.color(QPalette::Window));
+    painter->drawPath(rounded.united(square));
+    painter->restore();
+}
+
+void ModernStyle::drawModernDockSeparators(const DockSeparatorsOption* option, QPainter* painter) const
+{
+    const PainterStateGuard guard(painter, false);
+    painter->setPen(option->palette.color(QPalette::Active, QPalette::Midlight));
+    const auto usable = [](GUI::MainWindowItem* item) {
+        return item && !item->isEmpty() && item->widget();
+    };
+    // Items of the side areas: lines along their left and right edges. Each list is walked
+    // over its own length: the lists need not be equally long.
+    const auto sideLines = [&](const QVector<GUI::MainWindowItem*>& items, int leftEnd, int rightEnd) {
+        for (GUI::MainWindowItem* item : items) {
+            if (!usable(item)) {
+                continue;
+            }
+            const QRect g = item->rect();
+            const QMargins margins = item->widget()->contentsMargins();
+            if (margins.left() > 0) {
+                painter->drawLine(g.left(), g.top() - 1, g.left(), g.bottom() + leftEnd);
+            }
+            if (margins.right() > 0) {
+                painter->drawLine(g.right(), g.top() - 1, g.right(), g.bottom() + rightEnd);
+            }
+        }
+    };
+    sideLines(option->leftItems, 0, 0);
+    sideLines(option->rightItems, -1, 1);
+    for (const auto* items : {&option->topItems, &option->bottomItems}) {
+        for (GUI::MainWindowItem* item : *items) {
+            if (!usable(item)) {
+                continue;
+            }
+            const QRect g = item->rect();
+            const QMargins margins = item->widget()->contentsMargins();
+            if (margins.top() > 0) {
+                painter->drawLine(g.topLeft(), g.topRight());
+            }
+            if (margins.bottom() > 0) {
+                painter->drawLine(g.bottomLeft(), g.bottomRight());
+            }
+        }
+    }
+}
+
+void ModernStyle::drawModernDockArea(const DockAreaOption* area, QPainter* painter) const
+{
+    const PainterStateGuard guard(painter, false);
+    painter->setPen(area->palette.color(QPalette::Active, QPalette::Midlight));
+    const int R = area->rect.right();
+    const int B = area->rect.bottom();
+    switch (area->area) {
+    case GUI::LeftDockArea:
+    case GUI::RightDockArea: {
+        painter->drawLine(0, B, R, B);
+        if (area->leftBorder > 0) {
+            painter->drawLine(0, 0, 0, B);
+        }
+        if (area->rightBorder > 0) {
+            painter->drawLine(R, 0, R, B);
+        }
+        const QRect& separator = area->separator;
+        if (separator.right() >= separator.left() && separator.bottom() >= separator.top()) {
+            painter->drawLine(separator.bottomLeft(), separator.bottomRight());
+        }
+        break;
+    }
+    case GUI::TopDockArea:
+    case GUI::BottomDockArea:
+        painter->drawLine(0, -4, 0, B);
+        painter->drawLine(R, -4, R, B);
+        if (area->topBorder > 0) {
+            painter->drawLine(0, 0, R, 0);
+        }
+        if (area->bottomBorder > 0) {
+            painter->drawLine(0, B, R, B);
+        }
+        break;
+    default:
+        painter->drawLine(0, 0, 0, B);
+        painter->drawLine(R, 0, R, B);
+        break;
+    }
+}
+
+void ModernStyle::drawModernFloatingFrame(const QStyleOptionComplex* option, QPainter* painter) const
+{
+    const QRect& rect = option->rect;
+    const int r = int(std::lround(8 * currentStyleScale()));
+    const QColor frame = extendedColor(Role::FloatingDockFrameColor, QColor());
+    painter->save();
+    // The corners behind the rounded outline are filled, so the frame shows square.
+    const auto corner = [&](const QPoint& a, const QPoint& b) { painter->fillRect(QRect(a, b), frame); };
+    corner(rect.topLeft(), QPoint(rect.left() + r, rect.top() + r));
+    corner(QPoint(rect.right() - r, rect.top()), QPoint(rect.right(), rect.top() + r));
+    corner(QPoint(rect.right() - r, rect.bottom() - r), rect.bottomRight());
+    corner(QPoint(rect.left(), rect.bottom() - r), QPoint(rect.left() + r, rect.bottom()));
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(frame);
+    painter->setBrush(option->palette.color(QPalette::Window));
+    drawRoundedBox(painter, QRectF(rect.x() + 0.5, rect.y() + 0.5, rect.width() - 1, rect.height() - 1), r);
+    painter->restore();
+}
+
+void ModernStyle::drawModernPanelHeader(const PanelHeaderOption* header, QPainter* painter) const
+{
+    const QPalette& palette = header->palette;
+    const int W = header->rect.width() - 1;
+    const int R = header->rect.right();
+    const int B = header->rect.bottom();
+    const int hh = header->headerHeight;
+    const QRect band(QPoint(0, 0), QPoint(W, hh - 1));
+    const QColor color = header->hasColor ? header->color : palette.color(QPalette::Active, QPalette::Window);
+
+    painter->save();
+    if (header->rounded) {
+        const int r = int(std::lround(8 * currentStyleScale()));
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setClipRect(QRect(QPoint(-1, -1), QPoint(W + 1, hh - 1)), Qt::IntersectClip);
+        painter->setPen(ownColor(this, Role::FloatingDockFrameColor));
+        painter->setBrush(color);
+        const QRectF shape = header->wholeFrame
+                                 ? QRectF(header->rect).adjusted(-0.5, -0.5, 0.5, 0.5)
+                                 : QRectF(band).adjusted(-0.5, -0.5, 0.5, 0.5 + r);
+        drawRoundedBox(painter, shape, r);
+        painter->restore();
+        painter->save();
+    } else {
+        painter->fillRect(band, color);
+    }
+    painter->setPen(extendedColor(Role::TabLineHighlight, palette.color(QPalette::Dark)));
+    painter->drawLine(0, hh - 2, R, hh - 2);
+    if (!header->noBottomLine && !header->wholeFrame) {
+        painter->setPen(palette.color(QPalette::Active, QPalette::Midlight));
+        painter->drawLine(0, B, R, B);
+    }
+    if (header->showTitle) {
+        QFont font = painter->font();
+        font.setWeight(75);
+        painter->setFont(font);
+        painter->setPen(palette.color(QPalette::WindowText));
+        painter->drawText(QRect(QPoint(11, 0), QPoint(W - 10, hh - 3)), Qt::AlignLeft | Qt::AlignVCenter,
+                          header->title);
+    }
+    painter->restore();
+}
+
+void ModernStyle::drawModernColorPair(const ColorPairOption* pair, bool large, QPainter* painter,
+                                      const QWidget* widget) const
+{
+    const QRect fore = subElementRect(large ? CustomElement::LargeFirstColor : CustomElement::SmallFirstColor, pair, widget);
+    const QRect back = subElementRect(large ? CustomElement::LargeSecondColor : CustomElement::SmallSecondColor, pair, widget);
+    const QRect black = subElementRect(large ? CustomElement::LargeBlackSquare : CustomElement::SmallBlackSquare, pair, widget);
+    const QRect white = subElementRect(large ? CustomElement::LargeWhiteSquare : CustomElement::SmallWhiteSquare, pair, widget);
+    const double r = double(std::lround(scaled(2)));
+    const QColor focus = ownColor(this, Role::OnKeyBoardFocusColor);
+    const bool hasFocus = pair->state & State_HasFocus;
+    const QPen focusPen(focus, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setBrush(pair->second);
+    drawRoundedBox(painter, back, r);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(extendedColor(Role::WindowBase, QColor()));
+    drawRoundedBox(painter, QRectF(back.x() + 1, back.y() + 1, back.width() - 2, back.height() - 2), r);
+    if (hasFocus) {
+        painter->setPen(focusPen);
+        drawRoundedBox(painter, back, r);
+    }
+    painter->setPen(QPen(Qt::black, 0));
+    painter->drawRect(fore.adjusted(-1, -1, 1, 1));
+    painter->setPen(Qt::white);
+    painter->setBrush(pair->first);
+    painter->drawRect(fore);
+    if (hasFocus) {
+        painter->setPen(focusPen);
+        painter->setBrush(Qt::NoBrush);
+        drawRoundedBox(painter, back, r);
+    }
+
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(Qt::black);
+    painter->setBrush(Qt::white);
+    painter->drawRect(white);
+    painter->setPen(Qt::white);
+    painter->setBrush(Qt::black);
+    painter->drawRect(black);
+    if (hasFocus) {
+        QPainterPath squares;
+        squares.addRect(white);
+        squares.addRect(black);
+        painter->setPen(QPen(focus, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(squares.simplified());
+    }
+    painter->restore();
+}
+
+void ModernStyle::drawModernComponentSlider(const ComponentSliderOption* slider, QPainter* painter,
+                                            const QWidget* widget) const
+{
+    const int t = pixelMetric(PM_SliderControlThickness, slider, widget);
+    const QRect c = widget->contentsRect();
+    const int m = slider->margin;
+    const int x = slider->position;
+    const int q = int(currentStyleScale());
+
+    painter->save();
+    painter->fillRect(QRect(QPoint(c.left() + m, 1), QPoint(c.right() - m, t / 2)), slider->brush);
+    painter->setPen(Qt::darkGray);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRect(QPoint(c.left() + m - 1, 0), QPoint(c.right() - m, t / 2)));
+
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    QPolygonF marker;
+    marker << QPointF(x + m, 2 * m - 1 - q) << QPointF(x, 3 * m + 2 - q) << QPointF(x + 2 * m, 3 * m + 2 - q);
+    painter->setPen(QPen(extendedColor(Role::RGBSliderHandleColor, QColor()), 1.1));
+    painter->setBrush(Qt::white);
+    painter->drawPolygon(marker);
+    painter->restore();
+}
+
+void ModernStyle::drawModernRangeSlider(const RangeSliderOption* slider, QPainter* painter) const
+{
+    const QRect& rect = slider->rect;
+    const int L = rect.left();
+    const int T = rect.top();
+    const int h = rect.height();
+    const int t = int(scaled(pixelMetric(CustomMetric::SliderTrackThickness, slider)));
+    const int top = T + (h - t) / 2;
+    const int bottom = top + t - 1;
+
+    painter->save();
+    QBrush track = slider->trackBrush;
+    if (track.color() == QColor(Qt::transparent)) {
+        track = ownColor(this, Role::WindowBase).darker(120);
+    }
+    painter->fillRect(QRect(QPoint(L, top), QPoint(rect.right(), bottom)), track);
+
+    QBrush range = slider->rangeBrush;
+    if (range.color() == QColor(Qt::transparent)) {
+        QColor middle = extendedColor(Role::DualSliderMiddleArea, QColor());
+        if (slider->rangeHovered && slider->rangePressed) {
+            middle = middle.lighter(130);
+        } else if (slider->rangeHovered) {
+            middle = middle.lighter(120);
+        }
+        range = middle;
+    }
+    painter->setPen(Qt::NoPen);
+    painter->fillRect(QRect(QPoint(L + slider->firstPosition, top), QPoint(L + slider->secondPosition, bottom)),
+                      range);
+
+    const int shift = isModernStyleActive() ? 1 : 0;
+    const QRect& first = slider->firstHandle;
+    const QRect& second = slider->secondHandle;
+    drawHalfDiscHandle(painter, QRect(L + slider->firstPosition + first.x() + shift, T, first.width(), h), true);
+    drawHalfDiscHandle(painter, QRect(L + slider->secondPosition + second.x() + 1, T, second.width(), h), false);
+    painter->restore();
 }
 
 } // namespace Kesto::Style

@@ -93,9 +93,9 @@ void ModernStyle::polish(QApplication* application)
     KestoStyle::polish(application);
     // Qt makes the new style current before polishing the application, so this names the
     // style being installed; the drawing code looks the arrows up under the same keys.
-    const QString folder = QStringLiteral(":/Styles/") + QApplication::style()->objectName();
-    for (const char* name : {"/components/arrow_down-checked.svg", "/components/arrow_down-normal.svg",
-                             "/components/arrow_down-disabled.svg"}) {
+    const QString folder = QStringLiteral(":/Styles/") + QApplication::style()->objectName() + QLatin1Char('/');
+    for (const char* name : {"components/arrow_down-checked.svg", "components/arrow_down-normal.svg",
+                             "components/arrow_down-disabled.svg"}) {
         const QString path = folder + QLatin1String(name);
         QPixmap pixmap;
         if (QPixmapCache::find(path, &pixmap)) {

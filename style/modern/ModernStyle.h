@@ -2,9 +2,23 @@
 
 #include "style/KestoStyle.h"
 
+class QStyleOptionComboBox;
+class QStyleOptionFrame;
+class QStyleOptionMenuItem;
+class QStyleOptionSlider;
 class QStyleOptionTab;
+class QStyleOptionToolButton;
 
 namespace Kesto::Style {
+
+class ColorButtonOption;
+class ColorPairOption;
+class ComponentSliderOption;
+class DockAreaOption;
+class DockSeparatorsOption;
+class HeaderTabOption;
+class PanelHeaderOption;
+class RangeSliderOption;
 
 // The flat member of the style family. It polishes widgets its own way and answers most
 // metrics, hints, sizes and rectangles itself; whatever it does not handle falls to
@@ -62,6 +76,48 @@ public:
     // The rounded window mask for a frame of the option's rectangle; empty for an invalid
     // rectangle.
     static QRegion windowMaskRegion(const QStyleOption* option);
+
+    // A 2-pixel rounded frame in the keyboard focus colour inside the option's rectangle,
+    // only when the option has focus.
+    void drawKeyboardFocusFrame(const QStyleOption* option, QPainter* painter) const;
+
+private:
+    // Parts of drawControl.
+    void drawTabShape(const QStyleOptionTab* tab, QPainter* painter, const QWidget* widget) const;
+    void drawTabLabel(const QStyleOptionTab* tab, QPainter* painter, const QWidget* widget) const;
+    void drawMenuItem(const QStyleOptionMenuItem* item, QPainter* painter,
+                      const QWidget* widget) const;
+    void drawScrollBarPill(const QStyleOptionSlider* slider, QPainter* painter,
+                           const QWidget* widget) const;
+    void drawModernComboLabel(const QStyleOptionComboBox* combo, QPainter* painter,
+                              const QWidget* widget) const;
+    void drawModernShapedFrame(const QStyleOptionFrame* frame, QPainter* painter,
+                               const QWidget* widget) const;
+    void drawColorSwatch(const ColorButtonOption* option, QPainter* painter,
+                         const QWidget* widget) const;
+    void drawHeaderTab(const HeaderTabOption* option, QPainter* painter,
+                       const QWidget* widget) const;
+
+    // Parts of drawComplexControl.
+    void drawModernSlider(const QStyleOptionSlider* slider, QPainter* painter,
+                          const QWidget* widget) const;
+    void drawTabBarScrollButton(const QStyleOptionToolButton* tool, QPainter* painter) const;
+    void drawIconToolButton(const QStyleOptionToolButton* tool, QPainter* painter,
+                            const QWidget* widget, const QString& shape) const;
+    // The text rectangle of a text-only "None" button within rect (the glow's and the
+    // label's), with its alignment flags.
+    QRect glowTextRect(const QRect& rect, const QWidget* widget, int* flags) const;
+    void drawLayoutScrollBackground(const QStyleOptionToolButton* tool, QPainter* painter,
+                                    const QWidget* widget) const;
+    void drawModernDockSeparators(const DockSeparatorsOption* option, QPainter* painter) const;
+    void drawModernDockArea(const DockAreaOption* area, QPainter* painter) const;
+    void drawModernFloatingFrame(const QStyleOptionComplex* option, QPainter* painter) const;
+    void drawModernPanelHeader(const PanelHeaderOption* header, QPainter* painter) const;
+    void drawModernColorPair(const ColorPairOption* pair, bool large, QPainter* painter,
+                             const QWidget* widget) const;
+    void drawModernComponentSlider(const ComponentSliderOption* slider, QPainter* painter,
+                                   const QWidget* widget) const;
+    void drawModernRangeSlider(const RangeSliderOption* slider, QPainter* painter) const;
 };
 
 } // namespace Kesto::Style

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 // The shared GUI bundle belongs to the application object; this program has none.
 static void registerSharedGuiBundle()
@@ -106,8 +107,8 @@ std::vector<ManifestRow> manifestRows()
             rows.push_back({folder + QLatin1String(grip), {15, 21}});
         }
         for (const char* button : {"closew", "maxw", "minw", "restoresize"}) {
-            for (const char* variant : {"normal", "hovered", "clicked", "disabled"}) {
-                rows.push_back({folder + QStringLiteral("skin/top-icon-%1-%2.svg")
+            for (const char* variant : {"", "-hovered", "-clicked", "-disabled"}) {
+                rows.push_back({folder + QStringLiteral("skin/top-icon-%1-normal%2.svg")
                                              .arg(QLatin1String(button), QLatin1String(variant)),
                                 {16, 16}});
             }
@@ -116,6 +117,31 @@ std::vector<ManifestRow> manifestRows()
             rows.push_back({folder + QStringLiteral("components/arrow_down-%1.svg").arg(QLatin1String(variant)),
                             {9, 6}});
         }
+    }
+    for (const char* style : {"ModernStyle", "ModernGray"}) {
+        for (const char* tint : {"normal", "checked", "disabled"}) {
+            rows.push_back({QStringLiteral(":/Styles/%1/components/arrow_down-%2.svg")
+                                .arg(QLatin1String(style), QLatin1String(tint)),
+                            {9, 6}});
+        }
+    }
+    for (const QString& skin : classicSkinNames()) {
+        rows.push_back({QStringLiteral(":/Styles/ModernStyle/") + skin, {12, 12}});
+    }
+    for (const char* button : {"closew", "maxw", "minw", "restoresize"}) {
+        for (const char* variant : {"", "-hovered", "-clicked", "-disabled"}) {
+            rows.push_back({QStringLiteral(":/Styles/ModernStyle/skin/top-icon-%1-normal%2.svg")
+                                .arg(QLatin1String(button), QLatin1String(variant)),
+                            {16, 16}});
+        }
+    }
+    // The older look's slider pieces, drawn unscaled.
+    const std::pair<const char*, QSize> oldSkins[] = {
+        {"slider_brush.png", {3, 8}},      {"slider_blue_brush.png", {1, 8}},
+        {"slider_grey_brush.png", {1, 8}}, {"slider_left_brush.png", {2, 8}},
+        {"slider_right_brush.png", {2, 8}}};
+    for (const auto& [name, size] : oldSkins) {
+        rows.push_back({QStringLiteral(":/OldStyle/skin/") + QLatin1String(name), size});
     }
     for (const char* icon : {"MessageBoxInformation", "MessageBoxWarning", "MessageBoxCritical", "MessageBoxQuestion"}) {
         rows.push_back({QStringLiteral(":/Styles/KestoStyle/std/%1-normal.svg").arg(QLatin1String(icon)), {32, 32}});

@@ -1,5 +1,5 @@
-// Draws the raster skins of the classic and shadow styles at their exact pixel sizes. Small grips and
-// handles are drawn pixel by pixel, where a vector picture would blur at these sizes.
+// Draws the raster skins of the classic and shadow styles at their exact pixel sizes. Small
+// grips and handles are drawn pixel by pixel, where a vector picture would blur at these sizes.
 //
 //   vyro_skingen <Style> <output folder>
 //       writes <folder>/skin/statusbar-resizeico{,-hover,-clicked,-disabled}.png (15 x 21);
@@ -7,6 +7,11 @@
 //       <folder>/skin/toolbar-handle.png (6 x 6) and <folder>/skin/toolbar-handle-simple.png
 //       (3 x 3), which the shadow styles (ModernDarkShadow, ModernLightShadow,
 //       ModernMidShadow) do not use
+//   vyro_skingen OldStyle <output folder>
+//       writes the slider skins of the older look, <folder>/skin/slider_brush.png (3 x 8,
+//       the handle), slider_blue_brush.png and slider_grey_brush.png (1 x 8, the groove
+//       before and after the handle) and slider_left_brush.png, slider_right_brush.png
+//       (2 x 8, the groove's end caps)
 //   vyro_skingen --swatch <width> <height> <#rrggbb> <output.png>
 //       a plain opaque rectangle (test resources)
 
@@ -131,6 +136,41 @@ int writeStyle(const char* styleName, const QString& folder)
     return ok ? 0 : 1;
 }
 
+QImage filled(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+// Flat pieces, stretched or placed unscaled by the slider drawing; each has its own colour
+// so the parts stay apart on screen.
+int writeOldStyle(const QString& folder)
+{
+    const QString skin = folder + QStringLiteral("/skin/");
+    if (!QDir().mkpath(skin)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(skin));
+        return 1;
+    }
+    const QRgb blue = qRgb(66, 133, 204);
+    const QRgb grey = qRgb(204, 204, 204);
+    const QRgb cap = qRgb(128, 128, 128);
+    const QRgb handleEdge = qRgb(48, 48, 48);
+    const QRgb handleMiddle = qRgb(236, 236, 236);
+
+    // A dark grip with a light line down its middle.
+    QImage handle = filled(3, 8, handleEdge);
+    for (int y = 0; y < 8; ++y) {
+        handle.setPixel(1, y, handleMiddle);
+    }
+    bool ok = save(handle, skin + QStringLiteral("slider_brush.png"));
+    ok = save(filled(1, 8, blue), skin + QStringLiteral("slider_blue_brush.png")) && ok;
+    ok = save(filled(1, 8, grey), skin + QStringLiteral("slider_grey_brush.png")) && ok;
+    ok = save(filled(2, 8, cap), skin + QStringLiteral("slider_left_brush.png")) && ok;
+    ok = save(filled(2, 8, cap), skin + QStringLiteral("slider_right_brush.png")) && ok;
+    return ok ? 0 : 1;
+}
+
 int writeSwatch(int width, int height, const char* colour, const char* path)
 {
     const QColor fill(QString::fromLatin1(colour));
@@ -150,6 +190,9 @@ int main(int argc, char** argv)
     // No application object: images are written without a platform.
     if (argc == 6 && std::strcmp(argv[1], "--swatch") == 0) {
         return writeSwatch(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], argv[5]);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "OldStyle") == 0) {
+        return writeOldStyle(QString::fromLocal8Bit(argv[2]));
     }
     if (argc == 3) {
         return writeStyle(argv[1], QString::fromLocal8Bit(argv[2]));
