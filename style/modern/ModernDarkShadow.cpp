@@ -189,10 +189,4 @@ bool ModernDarkShadow::isInsideFloatingDock(const QObject* object)
     return false;
 }
 
-QColor ModernDarkShadow::own(int role, const QColor& fallback) const
-{
-    const ExtendedPalette* palette = extendedPalette();
-    return palette ? palette->color(role, fallback) : fallback;
-}
-
 } // namespace Kesto::Style

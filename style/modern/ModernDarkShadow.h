@@ -52,10 +52,6 @@ public:
     static QRegion shadowMaskRegion(const QRect& rect);
 
 private:
-    // Own colour of the extended palette; an absent role gives the fallback (invalid by
-    // default, which paints black).
-    QColor own(int role, const QColor& fallback = QColor()) const;
-
     // Primitives.
     void drawLineEditFrame(const QStyleOption* option, QPainter* painter,
                            const QWidget* widget) const;

@@ -9,6 +9,7 @@
 #include "style/KestoStyleOptions.h"
 #include "style/StylePaint.h"
 #include "style/UiScale.h"
+#include "style/modern/ModernDrawRoutines.h"
 #include "style/palette/ExtendedPalette.h"
 
 #include <QApplication>
@@ -28,16 +29,6 @@ namespace {
 int roundHalfAway(double v)
 {
     return int(std::lround(v));
-}
-
-bool flagOf(const QObject* object, const char* name)
-{
-    return object && object->property(name).toBool();
-}
-
-QString shapeOf(const QWidget* widget)
-{
-    return widget ? widget->property("kestoShape").toString() : QString();
 }
 
 QString applicationStyleName()
@@ -60,13 +51,6 @@ QPen framePen(const QColor& color, double width, Qt::PenJoinStyle join)
 {
     QPen pen(color, width, Qt::SolidLine, Qt::SquareCap, join);
     return pen;
-}
-
-// The rectangle inset by half the pen width, so that the stroke stays inside.
-QRectF insetHalfPen(const QRect& rect, double width)
-{
-    const double h = width / 2;
-    return QRectF(rect).adjusted(h, h, -h, -h);
 }
 
 } // namespace
@@ -110,12 +94,12 @@ void ModernDarkShadow::drawLineEditFrame(const QStyleOption* option, QPainter* p
     }
     const PainterStateGuard guard(painter, false);
     const bool focus = option->state & State_HasFocus;
-    const QColor fill = flagOf(widget, "About") ? QColor(85, 85, 85) : own(ButtonNormalColor);
+    const QColor fill = widgetFlag(widget, "About") ? QColor(85, 85, 85) : ownColor(this, ButtonNormalColor);
     painter->setBrush(fill);
     const QRect& r = option->rect;
-    if (flagOf(widget, "qlineEditModernStyle")) {
-        painter->setPen(focus ? framePen(own(OnKeyBoardFocusColor), 2, Qt::BevelJoin)
-                              : framePen(own(ComboBoxFrameColor), 1, Qt::BevelJoin));
+    if (widgetFlag(widget, "qlineEditModernStyle")) {
+        painter->setPen(focus ? framePen(ownColor(this, OnKeyBoardFocusColor), 2, Qt::BevelJoin)
+                              : framePen(ownColor(this, ComboBoxFrameColor), 1, Qt::BevelJoin));
         const QRectF box = focus ? QRectF(r.x() + 1.5, r.y() + 1.5, r.width() - 3, r.height() - 3)
                                  : QRectF(r.x() + 0.5, r.y() + 0.5, r.width() - 1, r.height() - 1);
         const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
@@ -126,10 +110,10 @@ void ModernDarkShadow::drawLineEditFrame(const QStyleOption* option, QPainter* p
         return;
     }
     const double width = focus ? 2 : 1;
-    painter->setPen(framePen(focus ? own(OnKeyBoardFocusColor)
+    painter->setPen(framePen(focus ? ownColor(this, OnKeyBoardFocusColor)
                                    : option->palette.color(QPalette::Active, QPalette::Midlight),
                              width, Qt::MiterJoin));
-    painter->drawRect(insetHalfPen(r, width));
+    painter->drawRect(insetByHalfPen(r, width));
 }
 
 void ModernDarkShadow::drawCommandPanel(const QStyleOption* option, QPainter* painter,
@@ -143,32 +127,32 @@ void ModernDarkShadow::drawCommandPanel(const QStyleOption* option, QPainter* pa
     QColor fill;
     QColor frame;
     if (!(state & State_Enabled)) {
-        fill = own(ButtonNormalColor);
-        frame = own(ComboBoxFrameColor);
+        fill = ownColor(this, ButtonNormalColor);
+        frame = ownColor(this, ComboBoxFrameColor);
     } else if (state & State_MouseOver) {
-        fill = own(ButtonHoveredColor);
-        frame = own(ButtonHoveredFrame);
+        fill = ownColor(this, ButtonHoveredColor);
+        frame = ownColor(this, ButtonHoveredFrame);
     } else if (state & State_On) {
-        fill = own(ButtonCheckedColor);
+        fill = ownColor(this, ButtonCheckedColor);
         frame = fill;
     } else if (state & State_Sunken) {
-        fill = own(ButtonClickedColor);
-        frame = own(ButtonClickedFrame);
+        fill = ownColor(this, ButtonClickedColor);
+        frame = ownColor(this, ButtonClickedFrame);
     } else {
-        fill = own(ButtonNormalColor);
-        frame = own(ComboBoxFrameColor);
+        fill = ownColor(this, ButtonNormalColor);
+        frame = ownColor(this, ComboBoxFrameColor);
     }
     double width = roundHalfAway(scaled(1));
     if (state & State_HasFocus) {
-        frame = own(OnKeyBoardFocusColor);
+        frame = ownColor(this, OnKeyBoardFocusColor);
         width = 2;
     }
     painter->setPen(framePen(frame, width, Qt::BevelJoin));
     painter->setBrush(fill);
     const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::Antialiasing, true);
-    const QRectF box = insetHalfPen(option->rect, width);
-    if (flagOf(widget, "RectangularPushButton")) {
+    const QRectF box = insetByHalfPen(option->rect, width);
+    if (widgetFlag(widget, "RectangularPushButton")) {
         painter->drawRect(box);
     } else {
         painter->drawRoundedRect(box, scaled(4), scaled(4));
@@ -179,9 +163,9 @@ void ModernDarkShadow::drawCommandPanel(const QStyleOption* option, QPainter* pa
 void ModernDarkShadow::drawToolPanel(const QStyleOption* option, QPainter* painter,
                                      const QWidget* widget) const
 {
-    QString shape = shapeOf(widget);
+    QString shape = widgetShape(widget);
     if (shape.isEmpty() && widget) {
-        shape = shapeOf(widget->parentWidget());
+        shape = widgetShape(widget->parentWidget());
     }
     const State state = option->state;
     const bool checked = state & State_On;
@@ -196,8 +180,8 @@ void ModernDarkShadow::drawToolPanel(const QStyleOption* option, QPainter* paint
             share -= 15;
         }
         painter->setPen(extendedColor(TooLButtonBorder, QColor()));
-        painter->setBrush(mixColors(own(ButtonNormalColor),
-                                    own(ToolButtonHighlight, option->palette.color(QPalette::Dark)),
+        painter->setBrush(mixColors(ownColor(this, ButtonNormalColor),
+                                    ownColor(this, ToolButtonHighlight, option->palette.color(QPalette::Dark)),
                                     share));
         const int d = int(scaled(1));
         const QRect& r = option->rect;
@@ -207,7 +191,7 @@ void ModernDarkShadow::drawToolPanel(const QStyleOption* option, QPainter* paint
         ModernStyle::drawPrimitive(PE_PanelButtonTool, option, painter, widget);
         return;
     } else {
-        painter->fillRect(option->rect, own(ToolButtonBG));
+        painter->fillRect(option->rect, ownColor(this, ToolButtonBG));
     }
     if (shape == QLatin1String("ToolType") || shape == QLatin1String("ToolBar") || checked
         || (state & State_AutoRaise)) {
@@ -303,15 +287,15 @@ void ModernDarkShadow::drawScrollBarSlider(const QStyleOptionSlider* slider, QPa
     if (slider->orientation == Qt::Horizontal) {
         r.setTop(r.top() + 2);
         const QWidget* parent = widget ? widget->parentWidget() : nullptr;
-        if (flagOf(widget, "noDownBorder")
+        if (widgetFlag(widget, "noDownBorder")
             || (parent && parent->objectName() == QLatin1String("viewSample"))) {
             r.setBottom(r.bottom() + 1);
         }
     } else {
-        if (flagOf(widget, "noScrollLeftBorder")) {
+        if (widgetFlag(widget, "noScrollLeftBorder")) {
             r.setLeft(r.left() - 1);
         }
-        r.setRight(r.right() - (flagOf(widget, "noScrollRightBorder") ? 1 : 2));
+        r.setRight(r.right() - (widgetFlag(widget, "noScrollRightBorder") ? 1 : 2));
     }
     const double w = r.width() - 1;
     const double h = r.height() - 1;
@@ -321,13 +305,13 @@ void ModernDarkShadow::drawScrollBarSlider(const QStyleOptionSlider* slider, QPa
     }
     const PainterStateGuard guard(painter, false);
     const State state = slider->state;
-    QColor fill = own(ScrollSliderColor);
+    QColor fill = ownColor(this, ScrollSliderColor);
     if (((state & State_MouseOver) && (state & State_Sunken)) || (state & State_On)) {
         fill = fill.lighter(120);
     } else if (state & State_MouseOver) {
         fill = fill.lighter(110);
     }
-    painter->setPen(own(SliderFrame, slider->palette.color(QPalette::Active, QPalette::Mid)));
+    painter->setPen(ownColor(this, SliderFrame, slider->palette.color(QPalette::Active, QPalette::Mid)));
     painter->setBrush(fill);
     const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::Antialiasing, true);
@@ -344,7 +328,7 @@ void ModernDarkShadow::drawToolBarPanel(const QStyleOption* option, QPainter* pa
     }
     const PainterStateGuard guard(painter, false);
     const QRect r = widget ? widget->contentsRect() : option->rect;
-    const QColor color = own(ToolBarBackground, option->palette.color(QPalette::Window));
+    const QColor color = ownColor(this, ToolBarBackground, option->palette.color(QPalette::Window));
     QPainterPath path;
     path.addRect(QRectF(r));
     const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
@@ -370,7 +354,7 @@ void ModernDarkShadow::drawNewsPanel(const QStyleOption* option, QPainter* paint
     const QSize size = widget ? widget->size() : option->rect.size();
     GUI::paintDropShadow(painter, QRect(0, 0, size.width() - 4, size.height() - 4), 4, 6, 0.3);
     painter->setPen(option->palette.color(QPalette::Midlight));
-    painter->setBrush(option->palette.color(flagOf(widget, "NewsWidgetsContainer") ? QPalette::Window
+    painter->setBrush(option->palette.color(widgetFlag(widget, "NewsWidgetsContainer") ? QPalette::Window
                                                                                     : QPalette::Base));
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->drawRoundedRect(QRectF(0.5, 0.5, size.width() - 5, size.height() - 5), 6, 6);
@@ -408,7 +392,7 @@ void ModernDarkShadow::drawComplexControl(ComplexControl control, const QStyleOp
         }
         return;
     case CC_ToolButton:
-        if (shapeOf(widget) == QLatin1String("RoundedToolButton")) {
+        if (widgetShape(widget) == QLatin1String("RoundedToolButton")) {
             if (const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
                 drawRoundedToolButton(tool, painter, widget);
             }
@@ -424,7 +408,7 @@ void ModernDarkShadow::drawComplexControl(ComplexControl control, const QStyleOp
             if (qstyleoption_cast<const DockAreaOption*>(option)) {
                 const QSize size = widget ? widget->size() : option->rect.size();
                 painter->fillRect(QRect(QPoint(1, 0), QPoint(size.width() - 2, size.height() - 1)),
-                                  own(TabRealBackgroundColor));
+                                  ownColor(this, TabRealBackgroundColor));
                 ModernStyle::drawComplexControl(control, option, painter, widget);
             }
             return;
@@ -449,9 +433,9 @@ void ModernDarkShadow::drawSpinBox(const QStyleOptionSpinBox* spin, QPainter* pa
     const State state = spin->state;
     const bool focus = state & State_HasFocus;
     const QColor frameColor = (hasAncestorNamed(widget, QStringLiteral("shortUI"))
-                               || flagOf(widget, "TopShortParams"))
-        ? own(ComboBoxFrameColor)
-        : own(SpinBoxFrameColor);
+                               || widgetFlag(widget, "TopShortParams"))
+        ? ownColor(this, ComboBoxFrameColor)
+        : ownColor(this, SpinBoxFrameColor);
     const bool idle = !((state & State_Enabled)
                         && (state & (State_MouseOver | State_On | State_Sunken)));
     double shadow = 0;
@@ -461,11 +445,11 @@ void ModernDarkShadow::drawSpinBox(const QStyleOptionSpinBox* spin, QPainter* pa
             : name == QLatin1String("ModernMidShadow")      ? 0.1
                                                             : 0.2;
     }
-    const bool boxBorder = flagOf(widget, "boxBorder");
+    const bool boxBorder = widgetFlag(widget, "boxBorder");
     const double m = focus ? 2 : boxBorder ? 1 : roundHalfAway(scaled(1));
-    painter->setPen(framePen((focus || !idle) ? own(OnKeyBoardFocusColor) : frameColor, m,
+    painter->setPen(framePen((focus || !idle) ? ownColor(this, OnKeyBoardFocusColor) : frameColor, m,
                              Qt::MiterJoin));
-    painter->setBrush(idle ? own(ComboboxNormalColor) : own(ComboboxHoveredColor));
+    painter->setBrush(idle ? ownColor(this, ComboboxNormalColor) : ownColor(this, ComboboxHoveredColor));
     painter->setRenderHint(QPainter::Antialiasing, true);
 
     const QRect& r = spin->rect;
@@ -502,11 +486,17 @@ void ModernDarkShadow::drawSpinBox(const QStyleOptionSpinBox* spin, QPainter* pa
             painter->setPen(Qt::NoPen);
             painter->setBrush(gradient);
             painter->drawRoundedRect(outer, radius, radius);
-            painter->setBrush(own(SpinBoxBackgroundColor));
+            painter->setBrush(ownColor(this, SpinBoxBackgroundColor));
             painter->drawRoundedRect(QRectF(r.x() + m, r.y() + m + 2, r.width() - 2 * m - 2,
                                             r.height() - 2 * m - 2),
                                      radius, radius);
         }
+    }
+    if (widgetFlag(widget, "SpinBoxDownArrow")) {
+        const QRect down = proxy()->subControlRect(CC_SpinBox, spin, SC_SpinBoxDown, widget);
+        const QPointF centre = QRectF(down).center() + QPointF(-scaled(6), scaled(1));
+        drawCenteredSkinImage(painter, applicationArrowPath((state & State_Enabled) ? "normal" : "disabled"),
+                              applicationArrowFactor(), centre.x(), centre.y());
     }
     painter->setRenderHint(QPainter::Antialiasing, false);
 }
@@ -518,20 +508,27 @@ void ModernDarkShadow::drawComboBox(const QStyleOptionComboBox* combo, QPainter*
     const State state = combo->state;
     const bool enabled = state & State_Enabled;
     const bool highlighted = enabled && (state & (State_MouseOver | State_On | State_Sunken));
-    QColor fill = own(ComboboxNormalColor);
+    QColor fill = ownColor(this, ComboboxNormalColor);
     if (highlighted) {
-        fill = own(ComboboxHoveredColor);
+        fill = ownColor(this, ComboboxHoveredColor);
     } else if (state & State_Sunken) {
-        fill = own(ComboboxClickedColor);
+        fill = ownColor(this, ComboboxClickedColor);
     }
     const double width = (state & State_HasFocus) ? 2 : roundHalfAway(scaled(1));
-    painter->setPen(framePen(highlighted ? own(OnKeyBoardFocusColor) : own(ComboBoxFrameColor),
+    painter->setPen(framePen(highlighted ? ownColor(this, OnKeyBoardFocusColor) : ownColor(this, ComboBoxFrameColor),
                              width, Qt::MiterJoin));
     painter->setBrush(fill);
     painter->setRenderHint(QPainter::Antialiasing, true);
     const QRect frame = proxy()->subControlRect(CC_ComboBox, combo, SC_ComboBoxFrame, widget);
-    painter->drawRoundedRect(insetHalfPen(frame, width), scaled(4), scaled(4));
+    painter->drawRoundedRect(insetByHalfPen(frame, width), scaled(4), scaled(4));
     painter->setRenderHint(QPainter::Antialiasing, false);
+
+    const char* variant = !enabled ? "disabled" : (highlighted && !combo->editable) ? "checked" : "normal";
+    // Only the dark shadow style itself shows its arrows lighter.
+    const int factor = applicationStyleName() == QLatin1String("ModernDarkShadow") ? 150 : 100;
+    const QRect arrow = proxy()->subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget);
+    const QPointF centre = QRectF(arrow).center() + QPointF(-scaled(4), scaled(1));
+    drawCenteredSkinImage(painter, applicationArrowPath(variant), factor, centre.x(), centre.y());
 }
 
 void ModernDarkShadow::drawScrollBarExtras(const QStyleOptionSlider* slider, QPainter* painter,
@@ -541,14 +538,14 @@ void ModernDarkShadow::drawScrollBarExtras(const QStyleOptionSlider* slider, QPa
     painter->setPen(slider->palette.color(QPalette::Active, QPalette::Midlight));
     const QRect& r = slider->rect;
     const QWidget* parent = widget ? widget->parentWidget() : nullptr;
-    if (slider->orientation == Qt::Horizontal && flagOf(widget, "noDownBorder") && parent
+    if (slider->orientation == Qt::Horizontal && widgetFlag(widget, "noDownBorder") && parent
         && parent->objectName() == QLatin1String("viewSample")) {
         painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
     }
-    if (slider->orientation == Qt::Vertical && flagOf(widget, "OnlyEndBorder")) {
+    if (slider->orientation == Qt::Vertical && widgetFlag(widget, "OnlyEndBorder")) {
         painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
     }
-    if (flagOf(widget, "LineDockScrollBar")) {
+    if (widgetFlag(widget, "LineDockScrollBar")) {
         painter->drawLine(QLineF(r.left(), r.bottom() - 1, r.right(), r.bottom() - 1));
     }
 }
@@ -556,8 +553,8 @@ void ModernDarkShadow::drawScrollBarExtras(const QStyleOptionSlider* slider, QPa
 void ModernDarkShadow::drawSlider(const QStyleOptionSlider* slider, QPainter* painter) const
 {
     const PainterStateGuard guard(painter, false);
-    QColor before = own(SliderLeftColor);
-    QColor after = own(SliderRightColor);
+    QColor before = ownColor(this, SliderLeftColor);
+    QColor after = ownColor(this, SliderRightColor);
     if (const auto* extended = qstyleoption_cast<const ExtendedSliderOption*>(slider)) {
         const QBrush& brush = extended->grooveBrush;
         const bool transparent = brush.style() == Qt::SolidPattern && brush.color() == Qt::transparent;
@@ -600,8 +597,8 @@ void ModernDarkShadow::drawSlider(const QStyleOptionSlider* slider, QPainter* pa
     painter->drawRoundedRect(second, radius, radius);
 
     const bool enabled = slider->state & State_Enabled;
-    painter->setBrush(enabled ? own(SliderHandleColor) : own(SliderDisableHandleColor));
-    painter->setPen(enabled ? own(SliderHandleFrameColor) : own(SliderDisableHandleFrameColor));
+    painter->setBrush(enabled ? ownColor(this, SliderHandleColor) : ownColor(this, SliderDisableHandleColor));
+    painter->setPen(enabled ? ownColor(this, SliderHandleFrameColor) : ownColor(this, SliderDisableHandleFrameColor));
     painter->drawEllipse(QRectF(h.x() + 0.5, h.y() + 0.5, h.width() - 1, h.height() - 1));
     painter->setRenderHint(QPainter::Antialiasing, false);
 }
@@ -635,7 +632,7 @@ void ModernDarkShadow::drawRoundedToolButton(const QStyleOptionToolButton* tool,
     const QRect& r = tool->rect;
     const QPoint corner = (r.width() >= 31 && r.height() >= 31) ? QPoint(r.right() - 1, r.bottom() - 1)
                                                               : QPoint(r.right(), r.bottom());
-    const QColor mark = own(SliderArrow, tool->palette.color(QPalette::BrightText));
+    const QColor mark = ownColor(this, SliderArrow, tool->palette.color(QPalette::BrightText));
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(mark);
     painter->setBrush(mark);
@@ -644,6 +641,7 @@ void ModernDarkShadow::drawRoundedToolButton(const QStyleOptionToolButton* tool,
     painter->drawLine(corner, corner - QPoint(3, 0));
     painter->drawLine(corner, corner - QPoint(0, 3));
     painter->restore();
+    drawKeyboardFocusFrame(tool, painter);
 }
 
 void ModernDarkShadow::drawDockSeparators(const QStyleOptionComplex* option, QPainter* painter) const
@@ -703,17 +701,17 @@ void ModernDarkShadow::drawFloatingDockFrame(const QStyleOptionComplex* option, 
     painter->save();
     const double s = currentStyleScale();
     const double radius = roundHalfAway(8 * s) + 1;
-    const QColor frame = own(FloatingDockFrameColor);
+    const QColor frame = ownColor(this, FloatingDockFrameColor);
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(frame);
-    painter->setBrush(own(TabRealBackgroundColor));
+    painter->setBrush(ownColor(this, TabRealBackgroundColor));
     const QRectF outline = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
     painter->drawRoundedRect(outline, radius, radius);
     painter->setBrush(Qt::NoBrush);
     painter->drawRoundedRect(outline, radius, radius);
-    if (flagOf(widget, "LUT")) {
+    if (widgetFlag(widget, "LUT")) {
         const QRect band(QPoint(1, 1), QPoint(widget->width() - 2, int(27 * s - 2)));
-        painter->fillRect(band, own(TabBackgroundColor));
+        painter->fillRect(band, ownColor(this, TabBackgroundColor));
         painter->drawLine(band.bottomLeft(), band.bottomRight());
     }
     painter->restore();
@@ -727,7 +725,18 @@ void ModernDarkShadow::drawPanelHeader(const QStyleOptionComplex* option, QPaint
     }
     const PainterStateGuard guard(painter, true);
     const QRect title(QPoint(0, 0), QPoint(option->rect.width() - 1, header->headerHeight - 3));
-    painter->fillRect(title, own(TabBackgroundColor));
+    if (header->rounded) {
+        const double radius = roundHalfAway(8 * currentStyleScale());
+        painter->setClipRect(title, Qt::IntersectClip);
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setPen(ownColor(this, FloatingDockFrameColor));
+        painter->setBrush(ownColor(this, TabBackgroundColor));
+        painter->drawRoundedRect(QRectF(title).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setClipping(false);
+    } else {
+        painter->fillRect(title, ownColor(this, TabBackgroundColor));
+    }
     painter->setPen(option->palette.color(QPalette::Active, QPalette::Midlight));
     painter->drawLine(title.left(), title.bottom() + 1, title.right(), title.bottom() + 1);
     painter->drawLine(title.left(), title.bottom() + 2, title.right(), title.bottom() + 2);

@@ -4,6 +4,7 @@
 #include "style/modern/ModernDarkShadow.h"
 
 #include "style/StylePaint.h"
+#include "style/modern/ModernDrawRoutines.h"
 #include "style/palette/ExtendedPalette.h"
 
 #include <QPainter>
@@ -99,8 +100,8 @@ void ModernDarkShadow::drawTabShape(const QStyleOptionTab* tab, QPainter* painte
     const bool documentTabs = parent && parent->property("TabDoc").toBool();
 
     const QColor outline = tab->palette.color(QPalette::Active, QPalette::Midlight);
-    const QColor unselectedFill = own(ActiveTabHeaderColor, tab->palette.color(QPalette::Mid));
-    const QColor selectedFill = selectedTabFill(widget, own(TabRealBackgroundColor));
+    const QColor unselectedFill = ownColor(this, ActiveTabHeaderColor, tab->palette.color(QPalette::Mid));
+    const QColor selectedFill = selectedTabFill(widget, ownColor(this, TabRealBackgroundColor));
 
     int index = -1;
     int current = -1;

@@ -553,6 +553,61 @@ TEST_F(ShadowStyles, ComboBoxFrame)
     EXPECT_GREY(hovered, 40, 11, 33);
 }
 
+int brightest(const QImage& image, const QRect& area)
+{
+    int best = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (image.pixel(x, y) != kSentinel) {
+                best = std::max(best, qGray(image.pixel(x, y)));
+            }
+        }
+    }
+    return best;
+}
+
+// The drop-down arrows come from the application style's folder; only the dark shadow style
+// shows the combo arrow lighter, and the spin arrow is lighter only under ModernGray.
+TEST_F(ShadowStyles, ArrowLightnessFollowsTheApplicationStyle)
+{
+    QStyle* dark = install("ModernDarkShadow");
+    QStyleOptionComboBox combo;
+    combo.rect = QRect(0, 0, 80, 23);
+    combo.state = QStyle::State_Enabled;
+    combo.palette = QApplication::palette();
+    combo.subControls = QStyle::SC_ComboBoxFrame | QStyle::SC_ComboBoxArrow;
+    const QRect arrowArea = dark->subControlRect(QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxArrow, nullptr)
+                                .adjusted(-8, -4, 4, 4)
+                                .intersected(QRect(0, 0, 80, 23));
+    // The arrow image itself is 196 grey at its brightest, lifted by half.
+    EXPECT_GE(brightest(drawCombo(QStyle::State_Enabled), arrowArea), 240);
+
+    install("ModernMidShadow");
+    const int mid = brightest(drawCombo(QStyle::State_Enabled), arrowArea);
+    EXPECT_LE(mid, 222);
+    EXPECT_GT(mid, 150);
+
+    // The spin arrow under the dark shadow style keeps the image's own lightness.
+    install("ModernDarkShadow");
+    QSpinBox spin;
+    spin.setProperty("SpinBoxDownArrow", true);
+    QStyleOptionSpinBox option;
+    option.rect = QRect(0, 0, 80, 23);
+    option.state = QStyle::State_Enabled;
+    option.palette = QApplication::palette();
+    option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxUp;
+    QImage image = sentinelImage(80, 23);
+    {
+        QPainter painter(&image);
+        QApplication::style()->drawComplexControl(QStyle::CC_SpinBox, &option, &painter, &spin);
+    }
+    const QRect down = QApplication::style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxDown, &spin);
+    const QRect spinArrow = down.translated(-6, 1).adjusted(-2, -2, 2, 2).intersected(QRect(0, 0, 80, 23));
+    const int plain = brightest(image, spinArrow);
+    EXPECT_GT(plain, 150);
+    EXPECT_LE(plain, 198);
+}
+
 QImage drawRoundedToolButton(int side, bool menu)
 {
     QToolButton button;
