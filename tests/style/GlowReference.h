@@ -6,7 +6,17 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+
+// Alpha of a non-text pixel at squared distance c from the text, for radius k, as the look
+// defines it.
+inline int referenceGlowAlpha(std::int64_t c, int k)
+{
+    const double reach = double(k + 1) * double(k + 1);
+    const double x = std::abs(0.5 - std::sqrt(double(c) / reach)) * 2.0;
+    return qRound(128.0 * (1.0 - x) * (1.0 - x));
+}
 
 // The glow as the look defines it, one pixel at a time: the nearest text pixel (alpha above
 // 20) is searched in the square of radius k around each pixel. Slow and plain; the fast
@@ -44,7 +54,7 @@ inline QImage referenceGlow(const QImage& source, int k, const QColor& color)
                 }
             }
             if (best > 0) {
-                const int alpha = Kesto::Style::glowAlpha(best, k);
+                const int alpha = referenceGlowAlpha(best, k);
                 if (alpha > 0) {
                     out[x] = qPremultiply(qRgba(qRed(base), qGreen(base), qBlue(base), alpha));
                 }
