@@ -712,7 +712,8 @@ void ModernDarkShadow::drawFloatingDockFrame(const QStyleOptionComplex* option, 
     if (widgetFlag(widget, "LUT")) {
         const QRect band(QPoint(1, 1), QPoint(widget->width() - 2, int(27 * s - 2)));
         painter->fillRect(band, ownColor(this, TabBackgroundColor));
-        painter->drawLine(band.bottomLeft(), band.bottomRight());
+        // Centred on the pixel row, so that the antialiased line stays one pixel wide.
+        painter->drawLine(QLineF(band.left(), band.bottom() + 0.5, band.right() + 1, band.bottom() + 0.5));
     }
     painter->restore();
 }

@@ -15,6 +15,7 @@
 #include "style/palette/ExtendedPalette.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -686,6 +687,104 @@ TEST_F(ShadowStyles, CustomFloatingFrameAndNewsPanel)
     }
     EXPECT_GREY(bar, 0, 0, 63);
     EXPECT_GREY(bar, 20, 10, 63);
+}
+
+QImage drawPrimitiveInto(QStyle::PrimitiveElement element, QStyleOption& option, const QWidget* widget,
+                         QSize size = {80, 24})
+{
+    option.rect = QRect(QPoint(0, 0), size);
+    option.palette = QApplication::palette();
+    QImage image = sentinelImage(size.width(), size.height());
+    QPainter painter(&image);
+    QApplication::style()->drawPrimitive(element, &option, &painter, widget);
+    return image;
+}
+
+TEST_F(ShadowStyles, ToolButtonPanelsByShape)
+{
+    install("ModernLightShadow");
+    QWidget parent;
+    QToolButton button(&parent);
+    QStyleOptionToolButton option;
+    const QStyle::State on = QStyle::State_Enabled | QStyle::State_Raised;
+
+    // "ToolButton" (here from the parent): the application's border colour around a mix of
+    // the normal and highlight colours; the rectangle one pixel short at the right and
+    // bottom, so that the stroke ends on the last column.
+    parent.setProperty("kestoShape", QStringLiteral("ToolButton"));
+    option.state = on | QStyle::State_AutoRaise;
+    QImage image = drawPrimitiveInto(QStyle::PE_PanelButtonTool, option, &button);
+    EXPECT_GREY(image, 40, 12, 224);
+    EXPECT_GREY(image, 0, 0, 199);
+    EXPECT_GREY(image, 79, 12, 199);
+    EXPECT_GREY(image, 40, 23, 199);
+    // Without auto-raise the Midlight frame goes over it.
+    option.state = on;
+    image = drawPrimitiveInto(QStyle::PE_PanelButtonTool, option, &button);
+    EXPECT_GREY(image, 0, 0, 109);
+    option.state = on | QStyle::State_MouseOver;
+    image = drawPrimitiveInto(QStyle::PE_PanelButtonTool, option, &button);
+    EXPECT_GREY(image, 40, 12, 216); // (90 * 224 + 10 * 152) / 100
+    option.state = on | QStyle::State_On | QStyle::State_Sunken;
+    image = drawPrimitiveInto(QStyle::PE_PanelButtonTool, option, &button);
+    EXPECT_GREY(image, 40, 12, 198); // (65 * 224 + 35 * 152) / 100
+
+    // Any other shape at rest: the plain tool-button background.
+    button.setProperty("kestoShape", QStringLiteral("Other"));
+    option.state = on | QStyle::State_AutoRaise;
+    image = drawPrimitiveInto(QStyle::PE_PanelButtonTool, option, &button);
+    EXPECT_GREY(image, 40, 12, 221);
+    EXPECT_GREY(image, 0, 0, 221);
+}
+
+TEST_F(ShadowStyles, LineEditFrameAndStatusBar)
+{
+    install("ModernDarkShadow");
+    QLineEdit edit;
+    QStyleOptionFrame frame;
+    frame.state = QStyle::State_Enabled;
+    frame.lineWidth = 1;
+    QImage image = drawPrimitiveInto(QStyle::PE_FrameLineEdit, frame, &edit);
+    EXPECT_GREY(image, 0, 12, 96);
+    EXPECT_GREY(image, 40, 12, 33);
+    edit.setProperty("About", true);
+    image = drawPrimitiveInto(QStyle::PE_FrameLineEdit, frame, &edit);
+    EXPECT_GREY(image, 40, 12, 85);
+    frame.state |= QStyle::State_HasFocus;
+    image = drawPrimitiveInto(QStyle::PE_FrameLineEdit, frame, &edit);
+    EXPECT_RGB(image, 0, 12, 0, 116, 214);
+    EXPECT_RGB(image, 1, 12, 0, 116, 214);
+
+    QStyleOption bar;
+    image = drawPrimitiveInto(QStyle::PE_PanelStatusBar, bar, nullptr, QSize(40, 10));
+    EXPECT_EQ(image.pixel(20, 0), kSentinel);
+    EXPECT_GREY(image, 20, 1, 96);
+    EXPECT_GREY(image, 20, 5, 47);
+}
+
+TEST_F(ShadowStyles, FloatingDockFrameWithItsHeaderBand)
+{
+    install("ModernDarkShadow");
+    QWidget dock;
+    dock.resize(100, 60);
+    QStyleOptionComplex option;
+    option.initFrom(&dock);
+    option.rect = QRect(0, 0, 100, 60);
+    auto render = [&] {
+        QImage image = sentinelImage(100, 60);
+        QPainter painter(&image);
+        QApplication::style()->drawComplexControl(CustomComplexControl::FloatingDockFrame, &option, &painter, &dock);
+        return image;
+    };
+    QImage image = render();
+    EXPECT_GREY(image, 50, 0, 108);
+    EXPECT_GREY(image, 50, 30, 63);
+    EXPECT_EQ(image.pixel(0, 0), kSentinel);
+    dock.setProperty("LUT", true);
+    image = render();
+    EXPECT_GREY(image, 50, 10, 47);
+    EXPECT_GREY(image, 50, 25, 108);
+    EXPECT_GREY(image, 50, 40, 63);
 }
 
 TEST_F(ShadowStyles, BadInputDrawsNothingAndWarnsNothing)
