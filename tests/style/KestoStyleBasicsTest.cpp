@@ -69,10 +69,11 @@ TEST(SkinPixmap, OwnFolderThenFallbackCachedUnderTheOwnKey)
 TEST(SkinPixmap, FallbackFolderDependsOnTheApplicationStyle)
 {
     // A style object that is not the application style still follows the application
-    // style's name for the fallback: MidStyle tries DarkStyle before KestoStyle.
+    // style's name for the fallback: MidStyle tries DarkStyle before KestoStyle. The
+    // ModernGray folder holds no skins of its own.
     install("MidStyle");
     DarkStyle probe;
-    probe.setProperty("ResourcePath", QStringLiteral(":/Styles/ModernStyle/"));
+    probe.setProperty("ResourcePath", QStringLiteral(":/Styles/ModernGray/"));
     QPixmap skin;
     ASSERT_TRUE(probe.skinPixmap("skin/checkbox-normal.svg", skin));
     QPixmap dark;

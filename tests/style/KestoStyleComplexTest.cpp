@@ -21,6 +21,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSlider>
@@ -997,6 +998,44 @@ TEST_F(KestoComplex, RangeSliderMiddleArea)
     }
 }
 
+TEST_F(KestoComplex, RangeSliderFirstHandleShiftsUnderAModernStyle)
+{
+    auto option = optionOf<RangeSliderOption>(QRect(0, 0, 200, 24));
+    option.trackInset = 6;
+    option.firstPosition = 40;
+    option.secondPosition = 140;
+    option.firstHandle = QRect(-6, 0, 12, 24);
+    option.secondHandle = QRect(-6, 0, 12, 24);
+    // Where each side of the handles' frames begins on the middle row.
+    const auto frameEdges = [&](const QImage& image) {
+        const QRgb frame = rgbOf(extendedColor(SliderFrame, QColor()));
+        std::vector<int> edges;
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, 12) == frame && (x == 0 || image.pixel(x - 1, 12) != frame)) {
+                edges.push_back(x);
+            }
+        }
+        return edges;
+    };
+    // A classic style object draws; the application style decides whether a Modern look is
+    // active.
+    std::unique_ptr<QStyle> classic(createStyle(QStringLiteral("KestoStyle")));
+    const auto draw = [&] {
+        QImage image = blank(QSize(200, 24));
+        QPainter p(&image);
+        classic->drawComplexControl(CustomComplexControl::RangeSlider, &option, &p);
+        p.end();
+        return image;
+    };
+    EXPECT_EQ(frameEdges(draw()), (std::vector<int>{34, 45, 134, 145}));
+
+    applyStyle(createStyle(QStringLiteral("ModernStyle")), 1.0);
+    ASSERT_TRUE(isModernStyleActive());
+    const std::vector<int> modern = frameEdges(draw());
+    applyStyle(createStyle(QStringLiteral("KestoStyle")), 1.0);
+    EXPECT_EQ(modern, (std::vector<int>{35, 46, 134, 145}));
+}
+
 TEST_F(KestoComplex, WrongOptionTypesDrawNothing)
 {
     const QSize size(60, 40);
@@ -1078,6 +1117,18 @@ TEST_F(KestoComplex, DialogOfComplexControls)
             tools->addWidget(button);
         }
         grid->addWidget(group, 3, 0, 1, 2);
+        auto* menuButton = new QToolButton;
+        menuButton->setText(QStringLiteral("Menu"));
+        menuButton->setPopupMode(QToolButton::MenuButtonPopup);
+        menuButton->setMenu(new QMenu(menuButton));
+        grid->addWidget(menuButton, 4, 0);
+        auto* tabs = new QTabBar;
+        tabs->setUsesScrollButtons(true);
+        for (int i = 0; i < 8; ++i) {
+            tabs->addTab(QStringLiteral("Panel %1").arg(i));
+        }
+        tabs->setFixedWidth(int(180 * scale));
+        grid->addWidget(tabs, 4, 1);
         dialog.resize(dialog.sizeHint());
 
         const QImage image = grab(dialog);
