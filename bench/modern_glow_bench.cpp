@@ -64,10 +64,11 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                auto& total = times[run.run_name.function_name + "/" + run.run_name.args];
-                total.first += run.real_accumulated_time;
-                total.second += double(run.iterations);
+            // Single runs, or the means of repeated ones; times in the benchmarks' unit (us).
+            const bool single = run.run_type == Run::RT_Iteration && run.iterations > 0;
+            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
+            if (single || mean) {
+                times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -81,15 +82,14 @@ public:
             if (fast == times.end() || reference == times.end()) {
                 continue;
             }
-            const double a = fast->second.first / fast->second.second;
-            const double b = reference->second.first / reference->second.second;
-            std::printf("radius %s: fast / reference = %.3f (%.0f us / %.0f us)\n", radius, a / b,
-                        a * 1e6, b * 1e6);
+            std::printf("radius %s: fast / reference = %.3f (%.0f us / %.0f us); target %s\n", radius,
+                        fast->second / reference->second, fast->second, reference->second,
+                        std::string(radius) == "15" ? "<= 0.1" : "<= 1");
         }
     }
 
 private:
-    std::map<std::string, std::pair<double, double>> times;
+    std::map<std::string, double> times;
 };
 
 } // namespace

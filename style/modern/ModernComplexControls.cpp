@@ -153,7 +153,9 @@ void ModernStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
             slider.state &= ~State_Enabled;
         }
         if (bar->subControls & SC_ScrollBarSlider) {
-            const QRect sliderRect = subControlRect(CC_ScrollBar, &slider, SC_ScrollBarSlider, widget);
+            // Placed by the real option: a scroll bar without a range still shows its
+            // (disabled) slider, which the not-enabled copy would place nowhere.
+            const QRect sliderRect = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
             if (sliderRect.isValid()) {
                 slider.rect = sliderRect;
                 if (!(bar->activeSubControls & SC_ScrollBarSlider)) {

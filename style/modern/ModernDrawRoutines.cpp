@@ -69,7 +69,9 @@ void qDrawStylePanel(QPainter* painter, const QRect& rect, const QPalette& palet
         const QColor topLeft = palette.color(sunken ? QPalette::Dark : QPalette::Light);
         const QColor bottomRight = palette.color(sunken ? QPalette::Light : QPalette::Dark);
         if (fill) {
-            painter->setPen(QPen());
+            // Filled without an outline: the edges below cover the border, and a pen here
+            // would show through at the antialiased corners.
+            painter->setPen(Qt::NoPen);
             painter->drawRoundedRect(path, radiusPx, radiusPx);
         }
         painter->setBrush(Qt::NoBrush);

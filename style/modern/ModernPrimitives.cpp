@@ -24,10 +24,11 @@ namespace {
 
 using Role = ExtendedColorRole;
 
-// "skin/<kind>[-variant].svg": the disabled look wins over pressed, pressed over hovered.
-QByteArray skinName(const char* control, const char* kind, QStyle::State state)
+// The skin image of a check box or radio button ("skin/checkbox-partial-clicked.svg"): the
+// disabled look wins over pressed, pressed over hovered.
+QByteArray skinName(const char* skinPrefix, const char* kind, QStyle::State state)
 {
-    QByteArray name = QByteArray("skin/") + control + '-' + kind;
+    QByteArray name = QByteArray(skinPrefix) + '-' + kind;
     if (!(state & QStyle::State_Enabled)) {
         name += "-disabled";
     } else if (state & QStyle::State_Sunken) {
@@ -280,7 +281,7 @@ void ModernStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
                            : (option->state & State_On)     ? "checked"
                                                             : "normal";
         QPixmap skin;
-        if (skinPixmap(skinName("checkbox", kind, option->state).constData(), skin)) {
+        if (skinPixmap(skinName("skin/checkbox", kind, option->state).constData(), skin)) {
             painter->drawPixmap(rect.topLeft(), skin);
         }
         if (hasFocus) {
@@ -295,7 +296,7 @@ void ModernStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
     case PE_IndicatorRadioButton: {
         const char* kind = (option->state & State_On) ? "checked" : "normal";
         QPixmap skin;
-        const bool found = skinPixmap(skinName("radiobutton", kind, option->state).constData(), skin);
+        const bool found = skinPixmap(skinName("skin/radiobutton", kind, option->state).constData(), skin);
         if (!hasFocus) {
             if (found) {
                 painter->drawPixmap(rect.topLeft(), skin);

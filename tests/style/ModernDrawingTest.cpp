@@ -18,7 +18,15 @@
 #include "style/modern/ModernStyle.h"
 #include "style/palette/ExtendedPalette.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
 #include <QDir>
 #include <QFrame>
 #include <QPainter>
@@ -156,11 +164,13 @@ QColor greyOf(int v)
     return QColor(v, v, v);
 }
 
-void saveForViewing(const QImage& image, const char* name)
+void saveForViewing(const QImage& image, const char* name, int zoom = 4)
 {
     const QByteArray dir = qgetenv("VYRO_STYLE_SHOTS");
     if (!dir.isEmpty()) {
-        image.save(QDir(QString::fromLocal8Bit(dir)).filePath(QLatin1String(name) + QLatin1String(".png")));
+        // Enlarged, so that single pixels can be told apart when looking at it.
+        image.scaled(image.size() * zoom).save(
+            QDir(QString::fromLocal8Bit(dir)).filePath(QLatin1String(name) + QLatin1String(".png")));
     }
 }
 
@@ -288,6 +298,17 @@ TEST_F(ModernDrawing, ScrollBarSliderIsAPill)
     option.state |= QStyle::State_Sunken;
     image = complex(size, QStyle::CC_ScrollBar, option);
     EXPECT_TRUE(near(at(image, 50, 6), greyOf(122)));
+}
+
+TEST_F(ModernDrawing, ScrollBarWithoutRangeShowsAWholeLengthSlider)
+{
+    const QSize size(200, 12);
+    auto option = sliderOption(size, Qt::Horizontal, 100);
+    option.maximum = 0;
+    option.sliderPosition = option.sliderValue = 0;
+    const QImage image = complex(size, QStyle::CC_ScrollBar, option);
+    EXPECT_TRUE(near(at(image, 100, 6), greyOf(102)));
+    EXPECT_TRUE(near(at(image, 190, 6), greyOf(102)));
 }
 
 TEST_F(ModernDrawing, VerticalPillHonoursTheBorderProperties)
@@ -643,6 +664,16 @@ TEST_F(ModernDrawing, CustomElementsNeedTheirOwnOptions)
         EXPECT_EQ(at(none, 30, 20), kSentinel) << int(c.element);
     }
 
+    // Elements that need their widget's geometry draw nothing without one.
+    QStyleOptionToolBar toolBar = optionOf<QStyleOptionToolBar>(size);
+    EXPECT_EQ(control(size, CustomControl::ToolBarPanel, toolBar), canvas(size));
+    EXPECT_EQ(control(size, CustomControl::NewsPanel, frame), canvas(size));
+    ComponentSliderOption component;
+    component.rect = QRect(QPoint(0, 0), size);
+    component.brush = QBrush(Qt::red);
+    component.margin = 4;
+    EXPECT_EQ(complex(size, CustomComplexControl::ComponentSlider, component), canvas(size));
+
     auto floating = optionOf<QStyleOptionComplex>(size);
     QImage image = complex(size, CustomComplexControl::FloatingDockFrame, floating);
     EXPECT_TRUE(near(at(image, 1, 1), greyOf(170)));
@@ -808,6 +839,69 @@ TEST_F(ModernDrawing, ComboLabelPlaceholderAndEditable)
     option.currentText = QStringLiteral("Typed");
     image = control(size, QStyle::CE_ComboBoxLabel, option, &box);
     EXPECT_EQ(image, canvas(size));
+}
+
+// Real widgets in the Modern look, grabbed offscreen: they paint without a warning.
+TEST_F(ModernDrawing, GrabbedWidgetsPaintCleanly)
+{
+    QtMessageCapture capture;
+    QWidget window;
+    window.setAutoFillBackground(true);
+    auto* layout = new QGridLayout(&window);
+    auto* push = new QPushButton(QStringLiteral("Apply"));
+    auto* checked = new QPushButton(QStringLiteral("Checked"));
+    checked->setCheckable(true);
+    checked->setChecked(true);
+    auto* combo = new QComboBox;
+    combo->addItems({QStringLiteral("Soft glow"), QStringLiteral("Hard glow")});
+    auto* editable = new QComboBox;
+    editable->setEditable(true);
+    auto* spin = new QSpinBox;
+    spin->setProperty("SpinBoxDownArrow", true);
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setValue(40);
+    auto* scroll = new QScrollBar(Qt::Horizontal);
+    scroll->setRange(0, 100);
+    scroll->setPageStep(30);
+    auto* check = new QCheckBox(QStringLiteral("Grain"));
+    check->setChecked(true);
+    auto* radio = new QRadioButton(QStringLiteral("Colour"));
+    auto* edit = new QLineEdit(QStringLiteral("text"));
+    auto* tabs = new QTabWidget;
+    tabs->addTab(new QWidget, QStringLiteral("Tone"));
+    tabs->addTab(new QWidget, QStringLiteral("Colour"));
+    tabs->addTab(new QWidget, QStringLiteral("Grain"));
+    auto* glow = new QToolButton;
+    glow->setProperty("kestoShape", "None");
+    glow->setText(QStringLiteral("Presets"));
+    auto* frame = new QFrame;
+    frame->setProperty("kestoShape", "RoundedFill");
+    frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    frame->setMinimumSize(60, 30);
+    const QList<QWidget*> widgets = {push, checked, combo, editable, spin, slider, scroll,
+                                     check, radio, edit, glow, frame};
+    for (int i = 0; i < widgets.size(); ++i) {
+        layout->addWidget(widgets[i], i / 3, i % 3);
+    }
+    layout->addWidget(tabs, 4, 0, 1, 3);
+    window.resize(420, 300);
+    window.show();
+    const QImage image = window.grab().toImage();
+    saveForViewing(image, "gallery", 2);
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("Open preset"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    QAction* grain = menu.addAction(QStringLiteral("Grain"));
+    grain->setCheckable(true);
+    grain->setChecked(true);
+    menu.addSection(QStringLiteral("Colour"));
+    menu.addMenu(QStringLiteral("Presets"))->addAction(QStringLiteral("Soft"));
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Reset"))->setEnabled(false);
+    menu.setActiveAction(grain);
+    const QImage menuImage = menu.grab().toImage();
+    saveForViewing(menuImage, "menu", 2);
+    EXPECT_TRUE(capture.problems().isEmpty()) << capture.problems().join('\n').toStdString();
 }
 
 } // namespace

@@ -188,7 +188,11 @@ TEST_F(ModernGlow, HoveredNoneButtonGlows)
     const QImage hovered = drawButton("None", true);
     const QString dir = qEnvironmentVariable("VYRO_STYLE_SHOTS");
     if (!dir.isEmpty()) {
-        hovered.save(dir + QStringLiteral("/glow.png"));
+        // Over a dark ground, where the light halo shows; enlarged.
+        QImage shown(hovered.size(), QImage::Format_ARGB32);
+        shown.fill(QColor(60, 60, 60));
+        QPainter(&shown).drawImage(0, 0, hovered);
+        shown.scaled(hovered.size() * 4).save(dir + QStringLiteral("/glow.png"));
     }
     EXPECT_GT(countGlowPixels(hovered, QColor(252, 252, 252)), 0);
     EXPECT_EQ(countGlowPixels(drawButton("None", false), QColor(252, 252, 252)), 0);
