@@ -866,6 +866,88 @@ TEST_F(ShadowStyles, SelectedTabFill)
     EXPECT_TRUE(capture.problems().isEmpty()) << capture.problems().join(QLatin1Char('\n')).toStdString();
 }
 
+// A tab bar of four tabs, the third current, drawn tab by tab.
+QImage drawTabRow(QTabBar& bar)
+{
+    QImage image = sentinelImage(4 * 60, 24);
+    QPainter painter(&image);
+    for (int i = 0; i < 4; ++i) {
+        QStyleOptionTab option;
+        option.initFrom(&bar);
+        option.rect = bar.tabRect(i);
+        option.shape = QTabBar::RoundedNorth;
+        option.position = i == 0 ? QStyleOptionTab::Beginning
+            : i == 3             ? QStyleOptionTab::End
+                                 : QStyleOptionTab::Middle;
+        if (i == bar.currentIndex()) {
+            option.state |= QStyle::State_Selected;
+        }
+        QApplication::style()->drawControl(QStyle::CE_TabBarTabShape, &option, &painter, &bar);
+    }
+    return image;
+}
+
+TEST_F(ShadowStyles, UnselectedTabsShowTheirEdgeTowardsTheCurrentTab)
+{
+    install("ModernDarkShadow");
+    QWidget parent;
+    QTabBar bar(&parent);
+    for (const char* text : {"a", "b", "c", "d"}) {
+        bar.addTab(QString::fromLatin1(text));
+    }
+    bar.setGeometry(0, 0, 240, 24);
+    bar.setCurrentIndex(2);
+    const QRect second = bar.tabRect(1);
+    const QRect last = bar.tabRect(3);
+    QImage image = drawTabRow(bar);
+    image.save(QStringLiteral("shadow-tabs.png"));
+    // The first tab draws nothing.
+    EXPECT_EQ(image.pixel(bar.tabRect(0).center()), kSentinel);
+    // The second lies before the current tab: its edge is on the left side.
+    EXPECT_GREY(image, second.left(), second.center().y(), 96);
+    EXPECT_EQ(image.pixel(second.right(), second.center().y()), kSentinel);
+    // The last tab's edge is on its right.
+    EXPECT_GREY(image, last.right(), last.center().y(), 96);
+
+    // In the boxed mode every unselected tab is filled, the first one too.
+    parent.setProperty("PrefTab", true);
+    image = drawTabRow(bar);
+    image.save(QStringLiteral("shadow-tabs-pref.png"));
+    EXPECT_GREY(image, bar.tabRect(0).center().x(), bar.tabRect(0).center().y(), 47);
+}
+
+TEST_F(ShadowStyles, FirstSelectedTabFollowsTheFloatingDockCorner)
+{
+    install("ModernDarkShadow");
+    GUI::FloatingDock dock;
+    QTabBar inDock(&dock);
+    QWidget plainParent;
+    QTabBar plain(&plainParent);
+    auto firstTab = [](QTabBar& bar) {
+        bar.addTab(QStringLiteral("first"));
+        bar.setGeometry(0, 0, 60, 24);
+        QStyleOptionTab option;
+        option.initFrom(&bar);
+        option.rect = QRect(0, 0, 60, 24);
+        option.shape = QTabBar::RoundedNorth;
+        option.position = QStyleOptionTab::Beginning;
+        option.state |= QStyle::State_Selected;
+        QImage image = sentinelImage(60, 24);
+        QPainter painter(&image);
+        QApplication::style()->drawControl(QStyle::CE_TabBarTabShape, &option, &painter, &bar);
+        return image;
+    };
+    const QImage square = firstTab(plain);
+    const QImage rounded = firstTab(inDock);
+    // The outer corner is square on a pane and rounded inside a floating dock.
+    EXPECT_NE(square.pixel(0, 0), kSentinel);
+    EXPECT_GREY(square, 0, 3, 96);
+    EXPECT_EQ(rounded.pixel(0, 0), kSentinel);
+    EXPECT_NE(rounded.pixel(0, 12), kSentinel);
+    // The corner towards the next tab is rounded either way.
+    EXPECT_EQ(square.pixel(59, 0), kSentinel);
+}
+
 bool hasOpaqueBlack(const QImage& image)
 {
     for (int y = 0; y < image.height(); ++y) {
