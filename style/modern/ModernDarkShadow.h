@@ -9,6 +9,8 @@ class QStyleOptionToolButton;
 
 namespace Kesto::Style {
 
+class RangeSliderOption;
+
 // The sculpted member of the Modern family: spin boxes with a soft inner shadow, pill-shaped
 // slider tracks and scroll-bar sliders, its own push-button and tool-button colours and
 // plain tab pages. ModernLightShadow and ModernMidShadow differ from it only in their
@@ -83,6 +85,7 @@ private:
     void drawFloatingDockFrame(const QStyleOptionComplex* option, QPainter* painter,
                                const QWidget* widget) const;
     void drawPanelHeader(const QStyleOptionComplex* option, QPainter* painter) const;
+    void drawRangeSliderTrack(const RangeSliderOption* slider, QPainter* painter) const;
 };
 
 } // namespace Kesto::Style

@@ -421,6 +421,17 @@ void ModernDarkShadow::drawComplexControl(ComplexControl control, const QStyleOp
             drawPanelHeader(option, painter);
             return;
         }
+        if (control == CustomComplexControl::RangeSlider) {
+            if (const auto* range = qstyleoption_cast<const RangeSliderOption*>(option)) {
+                drawRangeSliderTrack(range, painter);
+                // ModernStyle lays the range and the handles over it; a track without a
+                // brush leaves this one showing.
+                RangeSliderOption over(*range);
+                over.trackBrush = QBrush(Qt::NoBrush);
+                ModernStyle::drawComplexControl(control, &over, painter, widget);
+            }
+            return;
+        }
         break;
     }
     ModernStyle::drawComplexControl(control, option, painter, widget);
@@ -716,6 +727,25 @@ void ModernDarkShadow::drawFloatingDockFrame(const QStyleOptionComplex* option, 
         painter->drawLine(QLineF(band.left(), band.bottom() + 0.5, band.right() + 1, band.bottom() + 0.5));
     }
     painter->restore();
+}
+
+void ModernDarkShadow::drawRangeSliderTrack(const RangeSliderOption* slider, QPainter* painter) const
+{
+    const PainterStateGuard guard(painter, false);
+    const QRect& r = slider->rect;
+    const int t = int(scaled(pixelMetric(CustomMetric::SliderTrackThickness, slider)));
+    const int top = r.top() + (r.height() - t) / 2;
+    QBrush track = slider->trackBrush;
+    if (track.style() == Qt::NoBrush || track.color() == QColor(Qt::transparent)) {
+        track = ownColor(this, SliderRightColor);
+    }
+    const double radius = roundHalfAway(3 * currentStyleScale());
+    const bool antialiased = painter->testRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(track);
+    painter->drawRoundedRect(QRectF(r.left(), top, r.width(), t), radius, radius);
+    painter->setRenderHint(QPainter::Antialiasing, antialiased);
 }
 
 void ModernDarkShadow::drawPanelHeader(const QStyleOptionComplex* option, QPainter* painter) const

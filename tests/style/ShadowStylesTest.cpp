@@ -787,6 +787,32 @@ TEST_F(ShadowStyles, FloatingDockFrameWithItsHeaderBand)
     EXPECT_GREY(image, 50, 40, 63);
 }
 
+TEST_F(ShadowStyles, RangeSliderTrackIsRounded)
+{
+    install("ModernDarkShadow");
+    RangeSliderOption option;
+    option.rect = QRect(0, 0, 120, 16);
+    option.palette = QApplication::palette();
+    option.state = QStyle::State_Enabled;
+    option.firstPosition = 30;
+    option.secondPosition = 80;
+    option.firstHandle = QRect(-8, 0, 8, 16);
+    option.secondHandle = QRect(0, 0, 8, 16);
+    QImage image = sentinelImage(120, 16);
+    {
+        QPainter painter(&image);
+        QApplication::style()->drawComplexControl(CustomComplexControl::RangeSlider, &option, &painter, nullptr);
+    }
+    // The track outside the range in SliderRightColor, with rounded ends.
+    EXPECT_GREY(image, 10, 8, 126);
+    EXPECT_GREY(image, 110, 8, 126);
+    const int top = (16 - 5) / 2;
+    EXPECT_FALSE(near(image.pixel(0, top), 126, 126, 126)) << describe(image.pixel(0, top));
+    EXPECT_GREY(image, 10, top, 126);
+    // The range between the handles is ModernStyle's.
+    EXPECT_GREY(image, 55, 8, 30);
+}
+
 TEST_F(ShadowStyles, BadInputDrawsNothingAndWarnsNothing)
 {
     QStyle* style = install("ModernDarkShadow");
