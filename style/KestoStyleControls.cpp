@@ -57,8 +57,8 @@ QColor borderDark(const QStyleOption* option)
 
 QColor backgroundMix(const QStyleOption* option, const QWidget* widget)
 {
-    const QColor background =
-        option->palette.color(widget ? widget->backgroundRole() : QPalette::Window);
+    const QColor background
+        = option->palette.color(widget ? widget->backgroundRole() : QPalette::Window);
     return mixColors(background, borderDark(option), 50);
 }
 
@@ -86,8 +86,9 @@ bool isVerticalTab(QTabBar::Shape shape)
 
 int mnemonicFlags(const QStyle* style, const QStyleOption* option, const QWidget* widget)
 {
-    return style->styleHint(QStyle::SH_UnderlineShortcut, option, widget) ? 0
-                                                                          : int(Qt::TextHideMnemonic);
+    return style->styleHint(QStyle::SH_UnderlineShortcut, option, widget)
+        ? 0
+        : int(Qt::TextHideMnemonic);
 }
 
 } // namespace
@@ -133,27 +134,31 @@ void KestoStyle::drawWrappingButtonLabel(const QStyleOptionButton* option, QPain
     const QRect& r = option->rect;
     const bool rtl = option->direction == Qt::RightToLeft;
     const bool shifted = option->state & (State_Sunken | State_On);
-    const QPoint shift = shifted ? QPoint(proxy()->pixelMetric(PM_ButtonShiftHorizontal, option, widget),
-                                          proxy()->pixelMetric(PM_ButtonShiftVertical, option, widget))
-                                 : QPoint();
+    const QPoint shift = shifted
+        ? QPoint(proxy()->pixelMetric(PM_ButtonShiftHorizontal, option, widget),
+                 proxy()->pixelMetric(PM_ButtonShiftVertical, option, widget))
+        : QPoint();
     int flags = Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextWordWrap
-              | mnemonicFlags(proxy(), option, widget);
+        | mnemonicFlags(proxy(), option, widget);
     QRect textRect = r;
 
     if (option->icon.isNull()) {
         flags |= Qt::AlignHCenter;
     } else {
         const QIcon::Mode mode = !(option->state & State_Enabled) ? QIcon::Disabled
-                               : (option->state & State_HasFocus) ? QIcon::Active
+            : (option->state & State_HasFocus)                    ? QIcon::Active
                                                                   : QIcon::Normal;
         const QIcon::State state = (option->state & State_On) ? QIcon::On : QIcon::Off;
-        const QPixmap pixmap = option->icon.pixmap(windowHandleOf(widget), option->iconSize, mode, state);
+        const QPixmap pixmap
+            = option->icon.pixmap(windowHandleOf(widget), option->iconSize, mode, state);
         const qreal ratio = pixmap.devicePixelRatio();
         const int iw = int(pixmap.width() / ratio);
         const int ih = int(pixmap.height() / ratio);
-        const int tw = option->text.isEmpty() ? 0 : painter->boundingRect(r, flags, option->text).width();
+        const int tw
+            = option->text.isEmpty() ? 0 : painter->boundingRect(r, flags, option->text).width();
         const int textShare = option->text.isEmpty() ? 0 : tw + 4;
-        QRect iconRect(r.x() + (r.width() - iw - textShare) / 2, r.y() + (r.height() - ih) / 2, iw, ih);
+        QRect iconRect(r.x() + (r.width() - iw - textShare) / 2, r.y() + (r.height() - ih) / 2, iw,
+                       ih);
         iconRect = visualRect(option->direction, r, iconRect);
         if (rtl) {
             textRect.setRight(iconRect.left() - 4);
@@ -173,8 +178,8 @@ void KestoStyle::drawWrappingButtonLabel(const QStyleOptionButton* option, QPain
             textRect.setRight(textRect.right() - indicator);
         }
     }
-    proxy()->drawItemText(painter, textRect, flags, option->palette,
-                          option->state & State_Enabled, option->text, QPalette::ButtonText);
+    proxy()->drawItemText(painter, textRect, flags, option->palette, option->state & State_Enabled,
+                          option->text, QPalette::ButtonText);
 }
 
 void KestoStyle::drawTabShape(const QStyleOptionTab* option, QPainter* painter,
@@ -184,7 +189,8 @@ void KestoStyle::drawTabShape(const QStyleOptionTab* option, QPainter* painter,
     const bool first = option->position == QStyleOptionTab::Beginning;
     const bool only = option->position == QStyleOptionTab::OnlyOneTab;
     const QString shape = shapeOf(widget);
-    const bool border = shape == QLatin1String("BorderOver") || shape == QLatin1String("BorderNone");
+    const bool border
+        = shape == QLatin1String("BorderOver") || shape == QLatin1String("BorderNone");
 
     const ExtendedPalette* extended = extendedPalette();
     const QColor highlight = extended->color(TabLineHighlight, pal.color(QPalette::Dark));
@@ -267,7 +273,7 @@ void KestoStyle::drawTabLabel(const QStyleOptionTab* option, QPainter* painter,
 {
     const QRect& r = option->rect;
     const int flags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic
-                    | mnemonicFlags(proxy(), option, widget);
+        | mnemonicFlags(proxy(), option, widget);
     const bool vertical = isVerticalTab(option->shape);
     if (vertical) {
         // layoutTab lays vertical tabs out unrotated from (0, 0).
@@ -287,9 +293,9 @@ void KestoStyle::drawTabLabel(const QStyleOptionTab* option, QPainter* painter,
     const bool enabled = option->state & State_Enabled;
     if (!option->icon.isNull()) {
         const QSize size = option->iconSize.isValid() ? option->iconSize : iconRect.size();
-        const QPixmap pixmap = option->icon.pixmap(windowHandleOf(widget), size,
-                                                   enabled ? QIcon::Normal : QIcon::Disabled,
-                                                   (option->state & State_Selected) ? QIcon::On : QIcon::Off);
+        const QPixmap pixmap = option->icon.pixmap(
+            windowHandleOf(widget), size, enabled ? QIcon::Normal : QIcon::Disabled,
+            (option->state & State_Selected) ? QIcon::On : QIcon::Off);
         painter->drawPixmap(iconRect.topLeft(), pixmap);
     }
     proxy()->drawItemText(painter, textRect, flags, option->palette, enabled, option->text,
@@ -312,7 +318,8 @@ void KestoStyle::drawProgressContents(const QStyleOptionProgressBar* option, QPa
     // The blocks are laid out along x in a frame where the fill always runs left to right.
     PainterStateGuard guard(painter, true);
     const bool vertical = option->orientation == Qt::Vertical;
-    const bool reversed = (option->direction == Qt::RightToLeft || vertical) != option->invertedAppearance;
+    const bool reversed
+        = (option->direction == Qt::RightToLeft || vertical) != option->invertedAppearance;
     // The bar itself bounds the drawing; the frame is rotated with the painter.
     clipTo(painter, r);
     QRect bar = r;
@@ -351,8 +358,8 @@ void KestoStyle::drawProgressContents(const QStyleOptionProgressBar* option, QPa
     } else {
         // A bar with minimum == maximum (not busy) has an empty span, and a hand-built
         // progress outside the range stays inside the track.
-        const std::int64_t range =
-            std::max<std::int64_t>(1, std::int64_t(option->maximum) - option->minimum);
+        const std::int64_t range
+            = std::max<std::int64_t>(1, std::int64_t(option->maximum) - option->minimum);
         spanLength = trackLength * (std::int64_t(option->progress) - option->minimum) / range;
         spanLength = std::clamp<std::int64_t>(spanLength, 0, trackLength);
     }
@@ -400,13 +407,15 @@ void KestoStyle::drawProgressLabel(const QStyleOptionProgressBar* option, QPaint
 
     const double length = bar.width();
     const double f = double(std::int64_t(option->progress) - option->minimum)
-                   / double(std::max<std::int64_t>(1, std::int64_t(option->maximum) - option->minimum))
-                   * length;
-    const bool reversed = vertical ? option->bottomToTop == option->invertedAppearance
-                                   : (option->direction == Qt::RightToLeft) != option->invertedAppearance;
+        / double(std::max<std::int64_t>(1, std::int64_t(option->maximum) - option->minimum))
+        * length;
+    const bool reversed = vertical
+        ? option->bottomToTop == option->invertedAppearance
+        : (option->direction == Qt::RightToLeft) != option->invertedAppearance;
     const auto drawIn = [&](const QColor& color) {
         painter->setPen(color);
-        painter->drawText(bar, Qt::AlignHCenter | Qt::AlignVCenter | Qt::AlignAbsolute, option->text);
+        painter->drawText(bar, Qt::AlignHCenter | Qt::AlignVCenter | Qt::AlignAbsolute,
+                          option->text);
     };
 
     if (f < 0 || f > length) {
@@ -455,12 +464,13 @@ void KestoStyle::drawMenuItem(const QStyleOptionMenuItem* option, QPainter* pain
 
     const ExtendedPalette* extended = extendedPalette();
     const QColor window = pal.color(QPalette::Window);
-    painter->fillRect(r, selected ? extended->color(MenuItemHighlight, pal.color(QPalette::Dark))
-                                  : window.lighter(103));
+    painter->fillRect(r,
+                      selected ? extended->color(MenuItemHighlight, pal.color(QPalette::Dark))
+                               : window.lighter(103));
 
     const QString shape = shapeOf(widget);
     const bool iconMenu = shape == QLatin1String("ToolType") || shape == QLatin1String("ToolButton")
-                       || shape == QLatin1String("IconMenu");
+        || shape == QLatin1String("IconMenu");
     const int smallIcon = proxy()->pixelMetric(PM_SmallIconSize, option, widget);
     const int iconMenuColumn = std::max(option->maxIconWidth - int(scaled(4)), smallIcon);
     const int column = iconMenu ? iconMenuColumn : std::max(option->maxIconWidth, int(scaled(14)));
@@ -493,10 +503,12 @@ void KestoStyle::drawMenuItem(const QStyleOptionMenuItem* option, QPainter* pain
     }
 
     if (hasIcon) {
-        const QIcon::Mode mode = !enabled ? QIcon::Disabled : selected ? QIcon::Active : QIcon::Normal;
+        const QIcon::Mode mode = !enabled ? QIcon::Disabled
+            : selected                    ? QIcon::Active
+                                          : QIcon::Normal;
         const QIcon::State state = (checkable && option->checked) ? QIcon::On : QIcon::Off;
-        const QPixmap pixmap = option->icon.pixmap(windowHandleOf(widget), QSize(smallIcon, smallIcon),
-                                                   mode, state);
+        const QPixmap pixmap
+            = option->icon.pixmap(windowHandleOf(widget), QSize(smallIcon, smallIcon), mode, state);
         const QRect iconColumn(QPoint(x1, y1), QPoint(x1 + column - 1, y2));
         proxy()->drawItemPixmap(painter, visualRect(option->direction, r, iconColumn),
                                 Qt::AlignCenter, pixmap);
@@ -505,10 +517,11 @@ void KestoStyle::drawMenuItem(const QStyleOptionMenuItem* option, QPainter* pain
     if (!option->text.isEmpty()) {
         PainterStateGuard textGuard(painter, true);
         painter->setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::ButtonText));
-        const QRect textRect(QPoint(x1 + int(scaled(3) + column), y1 + int(scaled(2))),
-                             QPoint(x2 - option->tabWidth - int(scaled(15)) + 1, y2 - int(scaled(2))));
+        const QRect textRect(
+            QPoint(x1 + int(scaled(3) + column), y1 + int(scaled(2))),
+            QPoint(x2 - option->tabWidth - int(scaled(15)) + 1, y2 - int(scaled(2))));
         const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip
-                        | Qt::TextShowMnemonic | mnemonicFlags(proxy(), option, widget);
+            | Qt::TextShowMnemonic | mnemonicFlags(proxy(), option, widget);
         QFont font = option->font;
         if (option->menuItemType == QStyleOptionMenuItem::DefaultItem) {
             font.setWeight(75);
@@ -519,7 +532,8 @@ void KestoStyle::drawMenuItem(const QStyleOptionMenuItem* option, QPainter* pain
         if (tab >= 0) {
             const QRect shortcutRect(QPoint(textRect.right(), textRect.top()),
                                      QPoint(x2, textRect.bottom()));
-            painter->drawText(visualRect(option->direction, r, shortcutRect), flags, text.mid(tab + 1));
+            painter->drawText(visualRect(option->direction, r, shortcutRect), flags,
+                              text.mid(tab + 1));
             text.truncate(tab);
         }
         painter->drawText(visualRect(option->direction, r, textRect), flags, text);
@@ -529,10 +543,11 @@ void KestoStyle::drawMenuItem(const QStyleOptionMenuItem* option, QPainter* pain
         const int e = r.height() - 4;
         const int top = y1 + r.height() / 2 - e / 4;
         QStyleOptionMenuItem arrow = *option;
-        arrow.rect = visualRect(option->direction, r,
-                                QRect(QPoint(x2 - e / 2 - 3, top), QPoint(x2 - 4, top + e / 2 - 1)));
-        proxy()->drawPrimitive(rtl ? PE_IndicatorArrowLeft : PE_IndicatorArrowRight, &arrow, painter,
-                               widget);
+        arrow.rect
+            = visualRect(option->direction, r,
+                         QRect(QPoint(x2 - e / 2 - 3, top), QPoint(x2 - 4, top + e / 2 - 1)));
+        proxy()->drawPrimitive(rtl ? PE_IndicatorArrowLeft : PE_IndicatorArrowRight, &arrow,
+                               painter, widget);
     }
 }
 
@@ -553,7 +568,8 @@ void KestoStyle::drawScrollBarButton(ControlElement element, const QStyleOptionS
 
     QColor arrow = extendedPalette()->color(SliderArrow, pal.color(QPalette::BrightText));
     if (hovered && enabled) {
-        arrow = (option->state & (State_Sunken | State_On)) ? arrow.lighter(120) : arrow.lighter(110);
+        arrow
+            = (option->state & (State_Sunken | State_On)) ? arrow.lighter(120) : arrow.lighter(110);
     }
 
     // drawRect's extra pixel at the right and bottom is taken off where the box must end
@@ -592,7 +608,7 @@ void KestoStyle::drawScrollBarButton(ControlElement element, const QStyleOptionS
     const int direction = horizontal ? (start ? 0 : 2) : (start ? 1 : 3);
     static const QPoint steps[] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
     const QPoint tip = QPoint((r.left() + r.right()) / 2, (r.top() + r.bottom()) / 2)
-                     + offset * steps[direction];
+        + offset * steps[direction];
     painter->setPen(arrow);
     drawArrowLines(painter, tip, int(scaled(k)), 0, direction);
 }
@@ -609,14 +625,18 @@ void KestoStyle::drawScrollBarSlider(const QStyleOptionSlider* option, QPainter*
     if (option->state & State_MouseOver) {
         fill = (option->state & (State_Sunken | State_On)) ? fill.lighter(120) : fill.lighter(110);
     }
-    painter->setPen(extendedPalette()->color(SliderFrame, pal.color(QPalette::Active, QPalette::Mid)));
+    painter->setPen(
+        extendedPalette()->color(SliderFrame, pal.color(QPalette::Active, QPalette::Mid)));
     painter->setBrush(fill);
-    const QRect box = horizontal ? QRect(QPoint(r.left(), r.top() + 1), QPoint(r.right() - 1, r.bottom() - 2))
-                                 : QRect(QPoint(r.left() + 1, r.top()), QPoint(r.right() - 2, r.bottom() - 1));
+    const QRect box = horizontal
+        ? QRect(QPoint(r.left(), r.top() + 1), QPoint(r.right() - 1, r.bottom() - 2))
+        : QRect(QPoint(r.left() + 1, r.top()), QPoint(r.right() - 2, r.bottom() - 1));
     painter->drawRect(box);
 
     const QString shape = shapeOf(widget);
-    const int m = shape == QLatin1String("ScrollMini") ? 0 : shape == QLatin1String("ScrollMidi") ? 1 : 2;
+    const int m = shape == QLatin1String("ScrollMini") ? 0
+        : shape == QLatin1String("ScrollMidi")         ? 1
+                                                       : 2;
     const int g = int(scaled(m));
     const int d = int(scaled(2));
     painter->setPen(pal.color(QPalette::Active, QPalette::Midlight));
@@ -642,8 +662,8 @@ void KestoStyle::drawComboBoxLabel(const QStyleOptionComboBox* option, QPainter*
     clipTo(painter, edit);
 
     if (!option->currentIcon.isNull()) {
-        const QPixmap pixmap = option->currentIcon.pixmap(windowHandleOf(widget), option->iconSize,
-                                                          enabled ? QIcon::Normal : QIcon::Disabled);
+        const QPixmap pixmap = option->currentIcon.pixmap(
+            windowHandleOf(widget), option->iconSize, enabled ? QIcon::Normal : QIcon::Disabled);
         const int width = option->iconSize.width() + 4;
         const QRect iconRect = alignedRect(option->direction, Qt::AlignLeft | Qt::AlignVCenter,
                                            QSize(width, edit.height()), edit);
@@ -896,9 +916,9 @@ void KestoStyle::drawCustomControl(ControlElement element, const QStyleOption* o
         const qreal half = lw / 2.0;
         const QRectF swatch = QRectF(button->swatchRect).adjusted(half, half, -half, -half);
         if (!button->rounded) {
-            const QBrush brush = disabled          ? QBrush(wp.color(QPalette::Window))
-                               : button->hasColor ? QBrush(button->color)
-                                                  : QBrush(emptyPatternPixmap(0));
+            const QBrush brush = disabled ? QBrush(wp.color(QPalette::Window))
+                : button->hasColor        ? QBrush(button->color)
+                                          : QBrush(emptyPatternPixmap(0));
             painter->setPen(QPen(wp.color(QPalette::Active, QPalette::Mid), lw));
             painter->setBrush(brush);
             painter->drawRect(swatch);
@@ -911,9 +931,9 @@ void KestoStyle::drawCustomControl(ControlElement element, const QStyleOption* o
             painter->setPen(QPen(disabled ? Qt::gray : Qt::black, lw));
             painter->setBrush(Qt::NoBrush);
             painter->drawRoundedRect(swatch, radius, radius);
-            const QBrush fill = disabled          ? QBrush(wp.color(QPalette::Window))
-                              : button->hasColor ? QBrush(button->color)
-                                                 : QBrush(Qt::gray, Qt::DiagCrossPattern);
+            const QBrush fill = disabled ? QBrush(wp.color(QPalette::Window))
+                : button->hasColor       ? QBrush(button->color)
+                                         : QBrush(Qt::gray, Qt::DiagCrossPattern);
             painter->setPen(Qt::NoPen);
             painter->setBrush(fill);
             painter->drawRoundedRect(swatch.adjusted(2, 2, -2, -2), radius, radius);
@@ -962,8 +982,8 @@ void KestoStyle::drawCustomControl(ControlElement element, const QStyleOption* o
         QFont font = tab->font;
         font.setWeight(tab->selected ? 75 : 50);
         painter->setFont(font);
-        QApplication::style()->drawItemText(painter, r, Qt::AlignCenter, pal, tab->enabled, tab->text,
-                                            QPalette::ButtonText);
+        QApplication::style()->drawItemText(painter, r, Qt::AlignCenter, pal, tab->enabled,
+                                            tab->text, QPalette::ButtonText);
         return;
     }
     case CustomControl::ColorBox: {
@@ -1140,7 +1160,8 @@ void KestoStyle::drawControl(ControlElement element, const QStyleOption* option,
         PainterStateGuard guard(painter, false);
         painter->setPen(mixColors(pal.color(QPalette::Active, QPalette::Midlight),
                                   pal.color(QPalette::Active, QPalette::Window), 75));
-        painter->setBrush(extendedColor(ProgressBarBackground, pal.color(QPalette::Active, QPalette::Button)));
+        painter->setBrush(
+            extendedColor(ProgressBarBackground, pal.color(QPalette::Active, QPalette::Button)));
         drawOutline(painter, r);
         return;
     }
@@ -1208,8 +1229,10 @@ void KestoStyle::drawControl(ControlElement element, const QStyleOption* option,
         PainterStateGuard guard(painter, false);
         painter->setPen(borderDark(option));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRect(QRect(QPoint(r.left() - left, r.top() - up), QPoint(r.right() - 1, r.bottom() - 1)));
-        const QRect inner(QPoint(r.left() + 1 - left, r.top() + 1 - up), QPoint(r.right() - 2, r.bottom() - 2));
+        painter->drawRect(
+            QRect(QPoint(r.left() - left, r.top() - up), QPoint(r.right() - 1, r.bottom() - 1)));
+        const QRect inner(QPoint(r.left() + 1 - left, r.top() + 1 - up),
+                          QPoint(r.right() - 2, r.bottom() - 2));
         if (enabled && (option->state & State_Sunken)) {
             const QColor window = pal.color(QPalette::Window);
             painter->setPen(window.darker(114));
@@ -1222,10 +1245,10 @@ void KestoStyle::drawControl(ControlElement element, const QStyleOption* option,
         return;
     }
     case CE_SizeGrip: {
-        const char* skin = !enabled                          ? "skin/statusbar-resizeico-disabled.png"
-                         : (option->state & State_Sunken) ? "skin/statusbar-resizeico-clicked.png"
-                         : hovered                         ? "skin/statusbar-resizeico-hover.png"
-                                                           : "skin/statusbar-resizeico.png";
+        const char* skin = !enabled          ? "skin/statusbar-resizeico-disabled.png"
+            : (option->state & State_Sunken) ? "skin/statusbar-resizeico-clicked.png"
+            : hovered                        ? "skin/statusbar-resizeico-hover.png"
+                                             : "skin/statusbar-resizeico.png";
         QPixmap pixmap;
         if (skinPixmap(skin, pixmap)) {
             painter->drawPixmap(r.left(), r.top() - 5, pixmap);
@@ -1240,12 +1263,14 @@ void KestoStyle::drawControl(ControlElement element, const QStyleOption* option,
         if (option->state & State_Horizontal) {
             const int length = r.height() / 3;
             drawHandleDots(painter, option,
-                           QRect(r.left() + (r.width() - 2) / 2, r.top() + (r.height() - length) / 2, 3, length),
+                           QRect(r.left() + (r.width() - 2) / 2,
+                                 r.top() + (r.height() - length) / 2, 3, length),
                            Qt::Horizontal, widget);
         } else {
             const int length = r.width() / 3;
             drawHandleDots(painter, option,
-                           QRect(r.left() + (r.width() - length) / 2, r.top() + (r.height() - 2) / 2, length, 3),
+                           QRect(r.left() + (r.width() - length) / 2,
+                                 r.top() + (r.height() - 2) / 2, length, 3),
                            Qt::Vertical, widget);
         }
         return;

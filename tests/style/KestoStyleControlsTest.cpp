@@ -13,6 +13,7 @@
 #include "style/UiScale.h"
 #include "style/palette/ExtendedPalette.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -103,8 +104,7 @@ QImage drawControl(QStyle::ControlElement element, const QStyleOption& option,
                 [&](QPainter* p) { installed()->drawControl(element, &option, p, widget); });
 }
 
-template<typename Option>
-Option optionOf(QRect rect, QStyle::State state = QStyle::State_Enabled)
+template<typename Option> Option optionOf(QRect rect, QStyle::State state = QStyle::State_Enabled)
 {
     Option option;
     option.rect = rect;
@@ -178,7 +178,8 @@ struct BarPixel
 TEST_F(KestoControls, DeterminateBarFillsHalfTheTrackWithBlocks)
 {
     // Computed the way the style computes them, from the installed palettes.
-    const int groove = grey(opaque(mixColors(standard(QPalette::Midlight), standard(QPalette::Window), 75)));
+    const int groove
+        = grey(opaque(mixColors(standard(QPalette::Midlight), standard(QPalette::Window), 75)));
     const int fill = grey(opaque(ext(ProgressBarBackground)));
     const int block = grey(opaque(ext(ProgressBarItem)));
     ASSERT_EQ(groove, 151);
@@ -191,8 +192,8 @@ TEST_F(KestoControls, DeterminateBarFillsHalfTheTrackWithBlocks)
     bar.setTextVisible(false);
     bar.resize(104, 19);
 
-    const BarPixel leftToRight[] = {{0, groove}, {1, fill},   {2, block},    {17, fill},
-                                    {51, block}, {52, fill}, {103, groove}};
+    const BarPixel leftToRight[]
+        = {{0, groove}, {1, fill}, {2, block}, {17, fill}, {51, block}, {52, fill}, {103, groove}};
     QImage image = grab(bar);
     for (const BarPixel& expected : leftToRight) {
         EXPECT_EQ(grey(image, expected.x, 9), expected.level) << "x " << expected.x;
@@ -295,7 +296,7 @@ TEST_F(KestoControls, LabelIsSplitBetweenBrightTextAndTextWhereTheFillEnds)
         QRgb left;
         QRgb right;
     };
-    for (const Case& c : {Case{false, bright, text}, Case{true, text, bright}}) {
+    for (const Case& c : {Case {false, bright, text}, Case {true, text, bright}}) {
         bar.setInvertedAppearance(c.inverted);
         const QImage image = grab(bar);
         // Text pixels of each colour lie only on their side of x = 120.
@@ -437,7 +438,8 @@ TEST_F(KestoControls, BlocksAndGapsFollowTheScale)
 // ---------------------------------------------------------------------------------------
 // Menus
 
-QStyleOptionMenuItem menuItem(const QString& text, QStyle::State state, QRect rect = QRect(0, 0, 200, 24))
+QStyleOptionMenuItem menuItem(const QString& text, QStyle::State state,
+                              QRect rect = QRect(0, 0, 200, 24))
 {
     auto option = optionOf<QStyleOptionMenuItem>(rect, state);
     option.text = text;
@@ -455,8 +457,8 @@ TEST_F(KestoControls, SelectedMenuItemShowsItsShortcutInHighlightedText)
     ASSERT_EQ(highlight, qRgb(81, 81, 91));
     const QRgb white = opaque(standard(QPalette::HighlightedText));
 
-    const auto option = menuItem(QStringLiteral("Open\tCtrl+O"),
-                                 QStyle::State_Enabled | QStyle::State_Selected);
+    const auto option
+        = menuItem(QStringLiteral("Open\tCtrl+O"), QStyle::State_Enabled | QStyle::State_Selected);
     const QImage image = drawControl(QStyle::CE_MenuItem, option);
     EXPECT_EQ(image.pixel(1, 1), highlight);
     EXPECT_EQ(image.pixel(198, 22), highlight);
@@ -494,7 +496,8 @@ TEST_F(KestoControls, MenuItemTextsWithTabsDrawWhereTheyBelong)
         {"\t", false, false},
     };
     for (const Case& c : cases) {
-        const QImage image = drawControl(QStyle::CE_MenuItem, menuItem(QString::fromLatin1(c.text), selected));
+        const QImage image
+            = drawControl(QStyle::CE_MenuItem, menuItem(QString::fromLatin1(c.text), selected));
         EXPECT_EQ(countColor(image, white, 0, 145) > 0, c.left) << c.text;
         EXPECT_EQ(countColor(image, white, 146, 200) > 0, c.right) << c.text;
     }
@@ -546,8 +549,8 @@ TEST_F(KestoControls, MenuBarItemIsBevelledOnlyWhenSelectedAndEnabled)
     const QRgb window = opaque(standard(QPalette::Window));
     auto option = menuItem(QStringLiteral("File"), QStyle::State_Selected, QRect(0, 0, 40, 20));
     const QImage disabled = drawControl(QStyle::CE_MenuBarItem, option);
-    for (const QPoint& p : {QPoint(0, 0), QPoint(1, 1), QPoint(39, 19), QPoint(38, 18), QPoint(0, 10),
-                            QPoint(39, 10)}) {
+    for (const QPoint& p : {QPoint(0, 0), QPoint(1, 1), QPoint(39, 19), QPoint(38, 18),
+                            QPoint(0, 10), QPoint(39, 10)}) {
         EXPECT_EQ(disabled.pixel(p), window) << p.x() << "," << p.y();
     }
     option.text.clear();
@@ -585,7 +588,8 @@ TEST_F(KestoControls, SizeGripSkinFollowsTheStateAndDisabledWins)
     for (const Case& c : cases) {
         QPixmap skin;
         ASSERT_TRUE(kesto()->skinPixmap(c.skin, skin)) << c.skin;
-        const QImage expected = draw(QSize(20, 25), [&](QPainter* p) { p->drawPixmap(3, 3, skin); });
+        const QImage expected
+            = draw(QSize(20, 25), [&](QPainter* p) { p->drawPixmap(3, 3, skin); });
         const QImage drawn = draw(QSize(20, 25), [&](QPainter* p) {
             const auto option = optionOf<QStyleOptionSizeGrip>(r, c.state);
             installed()->drawControl(QStyle::CE_SizeGrip, &option, p, nullptr);
@@ -630,12 +634,15 @@ TEST_F(KestoControls, ShapedFrameLineWidthFollowsTheScaleUnlessIgnored)
 TEST_F(KestoControls, ShapedFrameLinesAndShapes)
 {
     for (const QFrame::Shape shape : {QFrame::HLine, QFrame::VLine}) {
-        for (const QRect& r : {QRect(0, 0, 30, 0), QRect(0, 0, 0, 30), QRect(0, 0, 0, 0), QRect(0, 0, 30, 30)}) {
+        for (const QRect& r :
+             {QRect(0, 0, 30, 0), QRect(0, 0, 0, 30), QRect(0, 0, 0, 0), QRect(0, 0, 30, 30)}) {
             for (const QStyle::State shadow : {QStyle::State_None, QStyle::State_Sunken}) {
                 auto option = optionOf<QStyleOptionFrame>(r, QStyle::State_Enabled | shadow);
                 option.frameShape = shape;
                 option.lineWidth = 1;
-                draw(QSize(40, 40), [&](QPainter* p) { installed()->drawControl(QStyle::CE_ShapedFrame, &option, p); });
+                draw(QSize(40, 40), [&](QPainter* p) {
+                    installed()->drawControl(QStyle::CE_ShapedFrame, &option, p);
+                });
             }
         }
     }
@@ -654,7 +661,8 @@ TEST_F(KestoControls, ShapedFrameLinesAndShapes)
     EXPECT_EQ(qAlpha(image.pixel(1, 10)), 0);
 }
 
-QStyleOptionSlider scrollBar(Qt::Orientation orientation, QRect rect, Qt::LayoutDirection direction = Qt::LeftToRight)
+QStyleOptionSlider scrollBar(Qt::Orientation orientation, QRect rect,
+                             Qt::LayoutDirection direction = Qt::LeftToRight)
 {
     auto option = optionOf<QStyleOptionSlider>(rect);
     option.orientation = orientation;
@@ -671,7 +679,8 @@ QStyleOptionSlider scrollBar(Qt::Orientation orientation, QRect rect, Qt::Layout
     return option;
 }
 
-QImage drawScrollPart(QStyle::ControlElement element, QStyle::SubControl part, QStyleOptionSlider option)
+QImage drawScrollPart(QStyle::ControlElement element, QStyle::SubControl part,
+                      QStyleOptionSlider option)
 {
     const QSize size = option.rect.size();
     option.rect = installed()->subControlRect(QStyle::CC_ScrollBar, &option, part, nullptr);
@@ -684,7 +693,8 @@ TEST_F(KestoControls, ScrollBarButtonsAndSliderShareTheGroove)
     ASSERT_EQ(arrow, 100);
     const auto bar = scrollBar(Qt::Horizontal, QRect(0, 0, 200, 15));
 
-    const QImage sub = drawScrollPart(QStyle::CE_ScrollBarSubLine, QStyle::SC_ScrollBarSubLine, bar);
+    const QImage sub
+        = drawScrollPart(QStyle::CE_ScrollBarSubLine, QStyle::SC_ScrollBarSubLine, bar);
     EXPECT_EQ(grey(sub, 0, 7), 125);
     EXPECT_EQ(grey(sub, 5, 7), arrow);
     EXPECT_EQ(grey(sub, 8, 4), arrow);
@@ -695,7 +705,8 @@ TEST_F(KestoControls, ScrollBarButtonsAndSliderShareTheGroove)
     // The edge toward the page is left open.
     EXPECT_EQ(grey(sub, 14, 7), 230);
 
-    const QImage slider = drawScrollPart(QStyle::CE_ScrollBarSlider, QStyle::SC_ScrollBarSlider, bar);
+    const QImage slider
+        = drawScrollPart(QStyle::CE_ScrollBarSlider, QStyle::SC_ScrollBarSlider, bar);
     EXPECT_EQ(grey(slider, 15, 7), 100);
     EXPECT_EQ(grey(slider, 20, 7), 185);
     EXPECT_EQ(grey(slider, 22, 7), 125);
@@ -704,14 +715,16 @@ TEST_F(KestoControls, ScrollBarButtonsAndSliderShareTheGroove)
     EXPECT_EQ(grey(slider, 23, 7), 185);
 
     // Pages show only the lines along the bar.
-    const QImage page = drawScrollPart(QStyle::CE_ScrollBarAddPage, QStyle::SC_ScrollBarAddPage, bar);
+    const QImage page
+        = drawScrollPart(QStyle::CE_ScrollBarAddPage, QStyle::SC_ScrollBarAddPage, bar);
     EXPECT_EQ(grey(page, 100, 0), 125);
     EXPECT_EQ(grey(page, 100, 14), 125);
     EXPECT_EQ(grey(page, 100, 7), 230);
     EXPECT_EQ(grey(page, 184, 7), 230);
 
     // The end button points right and closes the bar's far end.
-    const QImage add = drawScrollPart(QStyle::CE_ScrollBarAddLine, QStyle::SC_ScrollBarAddLine, bar);
+    const QImage add
+        = drawScrollPart(QStyle::CE_ScrollBarAddLine, QStyle::SC_ScrollBarAddLine, bar);
     EXPECT_EQ(grey(add, 199, 7), 125);
     EXPECT_EQ(grey(add, 194, 7), arrow);
     EXPECT_EQ(grey(add, 191, 4), arrow);
@@ -719,10 +732,12 @@ TEST_F(KestoControls, ScrollBarButtonsAndSliderShareTheGroove)
 
     auto hovered = bar;
     hovered.state |= QStyle::State_MouseOver;
-    EXPECT_EQ(drawScrollPart(QStyle::CE_ScrollBarSubLine, QStyle::SC_ScrollBarSubLine, hovered).pixel(5, 7),
+    EXPECT_EQ(drawScrollPart(QStyle::CE_ScrollBarSubLine, QStyle::SC_ScrollBarSubLine, hovered)
+                  .pixel(5, 7),
               opaque(ext(SliderArrow).lighter(110)));
     hovered.state |= QStyle::State_Sunken;
-    EXPECT_EQ(drawScrollPart(QStyle::CE_ScrollBarSubLine, QStyle::SC_ScrollBarSubLine, hovered).pixel(5, 7),
+    EXPECT_EQ(drawScrollPart(QStyle::CE_ScrollBarSubLine, QStyle::SC_ScrollBarSubLine, hovered)
+                  .pixel(5, 7),
               opaque(ext(SliderArrow).lighter(120)));
 }
 
@@ -730,18 +745,21 @@ TEST_F(KestoControls, ScrollBarButtonsPointAlongTheBarInEitherDirection)
 {
     // A right-to-left horizontal bar has its decrement button at the right, pointing right.
     const auto rtl = scrollBar(Qt::Horizontal, QRect(0, 0, 200, 15), Qt::RightToLeft);
-    const QImage sub = drawScrollPart(QStyle::CE_ScrollBarSubLine, QStyle::SC_ScrollBarSubLine, rtl);
+    const QImage sub
+        = drawScrollPart(QStyle::CE_ScrollBarSubLine, QStyle::SC_ScrollBarSubLine, rtl);
     const QImage ltrAdd = drawScrollPart(QStyle::CE_ScrollBarAddLine, QStyle::SC_ScrollBarAddLine,
                                          scrollBar(Qt::Horizontal, QRect(0, 0, 200, 15)));
     EXPECT_EQ(sub, ltrAdd);
 
     // A vertical bar is not mirrored: its top button points up in both directions.
     const auto down = scrollBar(Qt::Vertical, QRect(0, 0, 15, 200));
-    const QImage up = drawScrollPart(QStyle::CE_ScrollBarSubLine, QStyle::SC_ScrollBarSubLine, down);
+    const QImage up
+        = drawScrollPart(QStyle::CE_ScrollBarSubLine, QStyle::SC_ScrollBarSubLine, down);
     EXPECT_EQ(grey(up, 7, 5), 100);
     EXPECT_EQ(grey(up, 4, 8), 100);
-    EXPECT_EQ(up, drawScrollPart(QStyle::CE_ScrollBarSubLine, QStyle::SC_ScrollBarSubLine,
-                                 scrollBar(Qt::Vertical, QRect(0, 0, 15, 200), Qt::RightToLeft)));
+    EXPECT_EQ(up,
+              drawScrollPart(QStyle::CE_ScrollBarSubLine, QStyle::SC_ScrollBarSubLine,
+                             scrollBar(Qt::Vertical, QRect(0, 0, 15, 200), Qt::RightToLeft)));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -763,7 +781,8 @@ TEST_F(KestoControls, TriangularNorthTabsFillAndOutline)
     const int highlight = grey(opaque(ext(TabLineHighlight)));
     ASSERT_EQ(highlight, 85);
 
-    const auto selected = tabOption(QTabBar::TriangularNorth, QStyle::State_Enabled | QStyle::State_Selected);
+    const auto selected
+        = tabOption(QTabBar::TriangularNorth, QStyle::State_Enabled | QStyle::State_Selected);
     QImage image = drawControl(QStyle::CE_TabBarTabShape, selected, &bar);
     EXPECT_EQ(image.pixel(40, 10), qRgb(200, 0, 0));
     EXPECT_EQ(grey(image, 0, 10), highlight);
@@ -786,11 +805,12 @@ TEST_F(KestoControls, TriangularNorthTabsFillAndOutline)
     EXPECT_EQ(qAlpha(image.pixel(40, 24)), 0);
 
     // Rounded tabs draw no shape here, and an old tab option draws nothing at all.
-    EXPECT_TRUE(untouched(drawControl(QStyle::CE_TabBarTabShape,
-                                      tabOption(QTabBar::RoundedNorth, QStyle::State_Enabled), &bar)));
+    EXPECT_TRUE(untouched(drawControl(
+        QStyle::CE_TabBarTabShape, tabOption(QTabBar::RoundedNorth, QStyle::State_Enabled), &bar)));
     auto old = selected;
     old.version = 2;
-    for (const auto element : {QStyle::CE_TabBarTab, QStyle::CE_TabBarTabShape, QStyle::CE_TabBarTabLabel}) {
+    for (const auto element :
+         {QStyle::CE_TabBarTab, QStyle::CE_TabBarTabShape, QStyle::CE_TabBarTabLabel}) {
         EXPECT_TRUE(untouched(drawControl(element, old, &bar))) << element;
     }
 }
@@ -813,7 +833,8 @@ TEST_F(KestoControls, TriangularTabsOpenTowardThePaneOnEverySide)
         const QImage image = drawControl(QStyle::CE_TabBarTabShape, option, nullptr);
         EXPECT_EQ(grey(image, c.paneSide.x(), c.paneSide.y()), 230) << c.shape;
         EXPECT_EQ(grey(image, c.farSide.x(), c.farSide.y()), 85) << c.shape;
-        const QImage plain = drawControl(QStyle::CE_TabBarTabShape, tabOption(c.shape, QStyle::State_Enabled));
+        const QImage plain
+            = drawControl(QStyle::CE_TabBarTabShape, tabOption(c.shape, QStyle::State_Enabled));
         EXPECT_EQ(grey(plain, c.paneSide.x(), c.paneSide.y()), 85) << c.shape;
     }
 }
@@ -849,7 +870,8 @@ TEST_F(KestoControls, TabLabelsAreDrawnUprightOrRotated)
 
 TEST_F(KestoControls, ToolBarSeparatorLinesByAreaAndPosition)
 {
-    const QRgb dark = opaque(mixColors(standard(QPalette::Window), standard(QPalette::Window).darker(178), 50));
+    const QRgb dark
+        = opaque(mixColors(standard(QPalette::Window), standard(QPalette::Window).darker(178), 50));
     const QRgb light = opaque(standard(QPalette::Window).lighter(104));
     struct Case
     {
@@ -884,8 +906,8 @@ TEST_F(KestoControls, ToolBarSeparatorLinesByAreaAndPosition)
         option.positionOfLine = c.position;
         option.lineWidth = 2;
         const QImage image = drawControl(QStyle::CE_ToolBar, option);
-        EXPECT_EQ(image.pixel(c.at), c.color) << c.area << " " << c.position << " at " << c.at.x() << ","
-                                              << c.at.y();
+        EXPECT_EQ(image.pixel(c.at), c.color)
+            << c.area << " " << c.position << " at " << c.at.x() << "," << c.at.y();
     }
 
     // No lines for a top bar or a bar without a frame; a framed tool bar gets a frame.
@@ -932,7 +954,8 @@ TEST_F(KestoControls, HeaderSectionsShareTheirBorderWithTheNeighbour)
 
 TEST_F(KestoControls, SplitterHandleShowsDotsAndLightsUpUnderTheMouse)
 {
-    auto option = optionOf<QStyleOption>(QRect(0, 0, 5, 60), QStyle::State_Enabled | QStyle::State_Horizontal);
+    auto option = optionOf<QStyleOption>(QRect(0, 0, 5, 60),
+                                         QStyle::State_Enabled | QStyle::State_Horizontal);
     QImage image = drawControl(QStyle::CE_Splitter, option);
     // A third of the height, centred: rows 20..39, dots every 5 rows in columns 1..3.
     int dots = 0;
@@ -969,6 +992,98 @@ TEST_F(KestoControls, ToolBoxTabIsADoubleLineWithASlope)
 }
 
 // ---------------------------------------------------------------------------------------
+// Button labels, combo labels and item views
+
+// Rows of the image that hold at least one pixel of the colour.
+QList<int> rowsWith(const QImage& image, QRgb color)
+{
+    QList<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == color) {
+                rows.append(y);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+TEST_F(KestoControls, WrappingPushButtonBreaksItsLabelIntoLines)
+{
+    const QRgb text = opaque(standard(QPalette::ButtonText));
+    QPushButton button(QStringLiteral("Apply the changes now"));
+    button.resize(90, 44);
+    const QList<int> single = rowsWith(grab(button), text);
+    ASSERT_FALSE(single.isEmpty());
+    EXPECT_LT(single.last() - single.first(), 16);
+
+    button.setProperty("kestoShape", QStringLiteral("PushWrapText"));
+    const QList<int> wrapped = rowsWith(grab(button), text);
+    ASSERT_FALSE(wrapped.isEmpty());
+    // Two lines: the text spans more than one line height and has an empty row between.
+    EXPECT_GT(wrapped.last() - wrapped.first(), 16);
+    EXPECT_LT(wrapped.size(), wrapped.last() - wrapped.first() + 1);
+}
+
+TEST_F(KestoControls, WrappingPushButtonPutsItsIconBeforeTheText)
+{
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    QPushButton button(QIcon(red), QStringLiteral("Go"));
+    button.setProperty("kestoShape", QStringLiteral("PushWrapText"));
+    button.setIconSize(QSize(16, 16));
+    button.resize(100, 30);
+    const QImage image = grab(button);
+    int redLeft = image.width();
+    int textLeft = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == qRgb(255, 0, 0)) {
+                redLeft = std::min(redLeft, x);
+            } else if (image.pixel(x, y) == opaque(standard(QPalette::ButtonText))) {
+                textLeft = std::min(textLeft, x);
+            }
+        }
+    }
+    ASSERT_LT(redLeft, image.width());
+    ASSERT_LT(textLeft, image.width());
+    EXPECT_LT(redLeft + 16, textLeft);
+}
+
+TEST_F(KestoControls, ComboLabelShowsTheCurrentTextInTheEditField)
+{
+    QComboBox combo;
+    combo.addItem(QStringLiteral("Alpha"));
+    combo.resize(120, 19);
+    const QImage image = grab(combo);
+    // The arrow takes the last 19 pixels; the text lies left of it.
+    EXPECT_GT(countColor(image, opaque(standard(QPalette::Text)), 0, 120 - 19), 0);
+}
+
+TEST_F(KestoControls, SelectedItemViewIconsAreNotTinted)
+{
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    auto option = optionOf<QStyleOptionViewItem>(QRect(0, 0, 100, 20),
+                                                 QStyle::State_Enabled | QStyle::State_Selected
+                                                     | QStyle::State_Active);
+    option.features = QStyleOptionViewItem::HasDecoration;
+    option.icon = QIcon(red);
+    option.decorationSize = QSize(16, 16);
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.decorationAlignment = Qt::AlignCenter;
+    option.showDecorationSelected = true;
+    const QRect icon
+        = installed()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, nullptr);
+    ASSERT_TRUE(icon.isValid());
+    const QImage image = drawControl(QStyle::CE_ItemViewItem, option);
+    EXPECT_EQ(image.pixel(icon.center()), qRgb(255, 0, 0));
+    // The row itself is highlighted.
+    EXPECT_EQ(image.pixel(90, 10), opaque(standard(QPalette::Highlight)));
+}
+
+// ---------------------------------------------------------------------------------------
 // Custom elements of the family's widgets
 
 TEST_F(KestoControls, ToolBarPanelFillsAndShowsItsGripOnRequest)
@@ -987,7 +1102,8 @@ TEST_F(KestoControls, ToolBarPanelFillsAndShowsItsGripOnRequest)
 
     // Any option gets the fill.
     const auto plain = optionOf<QStyleOption>(QRect(0, 0, 10, 10));
-    EXPECT_EQ(countColor(drawControl(CustomControl::ToolBarPanel, plain), opaque(standard(QPalette::Window)), 0, 10),
+    EXPECT_EQ(countColor(drawControl(CustomControl::ToolBarPanel, plain),
+                         opaque(standard(QPalette::Window)), 0, 10),
               100);
 }
 
@@ -1162,14 +1278,14 @@ TEST_F(KestoControls, ElementsDrawNothingForAnotherOptionType)
     QWidget widget;
     const auto wrong = optionOf<QStyleOption>(QRect(0, 0, 30, 20));
     const QStyle::ControlElement elements[] = {
-        QStyle::CE_PushButtonBevel,     QStyle::CE_PushButtonLabel,   QStyle::CE_TabBarTab,
-        QStyle::CE_TabBarTabShape,      QStyle::CE_TabBarTabLabel,    QStyle::CE_ProgressBarGroove,
-        QStyle::CE_ProgressBarContents, QStyle::CE_ProgressBarLabel,  QStyle::CE_MenuItem,
-        QStyle::CE_HeaderSection,       QStyle::CE_ScrollBarAddLine,  QStyle::CE_ScrollBarSubLine,
-        QStyle::CE_ScrollBarAddPage,    QStyle::CE_ScrollBarSubPage,  QStyle::CE_ScrollBarSlider,
-        QStyle::CE_ComboBoxLabel,       QStyle::CE_ToolBar,           QStyle::CE_ToolBoxTabShape,
-        QStyle::CE_ItemViewItem,        QStyle::CE_ShapedFrame,       CustomControl::NewsPanel,
-        CustomControl::ColorButton,     CustomControl::HeaderTab,     CustomControl::ColorBox,
+        QStyle::CE_PushButtonBevel,     QStyle::CE_PushButtonLabel,  QStyle::CE_TabBarTab,
+        QStyle::CE_TabBarTabShape,      QStyle::CE_TabBarTabLabel,   QStyle::CE_ProgressBarGroove,
+        QStyle::CE_ProgressBarContents, QStyle::CE_ProgressBarLabel, QStyle::CE_MenuItem,
+        QStyle::CE_HeaderSection,       QStyle::CE_ScrollBarAddLine, QStyle::CE_ScrollBarSubLine,
+        QStyle::CE_ScrollBarAddPage,    QStyle::CE_ScrollBarSubPage, QStyle::CE_ScrollBarSlider,
+        QStyle::CE_ComboBoxLabel,       QStyle::CE_ToolBar,          QStyle::CE_ToolBoxTabShape,
+        QStyle::CE_ItemViewItem,        QStyle::CE_ShapedFrame,      CustomControl::NewsPanel,
+        CustomControl::ColorButton,     CustomControl::HeaderTab,    CustomControl::ColorBox,
         CustomControl::RoundedOutline,
     };
     for (const auto element : elements) {
@@ -1214,7 +1330,8 @@ TEST_F(KestoControls, DialogWithEveryControlGrabs)
         QMainWindow window;
         auto* menuBar = window.menuBar();
         auto* file = menuBar->addMenu(QStringLiteral("&File"));
-        file->addAction(QStringLiteral("Open"), [] {}, QKeySequence(QStringLiteral("Ctrl+O")));
+        file->addAction(
+            QStringLiteral("Open"), [] {}, QKeySequence(QStringLiteral("Ctrl+O")));
         auto* wrapLines = file->addAction(QStringLiteral("Wrap lines"));
         wrapLines->setCheckable(true);
         wrapLines->setChecked(true);
@@ -1253,9 +1370,26 @@ TEST_F(KestoControls, DialogWithEveryControlGrabs)
         busy->setRange(0, 0);
         layout->addWidget(busy);
 
+        auto* side = new QHBoxLayout;
+        auto* vertical = new QProgressBar;
+        vertical->setOrientation(Qt::Vertical);
+        vertical->setRange(0, 100);
+        vertical->setValue(70);
+        side->addWidget(vertical);
+        for (const auto position : {QTabWidget::West, QTabWidget::East, QTabWidget::South}) {
+            auto* sideTabs = new QTabWidget;
+            sideTabs->setTabShape(QTabWidget::Triangular);
+            sideTabs->setTabPosition(position);
+            sideTabs->addTab(new QLabel(QStringLiteral("Page")), QStringLiteral("One"));
+            sideTabs->addTab(new QLabel(QStringLiteral("Page")), QStringLiteral("Two"));
+            side->addWidget(sideTabs);
+        }
+        layout->addLayout(side);
+
         auto* splitter = new QSplitter;
         auto* table = new QTableWidget(4, 3);
-        table->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Kind")});
+        table->setHorizontalHeaderLabels(
+            {QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Kind")});
         splitter->addWidget(table);
         splitter->addWidget(new QTextEdit(QStringLiteral("Text\n\n\n\n\n\n\n\n\n\n\n\n\nEnd")));
         layout->addWidget(splitter);
@@ -1265,7 +1399,7 @@ TEST_F(KestoControls, DialogWithEveryControlGrabs)
         window.setCentralWidget(central);
         window.statusBar()->showMessage(QStringLiteral("Ready"));
         window.statusBar()->setSizeGripEnabled(true);
-        window.resize(int(420 * scale), int(380 * scale));
+        window.resize(int(420 * scale), int(520 * scale));
         window.show();
         QCoreApplication::processEvents();
         KestoStyleTestAccess::setAnimationStep(kesto(), 30);
@@ -1278,12 +1412,14 @@ TEST_F(KestoControls, DialogWithEveryControlGrabs)
         const QByteArray folder = qgetenv("VYRO_STYLE_GRAB_DIR");
         if (!folder.isEmpty()) {
             QDir().mkpath(QString::fromLocal8Bit(folder));
-            image.save(QString::fromLocal8Bit(folder) + QStringLiteral("/controls-%1x.png").arg(scale));
+            image.save(QString::fromLocal8Bit(folder)
+                       + QStringLiteral("/controls-%1x.png").arg(scale));
             QMenu* open = file;
             open->popup(QPoint(0, 0));
             QCoreApplication::processEvents();
             open->setActiveAction(open->actions().value(0));
-            grab(*open).save(QString::fromLocal8Bit(folder) + QStringLiteral("/menu-%1x.png").arg(scale));
+            grab(*open).save(QString::fromLocal8Bit(folder)
+                             + QStringLiteral("/menu-%1x.png").arg(scale));
             open->hide();
         }
         window.hide();
