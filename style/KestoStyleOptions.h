@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QPen>
 #include <QPolygon>
+#include <QSizeF>
 #include <QStyleOption>
 #include <QVector>
 
@@ -350,6 +351,24 @@ public:
     // Flat styles: the track's and the range's fills; transparent takes the style's own.
     QBrush trackBrush = QBrush(Qt::transparent);
     QBrush rangeBrush = QBrush(Qt::transparent);
+};
+
+// The outline of a floating dock drawn over its contents, sized in floating point so that
+// it follows a frame laid out at a fractional scale.
+class FloatingFrameOption : public QStyleOption
+{
+public:
+    enum StyleOptionType { Type = SO_CustomBase + 4 };
+    enum StyleOptionVersion { Version = 1 };
+
+    FloatingFrameOption() : QStyleOption(Version, Type) {}
+    FloatingFrameOption(const FloatingFrameOption& other) : QStyleOption(Version, Type)
+    {
+        *this = other;
+    }
+    FloatingFrameOption& operator=(const FloatingFrameOption&) = default;
+
+    QSizeF size;
 };
 
 } // namespace Kesto::Style

@@ -2,6 +2,7 @@
 
 #include "style/KestoOldStyle.h"
 #include "style/KestoStyle.h"
+#include "style/modern/ModernDarkShadow.h"
 #include "style/modern/ModernStyle.h"
 
 namespace Kesto::Style {
@@ -31,14 +32,6 @@ class ModernGray : public ModernStyle
 
 public:
     ModernGray();
-};
-
-class ModernDarkShadow : public ModernStyle
-{
-    Q_OBJECT
-
-public:
-    ModernDarkShadow();
 };
 
 class ModernLightShadow : public ModernDarkShadow

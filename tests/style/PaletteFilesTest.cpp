@@ -62,6 +62,7 @@ void PrintTo(const ManifestRow& row, std::ostream* out)
 }
 
 const char* const kClassicFolders[] = {"KestoStyle", "DarkStyle", "MidStyle"};
+const char* const kShadowFolders[] = {"ModernDarkShadow", "ModernLightShadow", "ModernMidShadow"};
 
 // The check-box and radio-button skins of a classic folder, one per state.
 QStringList classicSkinNames()
@@ -95,6 +96,27 @@ std::vector<ManifestRow> manifestRows()
         }
         rows.push_back({folder + QStringLiteral("skin/toolbar-handle.png"), {6, 6}, true});
         rows.push_back({folder + QStringLiteral("skin/toolbar-handle-simple.png"), {3, 3}, true});
+    }
+    for (const char* style : kShadowFolders) {
+        const QString folder = QStringLiteral(":/Styles/%1/").arg(QLatin1String(style));
+        for (const QString& skin : classicSkinNames()) {
+            rows.push_back({folder + skin, {12, 12}});
+        }
+        for (const char* grip : {"skin/statusbar-resizeico.png", "skin/statusbar-resizeico-hover.png",
+                                 "skin/statusbar-resizeico-clicked.png", "skin/statusbar-resizeico-disabled.png"}) {
+            rows.push_back({folder + QLatin1String(grip), {15, 21}});
+        }
+        for (const char* button : {"closew", "maxw", "minw", "restoresize"}) {
+            for (const char* variant : {"", "-hovered", "-clicked", "-disabled"}) {
+                rows.push_back({folder + QStringLiteral("skin/top-icon-%1-normal%2.svg")
+                                             .arg(QLatin1String(button), QLatin1String(variant)),
+                                {16, 16}});
+            }
+        }
+        for (const char* variant : {"normal", "checked", "disabled"}) {
+            rows.push_back({folder + QStringLiteral("components/arrow_down-%1.svg").arg(QLatin1String(variant)),
+                            {9, 6}});
+        }
     }
     for (const char* style : {"ModernStyle", "ModernGray"}) {
         for (const char* tint : {"normal", "checked", "disabled"}) {

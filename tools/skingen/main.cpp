@@ -1,10 +1,12 @@
-// Draws the raster skins of the classic styles at their exact pixel sizes. Small grips and
-// handles are drawn pixel by pixel, where a vector picture would blur at these sizes.
+// Draws the raster skins of the classic and shadow styles at their exact pixel sizes. Small
+// grips and handles are drawn pixel by pixel, where a vector picture would blur at these sizes.
 //
-//   vyro_skingen <KestoStyle|DarkStyle|MidStyle> <output folder>
-//       writes <folder>/skin/statusbar-resizeico{,-hover,-clicked,-disabled}.png (15 x 21)
-//       and the palette images <folder>/skin/toolbar-handle.png (6 x 6) and
-//       <folder>/skin/toolbar-handle-simple.png (3 x 3)
+//   vyro_skingen <Style> <output folder>
+//       writes <folder>/skin/statusbar-resizeico{,-hover,-clicked,-disabled}.png (15 x 21);
+//       the classic styles (KestoStyle, DarkStyle, MidStyle) also get the palette images
+//       <folder>/skin/toolbar-handle.png (6 x 6) and <folder>/skin/toolbar-handle-simple.png
+//       (3 x 3), which the shadow styles (ModernDarkShadow, ModernLightShadow,
+//       ModernMidShadow) do not use
 //   vyro_skingen OldStyle <output folder>
 //       writes the slider skins of the older look, <folder>/skin/slider_brush.png (3 x 8,
 //       the handle), slider_blue_brush.png and slider_grey_brush.png (1 x 8, the groove
@@ -32,6 +34,7 @@ struct StyleGreys
     // The three shades of the tool-bar handle: shadow, middle, light. The drawing code
     // replaces them with colours of the current palette; these show the intent.
     QRgb handle[3];
+    bool handles = true;
 };
 
 const StyleGreys kStyles[] = {
@@ -41,6 +44,14 @@ const StyleGreys kStyles[] = {
      {qRgb(25, 25, 25), qRgb(70, 70, 70), qRgb(120, 120, 120)}},
     {"MidStyle", {qRgb(150, 150, 150), qRgb(190, 190, 190), qRgb(220, 220, 220), qRgb(105, 105, 105)},
      {qRgb(45, 45, 45), qRgb(95, 95, 95), qRgb(150, 150, 150)}},
+    // Grips of the shadow styles: lighter than their window on the dark ones, darker on
+    // the light one, brightest while dragged.
+    {"ModernDarkShadow", {qRgb(120, 120, 120), qRgb(165, 165, 165), qRgb(200, 200, 200), qRgb(75, 75, 75)},
+     {}, false},
+    {"ModernLightShadow", {qRgb(120, 120, 120), qRgb(80, 80, 80), qRgb(40, 40, 40), qRgb(165, 165, 165)},
+     {}, false},
+    {"ModernMidShadow", {qRgb(145, 145, 145), qRgb(185, 185, 185), qRgb(220, 220, 220), qRgb(100, 100, 100)},
+     {}, false},
 };
 
 bool save(const QImage& image, const QString& path)
@@ -118,8 +129,10 @@ int writeStyle(const char* styleName, const QString& folder)
     for (int i = 0; i < 4; ++i) {
         ok = save(resizeGrip(style->grip[i]), skin + QLatin1String(grips[i])) && ok;
     }
-    ok = save(paletteImage(6, style->handle, true), skin + QStringLiteral("toolbar-handle.png")) && ok;
-    ok = save(paletteImage(3, style->handle, false), skin + QStringLiteral("toolbar-handle-simple.png")) && ok;
+    if (style->handles) {
+        ok = save(paletteImage(6, style->handle, true), skin + QStringLiteral("toolbar-handle.png")) && ok;
+        ok = save(paletteImage(3, style->handle, false), skin + QStringLiteral("toolbar-handle-simple.png")) && ok;
+    }
     return ok ? 0 : 1;
 }
 
