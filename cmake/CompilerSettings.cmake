@@ -13,6 +13,15 @@ add_compile_options(-Wall -Wextra -ffp-contract=off)
 # Log lines of critical messages name their source file, line and function; Qt fills
 # those in only with this defined, which it otherwise does for debug builds alone.
 add_compile_definitions(QT_MESSAGELOGCONTEXT)
+# ...and name it relative to the source root, not where the build machine kept it. A
+# compiler cache with a base directory passes the sources relative to the build directory,
+# where Ninja runs every compile; that spelling is mapped too.
+add_compile_options("-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=")
+file(RELATIVE_PATH _vyro_source_from_build "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
+string(REGEX REPLACE "/+$" "" _vyro_source_from_build "${_vyro_source_from_build}")
+if(_vyro_source_from_build AND NOT IS_ABSOLUTE "${_vyro_source_from_build}")
+    add_compile_options("-fmacro-prefix-map=${_vyro_source_from_build}/=")
+endif()
 
 # The default build type gets -O2 (CMake's Release default is -O3).
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)

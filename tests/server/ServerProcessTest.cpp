@@ -8,19 +8,27 @@
 #include "VRPC/Messages.h"
 #include "VRPC/MsgType.h"
 #include "VRPC/ParamTree.h"
+#include "VRPC/TimeLimits.h"
 #include "server/presets/presets.h"
 #include "server/renderer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <future>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Kesto;
 using namespace Kesto::ServerTest;
@@ -396,12 +404,110 @@ TEST_F(ServedTest, ParentDeathEndsTheServer)
     }
     startServing();
     ASSERT_EQ(master.handshake(int32_t(parent)).type, VRPC::S2M_Started);
+    // The server takes the mailbox files along, so this master's own removal finds nothing
+    // and hands over to its eraser, which need not retry for long.
+    VRPC::TimeLimits limits = VRPC::time_limits();
+    limits.eraser = 200ms;
+    limits.eraserRetry = 50ms;
+    VRPC::set_time_limits_for_testing(limits);
     ::kill(parent, SIGKILL);
     EXPECT_TRUE(waitFor([&] { return master.serverShutDown(); }, 1s))
         << "the shut-down byte did not come within 1 s";
     expectCleanEnd();
+    EXPECT_FALSE(std::filesystem::exists(master.base() + "_m2s"));
+    EXPECT_FALSE(std::filesystem::exists(master.base() + "_s2m"));
     int status = 0;
     ::waitpid(parent, &status, 0);
+}
+
+// A host that crashes in the middle of a render: the server, left without its parent,
+// ends and removes both mailbox files, which the dead master can no longer do.
+TEST(ServerParentTest, MasterKilledDuringARenderLeavesNoMailboxFiles)
+{
+    // Orphans of this process's children come to it, so it can reap the server.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t masterProcess = ::fork();
+    ASSERT_GE(masterProcess, 0);
+    if (masterProcess == 0) {
+        // The test master: connects, starts a long render and is killed while it waits.
+        ::close(channel[0]);
+        Master master;
+        ServerProcess server(master.dir(), master.serverArgs());
+        master.watch(server.pid());
+        if (master.handshake().type != VRPC::S2M_Started)
+            ::_exit(3);
+        const std::string facts = std::to_string(server.pid()) + "\n" + master.dir().path().string()
+            + "\n" + master.base() + "\n";
+        if (::write(channel[1], facts.data(), facts.size()) != ssize_t(facts.size()))
+            ::_exit(4);
+        const VRPC::Payload request = Testing::renderRequest(
+            kLargeWidth, kLargeHeight, VRPC::serialize(Testing::defaultValues()));
+        master.send(VRPC::M2S_Render, request, 0);
+        ::_exit(5); // the kill should have come long before the reply
+    }
+    ::close(channel[1]);
+    std::string facts;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        facts.append(buffer, size_t(n));
+        if (std::count(facts.begin(), facts.end(), '\n') == 3)
+            break;
+    }
+    ::close(channel[0]);
+    std::istringstream lines(facts);
+    std::string serverPid, dir, base;
+    std::getline(lines, serverPid);
+    std::getline(lines, dir);
+    std::getline(lines, base);
+    struct Cleanup
+    {
+        pid_t master;
+        std::string dir;
+        ~Cleanup()
+        {
+            if (master > 0) {
+                ::kill(master, SIGKILL);
+                ::waitpid(master, nullptr, 0);
+            }
+            std::error_code ignored;
+            if (!dir.empty())
+                std::filesystem::remove_all(dir, ignored);
+        }
+    } cleanup {masterProcess, dir};
+    int status = 0;
+    ASSERT_FALSE(base.empty()) << "the test master did not connect: " << facts;
+    const pid_t server = pid_t(std::stol(serverPid));
+    ASSERT_TRUE(std::filesystem::exists(base + "_m2s"));
+    ASSERT_TRUE(std::filesystem::exists(base + "_s2m"));
+
+    const auto rendering = [&] {
+        return contains(readFile(dir + "/trace.log"), "vrpc_renderer() prm_str");
+    };
+    ASSERT_TRUE(waitFor(rendering, 60s)) << readFile(dir + "/trace.log");
+    ASSERT_EQ(::kill(masterProcess, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(masterProcess, &status, 0), masterProcess);
+    cleanup.master = 0;
+
+    const auto filesGone = [&] {
+        return !std::filesystem::exists(base + "_m2s") && !std::filesystem::exists(base + "_s2m");
+    };
+    EXPECT_TRUE(waitFor(filesGone, 30s));
+    // The render in flight is let finish; its reply has nowhere to go.
+    const bool reaped = waitFor([&] { return ::waitpid(server, &status, WNOHANG) == server; }, 120s);
+    if (!reaped) {
+        ::kill(server, SIGKILL);
+        ::waitpid(server, &status, 0);
+    }
+    EXPECT_TRUE(reaped) << "the server still ran";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(filesGone());
+    EXPECT_TRUE(contains(readFile(dir + "/trace.log"), "[S]: [VMain] Finish\n"));
 }
 
 TEST_F(ServedTest, UnknownTypeAborts)
