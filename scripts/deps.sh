@@ -22,6 +22,9 @@ PACKAGES=(
     libbenchmark-dev
     xvfb
     xauth
+    # The clang build and the fuzz targets (libFuzzer and the sanitizer runtimes).
+    clang-14
+    libclang-rt-14-dev
 )
 
 missing=()

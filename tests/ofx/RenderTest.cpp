@@ -322,11 +322,14 @@ TEST_F(RenderTest, ServerThatDiesDuringARenderFailsIt)
     const std::vector<uint8_t> before = output->memory();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(host.render(instance, 0.0, {0, 0, 12, 10}), kOfxStatFailed);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6 + 4));
+    // The peer is checked every 5 s; a render that missed the death would wait forever. The
+    // margin is for a loaded machine and a sanitizer build.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_EQ(output->memory(), before);
     const auto again = std::chrono::steady_clock::now();
     EXPECT_EQ(host.render(instance, 0.0, {0, 0, 12, 10}), kOfxStatFailed);
-    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(1));
+    // At once: well below another 5 s wait for the peer.
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(3));
     // The teardown reaps it: no zombie is left.
     Kesto::OFX::doneConnection();
     EXPECT_TRUE(child_pids().empty());

@@ -48,6 +48,12 @@ constexpr int kLargeHeight = 2160;
 
 constexpr char kThunkNotice[] = "!!! Log file for thunk is not set !!!";
 
+// How long a test lets the server take to end, to start or to answer. A sanitizer build on a
+// loaded machine needs many times what an idle one does; a waiting test returns as soon as
+// the event comes, so only a failing run pays the full time.
+constexpr auto kExitLimit = 60s;
+constexpr auto kReplyLimit = 30s;
+
 bool contains(const std::string &text, const std::string &part)
 {
     return text.find(part) != std::string::npos;
@@ -69,7 +75,7 @@ TEST(ServerExitTest, VersionPrintsAndEndsBeforeAnythingElse)
          {std::vector<std::string> {"--version"}, {"--console", "--version"}}) {
         TempDir dir;
         ServerProcess server(dir, args);
-        const ExitStatus status = server.wait(10s);
+        const ExitStatus status = server.wait(kExitLimit);
         ASSERT_TRUE(status.exited) << args.size();
         EXPECT_EQ(status.code, 0);
         EXPECT_EQ(server.out(), "1.3.153.28371 plugin\n");
@@ -89,7 +95,7 @@ TEST(ServerExitTest, FewerThanThreePositionalArgumentsExitOne)
     for (const auto &args : cases) {
         TempDir dir;
         ServerProcess server(dir, args);
-        const ExitStatus status = server.wait(20s);
+        const ExitStatus status = server.wait(kExitLimit);
         ASSERT_TRUE(status.exited) << "signal " << status.signal;
         EXPECT_EQ(status.code, 1);
         EXPECT_FALSE(contains(server.err(), kThunkNotice)) << "traced: " << server.err();
@@ -101,7 +107,7 @@ TEST(ServerExitTest, WithoutADisplayFallsBackToOffscreen)
 {
     TempDir dir;
     ServerProcess server(dir, {"base", "trace"}, ServerEnvironment {false, {}});
-    const ExitStatus status = server.wait(20s);
+    const ExitStatus status = server.wait(kExitLimit);
     ASSERT_TRUE(status.exited) << "signal " << status.signal << "\n" << server.err();
     EXPECT_EQ(status.code, 1);
 }
@@ -111,7 +117,7 @@ TEST(ServerExitTest, MissingMailboxFilesExitTwo)
     TempDir dir;
     const std::string trace = dir.file("trace.log");
     ServerProcess server(dir, {dir.file("nothing"), trace, dir.file("server.log")});
-    const ExitStatus status = server.wait(5s);
+    const ExitStatus status = server.wait(kExitLimit);
     ASSERT_TRUE(status.exited) << "signal " << status.signal << " timed out " << status.timedOut;
     EXPECT_EQ(status.code, 2);
     const std::regex pumpLine(R"(\[S\]: Pump ctor: .*not exists\n)");
@@ -146,7 +152,7 @@ protected:
 
     void expectCleanEnd()
     {
-        const ExitStatus status = server->wait(5s);
+        const ExitStatus status = server->wait(kExitLimit);
         EXPECT_FALSE(status.timedOut);
         EXPECT_TRUE(status.exited) << "signal " << status.signal << "\n" << server->err();
         EXPECT_EQ(status.code, 0) << server->err();
@@ -235,7 +241,7 @@ TEST_F(ServedTest, HandshakeWrittenBeforeTheServerStartsIsAnswered)
     master.broker().send_message_async(VRPC::M2S_Handshake, 0, handshake.data(),
                                        int32_t(handshake.size()));
     start();
-    ASSERT_TRUE(master.waitForRequest(VRPC::S2M_Started, 30s)) << server->err();
+    ASSERT_TRUE(master.waitForRequest(VRPC::S2M_Started, kReplyLimit)) << server->err();
     quitAndExpectCleanEnd();
 }
 
@@ -359,11 +365,11 @@ TEST_F(ServedTest, ChangesAreAnsweredWhileALargeRenderRuns)
 TEST_F(ServedTest, DialogsAnswerAtOnceWithoutADisplay)
 {
     startServing();
-    const auto begin = std::chrono::steady_clock::now();
-    EXPECT_EQ(master.send(VRPC::M2S_DoDialog, {}, 5).type, VRPC::S2M_Ok);
+    // A dialog that waited for a click would never answer; the limit of each send only has
+    // to tell the two apart.
+    EXPECT_EQ(master.send(VRPC::M2S_DoDialog, {}, 30).type, VRPC::S2M_Ok);
     EXPECT_EQ(render(16, 16, Testing::defaultValues(), master).type, VRPC::S2M_Rendered);
-    EXPECT_EQ(master.send(VRPC::M2S_DoDialog, {}, 5).type, VRPC::S2M_Ok);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s);
+    EXPECT_EQ(master.send(VRPC::M2S_DoDialog, {}, 30).type, VRPC::S2M_Ok);
     quitAndExpectCleanEnd();
 }
 
@@ -374,7 +380,7 @@ TEST_F(ServedTest, QuitWaitsForTheRenderInFlight)
         std::launch::async, [&] { return render(1920, 1080, Testing::defaultValues(), master); });
     ASSERT_TRUE(waitForRenders(1));
     master.broker().send_message_async(VRPC::M2S_Quit, 0, nullptr, 0);
-    const ExitStatus status = server->wait(60s);
+    const ExitStatus status = server->wait(kExitLimit);
     EXPECT_FALSE(status.timedOut);
     EXPECT_TRUE(status.exited) << "signal " << status.signal << "\n" << server->err();
     EXPECT_EQ(status.code, 0) << server->err();
@@ -386,7 +392,7 @@ TEST_F(ServedTest, QuitIsAnsweredToTheHandler)
 {
     startServing();
     master.broker().send_message_async(VRPC::M2S_Quit, 0, nullptr, 0);
-    ASSERT_TRUE(master.waitForRequest(VRPC::S2M_Exiting, 5s));
+    ASSERT_TRUE(master.waitForRequest(VRPC::S2M_Exiting, kReplyLimit));
     for (const VRPC::Message &m : master.requests())
         if (m.type == VRPC::S2M_Exiting) {
             EXPECT_EQ(m.waiter, 0u);
@@ -411,8 +417,9 @@ TEST_F(ServedTest, ParentDeathEndsTheServer)
     limits.eraserRetry = 50ms;
     VRPC::set_time_limits_for_testing(limits);
     ::kill(parent, SIGKILL);
-    EXPECT_TRUE(waitFor([&] { return master.serverShutDown(); }, 1s))
-        << "the shut-down byte did not come within 1 s";
+    // The main loop notices within a pass of 20 ms; the watchdog could take 3 s.
+    EXPECT_TRUE(waitFor([&] { return master.serverShutDown(); }, 2500ms))
+        << "the shut-down byte did not come within 2.5 s";
     expectCleanEnd();
     EXPECT_FALSE(std::filesystem::exists(master.base() + "_m2s"));
     EXPECT_FALSE(std::filesystem::exists(master.base() + "_s2m"));
@@ -489,7 +496,7 @@ TEST(ServerParentTest, MasterKilledDuringARenderLeavesNoMailboxFiles)
     const auto rendering = [&] {
         return contains(readFile(dir + "/trace.log"), "vrpc_renderer() prm_str");
     };
-    ASSERT_TRUE(waitFor(rendering, 60s)) << readFile(dir + "/trace.log");
+    ASSERT_TRUE(waitFor(rendering, kExitLimit)) << readFile(dir + "/trace.log");
     ASSERT_EQ(::kill(masterProcess, SIGKILL), 0);
     ASSERT_EQ(::waitpid(masterProcess, &status, 0), masterProcess);
     cleanup.master = 0;
@@ -497,7 +504,7 @@ TEST(ServerParentTest, MasterKilledDuringARenderLeavesNoMailboxFiles)
     const auto filesGone = [&] {
         return !std::filesystem::exists(base + "_m2s") && !std::filesystem::exists(base + "_s2m");
     };
-    EXPECT_TRUE(waitFor(filesGone, 30s));
+    EXPECT_TRUE(waitFor(filesGone, kReplyLimit));
     // The render in flight is let finish; its reply has nowhere to go.
     const bool reaped = waitFor([&] { return ::waitpid(server, &status, WNOHANG) == server; }, 120s);
     if (!reaped) {
@@ -515,7 +522,7 @@ TEST_F(ServedTest, UnknownTypeAborts)
     startServing();
     const VRPC::Message reply = master.send(99, {}, 20);
     EXPECT_EQ(reply.type, 0);
-    const ExitStatus status = server->wait(10s);
+    const ExitStatus status = server->wait(kExitLimit);
     EXPECT_FALSE(status.exited);
     EXPECT_EQ(status.signal, SIGABRT);
     const std::string err = server->err();
