@@ -449,8 +449,10 @@ TEST(ServerParentTest, MasterKilledDuringARenderLeavesNoMailboxFiles)
             + "\n" + master.base() + "\n";
         if (::write(channel[1], facts.data(), facts.size()) != ssize_t(facts.size()))
             ::_exit(4);
+        // Long enough to be in flight when the kill comes, short enough not to hold up the
+        // server's end for long.
         const VRPC::Payload request = Testing::renderRequest(
-            kLargeWidth, kLargeHeight, VRPC::serialize(Testing::defaultValues()));
+            kLargeWidth / 4, kLargeHeight / 4, VRPC::serialize(Testing::defaultValues()));
         master.send(VRPC::M2S_Render, request, 0);
         ::_exit(5); // the kill should have come long before the reply
     }
@@ -506,7 +508,8 @@ TEST(ServerParentTest, MasterKilledDuringARenderLeavesNoMailboxFiles)
     };
     EXPECT_TRUE(waitFor(filesGone, kReplyLimit));
     // The render in flight is let finish; its reply has nowhere to go.
-    const bool reaped = waitFor([&] { return ::waitpid(server, &status, WNOHANG) == server; }, 120s);
+    const bool reaped
+        = waitFor([&] { return ::waitpid(server, &status, WNOHANG) == server; }, kExitLimit);
     if (!reaped) {
         ::kill(server, SIGKILL);
         ::waitpid(server, &status, 0);
