@@ -5,7 +5,10 @@
 #include "VRPC/Thunk.h"
 #include "VRPC/TimeLimits.h"
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace Kesto::VRPC {
 
@@ -405,6 +408,21 @@ void Broker::send_message_sync(int32_t type, uint64_t waiter, const void* extra,
 void Broker::stop()
 {
     p->stop();
+}
+
+void remove_mailbox_files(const std::string& basename)
+{
+    for (bool masterToSlave : {true, false}) {
+        const std::string path = suffixed(basename, masterToSlave);
+        int result;
+        do {
+            result = ::unlink(path.c_str());
+        } while (result != 0 && errno == EINTR);
+        if (result == 0)
+            thunkTrace("Successfully removed %s\n", path.c_str());
+        else if (errno != ENOENT)
+            thunkError("Can't remove %s: %s\n", path.c_str(), std::strerror(errno));
+    }
 }
 
 void send_message_async(Broker* broker, int32_t type, uint64_t waiter, const void* extra, int32_t xlen)

@@ -118,6 +118,10 @@ private:
     std::unique_ptr<BrokerBase> p;
 };
 
+// Removes the two mailbox files of `basename`. Only for a slave whose master died: the
+// master removes them itself when it ends, and may make them again for a new connection.
+void remove_mailbox_files(const std::string& basename);
+
 // Sends through a broker that may be missing: a null broker writes an error line and
 // throws std::runtime_error. Checked here, before any member is entered.
 void send_message_async(Broker* broker, int32_t type, uint64_t waiter, const void* extra, int32_t xlen);

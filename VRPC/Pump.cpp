@@ -188,8 +188,9 @@ Pump::Pump(const std::string& name, uint32_t capacity, bool create)
     }
     mappedSize_ = size_t(fileSize);
     header_ = static_cast<PumpHeader*>(mapping);
-    empty_ = SharedSemaphore(&header_->s_empty);
-    full_ = SharedSemaphore(&header_->s_full);
+    // One hand-over object for both: the slot is handed on by the two in turn.
+    empty_ = SharedSemaphore(&header_->s_empty, header_);
+    full_ = SharedSemaphore(&header_->s_full, header_);
 
     if (create_) {
         empty_.init(1);

@@ -7,9 +7,41 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_THREAD__)
+#define VYRO_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VYRO_THREAD_SANITIZER 1
+#endif
+#endif
+
+#ifdef VYRO_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace Kesto::VRPC {
 
 namespace {
+
+// The thread sanitizer sees this process only. A mailbox's slot passes from one writer
+// thread to the next through the peer process (a post of "message present" here, the
+// peer's read and its post of "slot free" there, a successful wait here), so the
+// sanitizer would take the two writers' stores into the slot for a race. Telling it that
+// every post releases, and every successful wait acquires, the mailbox's hand-over object
+// states what the peer guarantees. Only sanitizer builds carry this.
+#ifdef VYRO_THREAD_SANITIZER
+void handOverRelease(const void* object)
+{
+    __tsan_release(const_cast<void*>(object));
+}
+void handOverAcquire(const void* object)
+{
+    __tsan_acquire(const_cast<void*>(object));
+}
+#else
+void handOverRelease(const void*) {}
+void handOverAcquire(const void*) {}
+#endif
 
 // A post that comes without a futex wake-up is noticed at the end of the current sleep.
 // Sleeps start short and double while nothing happens, so that a busy connection notices
@@ -40,8 +72,10 @@ bool SharedSemaphore::try_wait()
     uint32_t current = __atomic_load_n(counter_, __ATOMIC_SEQ_CST);
     while (current > 0) {
         if (__atomic_compare_exchange_n(counter_, &current, current - 1, false, __ATOMIC_SEQ_CST,
-                                        __ATOMIC_SEQ_CST))
+                                        __ATOMIC_SEQ_CST)) {
+            handOverAcquire(handOver_);
             return true;
+        }
     }
     return false;
 }
@@ -70,12 +104,14 @@ SharedSemaphore::WaitResult SharedSemaphore::wait_until(std::chrono::steady_cloc
 
 void SharedSemaphore::post()
 {
+    handOverRelease(handOver_);
     __atomic_add_fetch(counter_, 1, __ATOMIC_SEQ_CST);
     wake(1);
 }
 
 void SharedSemaphore::post_and_wake_all()
 {
+    handOverRelease(handOver_);
     __atomic_add_fetch(counter_, 1, __ATOMIC_SEQ_CST);
     wake(INT_MAX);
 }

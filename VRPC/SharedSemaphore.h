@@ -16,7 +16,12 @@ class SharedSemaphore {
 public:
     enum class WaitResult { Acquired, Cancelled, TimedOut };
 
-    explicit SharedSemaphore(uint32_t* counter) : counter_(counter) {}
+    // `handOver` names what a successful wait takes over from the last post, for the thread
+    // sanitizer alone (the counter itself when null); see the source.
+    explicit SharedSemaphore(uint32_t* counter, const void* handOver = nullptr)
+        : counter_(counter), handOver_(handOver ? handOver : counter)
+    {
+    }
 
     // Sets the count; only the side that creates the shared memory does this.
     void init(uint32_t count);
@@ -36,6 +41,7 @@ private:
     void wake(int count);
 
     uint32_t* counter_;
+    const void* handOver_;
 };
 
 } // namespace Kesto::VRPC

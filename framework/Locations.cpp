@@ -18,14 +18,21 @@ namespace {
 
 // The one Linux directory table. The maker's word "KESTO" is spelled out on purpose:
 // these are file-system names, not the settings organisation. Plain literals, so the
-// table still works for messages logged by static destructors at exit.
-constexpr QLatin1String kMakerDir("KESTO");
-constexpr QLatin1String kCommonRoot("/usr/local/share/KESTO");
-constexpr QLatin1String kSharedDir("/var/lib/KESTO");
-constexpr QLatin1String kSystemLogDir("/var/log/KESTO");
-constexpr QLatin1String kSystemConfigDir("/etc/xdg");
-constexpr QLatin1String kLocalColorProfiles("/usr/local/share/color/icc");
-constexpr QLatin1String kSystemColorProfiles("/usr/share/color/icc");
+// table still works for messages logged by static destructors at exit. The length comes
+// from the array: the constructor that measures with strlen is not constexpr everywhere.
+template <std::size_t N>
+constexpr QLatin1String literal(const char (&text)[N])
+{
+    return QLatin1String(text, int(N - 1));
+}
+
+constexpr QLatin1String kMakerDir = literal("KESTO");
+constexpr QLatin1String kCommonRoot = literal("/usr/local/share/KESTO");
+constexpr QLatin1String kSharedDir = literal("/var/lib/KESTO");
+constexpr QLatin1String kSystemLogDir = literal("/var/log/KESTO");
+constexpr QLatin1String kSystemConfigDir = literal("/etc/xdg");
+constexpr QLatin1String kLocalColorProfiles = literal("/usr/local/share/color/icc");
+constexpr QLatin1String kSystemColorProfiles = literal("/usr/share/color/icc");
 
 struct DirEntry {
     Dir dir;

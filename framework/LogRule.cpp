@@ -157,6 +157,36 @@ QByteArray LogRule::toText() const
     return text;
 }
 
+void parseLogRules(const char *text, std::size_t length, std::vector<LogRule> &rules, QString *errors)
+{
+    if (length == 0)
+        return;
+    const char *end = text + length;
+    if (const char *hash = std::find(text, end, '#'); hash != end) {
+        end = hash;
+        while (text < end && std::isspace(static_cast<unsigned char>(*text)))
+            ++text;
+        while (end > text && std::isspace(static_cast<unsigned char>(end[-1])))
+            --end;
+        if (text == end)
+            return;
+    }
+
+    const char *piece = text;
+    for (const char *p = text;; ++p) {
+        if (p == end || *p == ';' || *p == '\n') {
+            if (p > piece) {
+                LogRule rule;
+                if (LogRule::parse(rule, piece, static_cast<std::size_t>(p - piece), errors))
+                    rules.push_back(rule);
+            }
+            if (p == end)
+                break;
+            piece = p + 1;
+        }
+    }
+}
+
 void reduceLogRules(std::vector<LogRule> &rules)
 {
     for (std::size_t i = 0; i < rules.size();) {

@@ -40,6 +40,11 @@ struct LogRule {
     QByteArray toText() const;
 };
 
+// Parses a rule text ("a=debug;b*=info", pieces also split at line feeds; everything from
+// the first '#' on is dropped) and appends every piece that parses to rules. A piece that
+// does not parse adds its failure text to errors, when given.
+void parseLogRules(const char *text, std::size_t length, std::vector<LogRule> &rules, QString *errors);
+
 // Drops the rules that later ones make pointless: first every rule that a later rule
 // covers, then every rule whose nearest earlier covering rule has the same level.
 void reduceLogRules(std::vector<LogRule> &rules);

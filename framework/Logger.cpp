@@ -226,33 +226,8 @@ void Logger::setLogFilePath(const char *path)
 
 void Logger::addRules(const char *text, std::size_t length)
 {
-    if (length == 0)
-        return;
-    const char *end = text + length;
-    if (const char *hash = std::find(text, end, '#'); hash != end) {
-        end = hash;
-        while (text < end && std::isspace(static_cast<unsigned char>(*text)))
-            ++text;
-        while (end > text && std::isspace(static_cast<unsigned char>(end[-1])))
-            --end;
-        if (text == end)
-            return;
-    }
-
     LoggerState &s = state();
-    const char *piece = text;
-    for (const char *p = text;; ++p) {
-        if (p == end || *p == ';' || *p == '\n') {
-            if (p > piece) {
-                LogRule rule;
-                if (LogRule::parse(rule, piece, static_cast<std::size_t>(p - piece), &s.initErrors))
-                    s.logRules.push_back(rule);
-            }
-            if (p == end)
-                break;
-            piece = p + 1;
-        }
-    }
+    parseLogRules(text, length, s.logRules, &s.initErrors);
 }
 
 void Logger::init()

@@ -10,6 +10,7 @@
 #include "VRPC/Thunk.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace Kesto::OFX {
@@ -81,10 +82,11 @@ OfxStatus render(OfxImageEffectHandle effect, OfxPropertySetHandle inArgs)
     props->propGetDouble(inArgs, kOfxPropTime, 0, &time);
     props->propGetIntN(inArgs, kOfxImageEffectPropRenderWindow, 4, w);
     const OfxRectI window{w[0], w[1], w[2], w[3]};
+    // In 64 bits: the sides of a window that spans the whole int range do not fit an int.
     // A window with one negative side is as empty as one with a zero side; neither has
     // anything to compute or to write.
-    const int width = std::max(0, window.x2 - window.x1);
-    const int height = std::max(0, window.y2 - window.y1);
+    const int64_t width = std::max<int64_t>(0, int64_t(window.x2) - window.x1);
+    const int64_t height = std::max<int64_t>(0, int64_t(window.y2) - window.y1);
     if (width == 0 || height == 0)
         return kOfxStatOK;
 
@@ -109,14 +111,14 @@ OfxStatus render(OfxImageEffectHandle effect, OfxPropertySetHandle inArgs)
         return kOfxStatFailed;
 
     const std::string prm_str = collectParamValues(effect, time);
-    const int64_t size = VRPC::render_request_size(width, height, int64_t(prm_str.size()));
     // Checked before anything is allocated: a frame too large for the mailbox is a
-    // failure of the request, not of memory.
-    if (size > VRPC::kMaxPayload)
+    // failure of the request, not of memory. A side beyond int32 is far beyond the mailbox.
+    if (width > INT32_MAX || height > INT32_MAX ||
+        VRPC::render_request_size(int32_t(width), int32_t(height), int64_t(prm_str.size())) > VRPC::kMaxPayload)
         throw std::runtime_error("send_message_sync -- too big data");
-    VRPC::Payload payload = VRPC::make_render_request(width, height, time, prm_str);
+    VRPC::Payload payload = VRPC::make_render_request(int32_t(width), int32_t(height), time, prm_str);
     VRPC::thunkTrace("data.size = %d + %d + %d * %d * %d = %d\n", int(VRPC::kRenderHeaderSize), int(prm_str.size()),
-                     width, height, int(VRPC::kBytesPerPixel), int(payload.size()));
+                     int(width), int(height), int(VRPC::kBytesPerPixel), int(payload.size()));
     if (!packImageToWire(in.image, window, in.depth, in.hasAlpha, VRPC::render_request_pixels(payload)))
         return kOfxStatFailed;
 

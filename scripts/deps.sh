@@ -25,6 +25,9 @@ PACKAGES=(
     xvfb
     xauth
     fonts-roboto-unhinted
+    # The clang build and the fuzz targets (libFuzzer and the sanitizer runtimes).
+    clang-14
+    libclang-rt-14-dev
 )
 
 missing=()

@@ -4,8 +4,12 @@
 # Stages:
 #   1. the release build in ./build (BUILD_DIR) and all of its tests;
 #   2. sanitizer builds (./build-asan, ./build-tsan) of the areas listed below, with
-#      only their test programs built.
-# VYRO_QUICK=1 skips stage 2 for a fast local run; CI always runs both.
+#      only their test programs built;
+#   3. a clang build (./build-clang) of the deliverables and the test programs, which are
+#      not run again;
+#   4. a fuzzing build with clang (./build-fuzz) and a run of every fuzz target on its
+#      seed corpus (scripts/fuzz.sh, FUZZ_SECONDS each, default 60).
+# VYRO_QUICK=1 skips stages 2 to 4 for a fast local run; CI always runs them all.
 set -uo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -24,6 +28,9 @@ SANITIZER_STAGES=(
     # Qt's own locks are invisible to TSan, so of the effect's tests only those whose
     # threads synchronise through our code run under it.
     "thread imaging (^|/)(JobsPool|PoolTest|WorkArea(Pool|Prepare|Size)Test|DataChannelConcurrency|PixelPlaneConcurrency|ColourTaskThreads|MotionBlurTest\\.GlowBandsOnThreadsOfOurOwn|GuidedFilterTest\\.BandsOnThreadsOfOurOwn)"
+    # Both ends of a connection: the slot's hand-over through the peer process is annotated
+    # for TSan in the shared semaphore.
+    "thread vrpc|ofx"
     "address style"
 )
 
@@ -97,5 +104,53 @@ for stage in "${SANITIZER_STAGES[@]}"; do
         TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
         ctest "${ctest_args[@]}") || fail "sanitizer $san: tests"
 done
+
+# clang, found as clang-14 (Debian's name) or as clang.
+clang_compilers() {
+    local suffix
+    for suffix in -14 ""; do
+        if command -v "clang$suffix" >/dev/null 2>&1 && command -v "clang++$suffix" >/dev/null 2>&1; then
+            echo "clang$suffix clang++$suffix"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Stage 3: the whole project builds with clang too, warnings as errors. Unoptimised: the
+# compile errors and warnings are the front end's, and the GCC build already tests the
+# optimised code. Benchmarks stay out.
+clang_stage() {
+    local dir="$ROOT/build-clang" compilers cc cxx
+    compilers="$(clang_compilers)" || fail "clang: no clang found"
+    read -r cc cxx <<<"$compilers"
+    step "clang: configure $dir ($cxx)"
+    CC="$cc" CXX="$cxx" configure "$dir" -DCMAKE_BUILD_TYPE=None -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+        || fail "clang: configure"
+    local targets=(--target VyroVideo --target VyroVideoMain)
+    local area
+    for area in vrpc imaging framework style server ofx e2e; do
+        targets+=(--target "vyro_tests_$area")
+    done
+    step "clang: build the deliverables and the test programs"
+    cmake --build "$dir" -j "$JOBS" "${targets[@]}" || fail "clang: build"
+}
+
+# Stage 4: the readers of outside input under libFuzzer with ASan and UBSan.
+fuzz_stage() {
+    local dir="$ROOT/build-fuzz" compilers cc cxx
+    compilers="$(clang_compilers)" || fail "fuzz: no clang found"
+    read -r cc cxx <<<"$compilers"
+    step "fuzz: configure $dir ($cxx)"
+    CC="$cc" CXX="$cxx" configure "$dir" -DCMAKE_BUILD_TYPE=Release -DVYRO_SANITIZE=fuzzer \
+        || fail "fuzz: configure"
+    step "fuzz: build the fuzz targets"
+    cmake --build "$dir" -j "$JOBS" --target vyro_fuzz_targets || fail "fuzz: build"
+    step "fuzz: run each target ${FUZZ_SECONDS:-60}s"
+    JOBS="$JOBS" bash "$ROOT/scripts/fuzz.sh" "$dir" "${FUZZ_SECONDS:-60}" || fail "fuzz: a target found a fault"
+}
+
+clang_stage
+fuzz_stage
 
 echo "test.sh: all stages passed"

@@ -159,6 +159,12 @@ int serverMain(int argc, char **argv)
 
     runMainLoop();
 
+    // A master that died left its mailbox files behind, each as large as the largest frame so
+    // far and possibly in memory. Its base path is unique to it, so no later connection can
+    // be using them.
+    if (!VRPC::isProcessAlive(VRPC::thunkParent))
+        VRPC::remove_mailbox_files(basePath);
+
     if (!shutDownBroker())
         abandonProcess();
     destroyApplication();

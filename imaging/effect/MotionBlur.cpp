@@ -108,8 +108,8 @@ struct PairLoads
                          pairAt(base + start[6]), pairAt(base + start[7])};
         const v8sf f0 = reinterpret_cast<v8sf>(g0);
         const v8sf f1 = reinterpret_cast<v8sf>(g1);
-        const v8sf left = __builtin_shuffle(f0, f1, v8si {0, 2, 4, 6, 8, 10, 12, 14});
-        const v8sf right = __builtin_shuffle(f0, f1, v8si {1, 3, 5, 7, 9, 11, 13, 15});
+        const v8sf left = __builtin_shufflevector(f0, f1, 0, 2, 4, 6, 8, 10, 12, 14);
+        const v8sf right = __builtin_shufflevector(f0, f1, 1, 3, 5, 7, 9, 11, 13, 15);
         first = iu >= splat(last) ? right : left;
         second = iu < splat(0) ? left : right;
     }

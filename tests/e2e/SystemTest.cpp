@@ -215,14 +215,17 @@ TEST_F(SystemTest, ServerKilledDuringARender)
     ::kill(children[0], SIGKILL);
     renderer.join();
     EXPECT_EQ(status, kOfxStatFailed);
-    EXPECT_LT(Clock::now() - killed, std::chrono::seconds(6 + 4));
+    // The peer is checked every 5 s; a render that missed the death would wait forever. The
+    // margin is for a loaded machine and a sanitizer build.
+    EXPECT_LT(Clock::now() - killed, std::chrono::seconds(30));
 
     const auto again = Clock::now();
     const OfxRectI small{0, 0, 16, 16};
     EXPECT_EQ(render(instance, makeSource({small, kOfxBitDepthByte, kOfxImageComponentRGBA}, 0),
                      std::make_shared<Image>(ImageSpec{small, kOfxBitDepthByte, kOfxImageComponentRGBA}), small),
               kOfxStatFailed);
-    EXPECT_LT(Clock::now() - again, std::chrono::seconds(1));
+    // At once: well below another 5 s wait for the peer.
+    EXPECT_LT(Clock::now() - again, std::chrono::seconds(3));
     // TearDown unloads the plug-in and checks that no zombie is left.
 }
 

@@ -221,6 +221,9 @@ TEST_F(LoggerProcess, EveryLineHasTheFixedFormatOnStderrAndTheSystemLog)
     EXPECT_TRUE(contains(find("c-kernel"), "] [main] [crt] [lib.kernel] ["));
     EXPECT_TRUE(matches(find("c-kernel"),
                         (R"(\[crt\] \[lib\.kernel\] \[[^\]]*FrameworkProbe\.cpp:\d+ [^\]]*runLogger[^\]]*\] c-kernel$)")));
+    // The source is named from the source root, not by where the build machine kept it.
+    EXPECT_TRUE(contains(find("c-kernel"), "[crt] [lib.kernel] [tests/framework/FrameworkProbe.cpp:"))
+        << find("c-kernel");
     const std::string fromThread = find("from-thread");
     EXPECT_TRUE(matches(fromThread, R"(\] \[[0-9a-f]+\] \[crt\])")) << fromThread;
     EXPECT_FALSE(contains(fromThread, "[main]"));

@@ -113,7 +113,8 @@ TEST(PixelPlaneTest, ConstructionCopiesAndTags)
     plane = copy;
     EXPECT_EQ(plane.tag(), tagA);
     EXPECT_EQ(plane.channel(13), copy.channel(13));
-    plane = plane;
+    PixelPlane& same = plane; // spelled out, self-assignment draws a warning
+    plane = same;
     plane.swap(plane);
     EXPECT_EQ(plane.channelCount(), 4);
 }

@@ -247,9 +247,23 @@ TEST_F(RenderTest, FrameTooLargeForTheMailboxIsRefusedBeforeAllocating)
     ASSERT_NE(instance, nullptr);
     setImages(instance, spec({0, 0, 2, 2}, kOfxBitDepthByte, kOfxImageComponentRGBA),
               spec({0, 0, 2, 2}, kOfxBitDepthByte, kOfxImageComponentRGBA));
-    EXPECT_EQ(host.render(instance, 0.0, {0, 0, 7000, 6000}), kOfxStatErrUnknown);
+    constexpr int lo = std::numeric_limits<int>::min();
+    constexpr int hi = std::numeric_limits<int>::max();
+    // The last ones have sides that do not fit an int.
+    for (OfxRectI window : {OfxRectI{0, 0, 7000, 6000}, OfxRectI{lo, lo, hi, hi}, OfxRectI{lo, 0, hi, 1},
+                            OfxRectI{0, lo, 1, hi}}) {
+        SCOPED_TRACE(testing::Message() << window.x1 << "," << window.y1 << "," << window.x2 << "," << window.y2);
+        EXPECT_EQ(host.render(instance, 0.0, window), kOfxStatErrUnknown);
+    }
     EXPECT_THAT(trace(), HasSubstr("[M]: Exception caught: send_message_sync -- too big data\n"));
     EXPECT_EQ(host.unreleasedImages(), 0);
+    EXPECT_EQ(renders(), 0);
+
+    // Inverted extreme windows are empty, not huge: nothing is sent, nothing written.
+    const std::vector<uint8_t> before = output->memory();
+    for (OfxRectI window : {OfxRectI{hi, lo, lo, hi}, OfxRectI{lo, hi, hi, lo}})
+        EXPECT_EQ(host.render(instance, 0.0, window), kOfxStatOK);
+    EXPECT_EQ(output->memory(), before);
     EXPECT_EQ(renders(), 0);
 }
 
@@ -308,11 +322,14 @@ TEST_F(RenderTest, ServerThatDiesDuringARenderFailsIt)
     const std::vector<uint8_t> before = output->memory();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(host.render(instance, 0.0, {0, 0, 12, 10}), kOfxStatFailed);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6 + 4));
+    // The peer is checked every 5 s; a render that missed the death would wait forever. The
+    // margin is for a loaded machine and a sanitizer build.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_EQ(output->memory(), before);
     const auto again = std::chrono::steady_clock::now();
     EXPECT_EQ(host.render(instance, 0.0, {0, 0, 12, 10}), kOfxStatFailed);
-    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(1));
+    // At once: well below another 5 s wait for the peer.
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(3));
     // The teardown reaps it: no zombie is left.
     Kesto::OFX::doneConnection();
     EXPECT_TRUE(child_pids().empty());

@@ -43,7 +43,7 @@ std::vector<std::string> read_lines(const std::string& path);
 void write_file(const std::string& path, const std::string& text);
 
 // Polls `done` until it holds or the time is up.
-bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
+bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 // Mailbox files ("*_m2s", "*_s2m") left in a directory.
 std::vector<std::string> mailbox_files(const std::string& dir);

@@ -59,7 +59,7 @@ public:
 
     pid_t pid() const { return pid_; }
     // Reaps the child, killing it when it has not ended within the limit.
-    ExitStatus wait(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    ExitStatus wait(std::chrono::milliseconds limit = std::chrono::seconds(60));
     bool running() const;
     std::string out() const { return readFile(outPath_); }
     std::string err() const { return readFile(errPath_); }

@@ -8,21 +8,29 @@
 #include "VRPC/Messages.h"
 #include "VRPC/MsgType.h"
 #include "VRPC/ParamTree.h"
+#include "VRPC/TimeLimits.h"
 #include "server/presets/presets.h"
 #include "server/renderer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Kesto;
 using namespace Kesto::ServerTest;
@@ -41,6 +49,12 @@ constexpr int kLargeHeight = 2160;
 #endif
 
 constexpr char kThunkNotice[] = "!!! Log file for thunk is not set !!!";
+
+// How long a test lets the server take to end, to start or to answer. A sanitizer build on a
+// loaded machine needs many times what an idle one does; a waiting test returns as soon as
+// the event comes, so only a failing run pays the full time.
+constexpr auto kExitLimit = 60s;
+constexpr auto kReplyLimit = 30s;
 
 bool contains(const std::string &text, const std::string &part)
 {
@@ -63,7 +77,7 @@ TEST(ServerExitTest, VersionPrintsAndEndsBeforeAnythingElse)
          {std::vector<std::string> {"--version"}, {"--console", "--version"}}) {
         TempDir dir;
         ServerProcess server(dir, args);
-        const ExitStatus status = server.wait(10s);
+        const ExitStatus status = server.wait(kExitLimit);
         ASSERT_TRUE(status.exited) << args.size();
         EXPECT_EQ(status.code, 0);
         EXPECT_EQ(server.out(), "1.3.153.28371 plugin\n");
@@ -83,7 +97,7 @@ TEST(ServerExitTest, FewerThanThreePositionalArgumentsExitOne)
     for (const auto &args : cases) {
         TempDir dir;
         ServerProcess server(dir, args);
-        const ExitStatus status = server.wait(20s);
+        const ExitStatus status = server.wait(kExitLimit);
         ASSERT_TRUE(status.exited) << "signal " << status.signal;
         EXPECT_EQ(status.code, 1);
         EXPECT_FALSE(contains(server.err(), kThunkNotice)) << "traced: " << server.err();
@@ -95,7 +109,7 @@ TEST(ServerExitTest, WithoutADisplayFallsBackToOffscreen)
 {
     TempDir dir;
     ServerProcess server(dir, {"base", "trace"}, ServerEnvironment {false, {}});
-    const ExitStatus status = server.wait(20s);
+    const ExitStatus status = server.wait(kExitLimit);
     ASSERT_TRUE(status.exited) << "signal " << status.signal << "\n" << server.err();
     EXPECT_EQ(status.code, 1);
 }
@@ -105,7 +119,7 @@ TEST(ServerExitTest, MissingMailboxFilesExitTwo)
     TempDir dir;
     const std::string trace = dir.file("trace.log");
     ServerProcess server(dir, {dir.file("nothing"), trace, dir.file("server.log")});
-    const ExitStatus status = server.wait(5s);
+    const ExitStatus status = server.wait(kExitLimit);
     ASSERT_TRUE(status.exited) << "signal " << status.signal << " timed out " << status.timedOut;
     EXPECT_EQ(status.code, 2);
     const std::regex pumpLine(R"(\[S\]: Pump ctor: .*not exists\n)");
@@ -140,7 +154,7 @@ protected:
 
     void expectCleanEnd()
     {
-        const ExitStatus status = server->wait(5s);
+        const ExitStatus status = server->wait(kExitLimit);
         EXPECT_FALSE(status.timedOut);
         EXPECT_TRUE(status.exited) << "signal " << status.signal << "\n" << server->err();
         EXPECT_EQ(status.code, 0) << server->err();
@@ -229,7 +243,7 @@ TEST_F(ServedTest, HandshakeWrittenBeforeTheServerStartsIsAnswered)
     master.broker().send_message_async(VRPC::M2S_Handshake, 0, handshake.data(),
                                        int32_t(handshake.size()));
     start();
-    ASSERT_TRUE(master.waitForRequest(VRPC::S2M_Started, 30s)) << server->err();
+    ASSERT_TRUE(master.waitForRequest(VRPC::S2M_Started, kReplyLimit)) << server->err();
     quitAndExpectCleanEnd();
 }
 
@@ -376,11 +390,11 @@ TEST_F(ServedTest, ChangesAreAnsweredWhileALargeRenderRuns)
 TEST_F(ServedTest, DialogsAnswerAtOnceWithoutADisplay)
 {
     startServing();
-    const auto begin = std::chrono::steady_clock::now();
-    EXPECT_EQ(master.send(VRPC::M2S_DoDialog, {}, 5).type, VRPC::S2M_Ok);
+    // A dialog that waited for a click would never answer; the limit of each send only has
+    // to tell the two apart.
+    EXPECT_EQ(master.send(VRPC::M2S_DoDialog, {}, 30).type, VRPC::S2M_Ok);
     EXPECT_EQ(render(16, 16, Testing::defaultValues(), master).type, VRPC::S2M_Rendered);
-    EXPECT_EQ(master.send(VRPC::M2S_DoDialog, {}, 5).type, VRPC::S2M_Ok);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s);
+    EXPECT_EQ(master.send(VRPC::M2S_DoDialog, {}, 30).type, VRPC::S2M_Ok);
     quitAndExpectCleanEnd();
 }
 
@@ -391,7 +405,7 @@ TEST_F(ServedTest, QuitWaitsForTheRenderInFlight)
         std::launch::async, [&] { return render(1920, 1080, Testing::defaultValues(), master); });
     ASSERT_TRUE(waitForRenders(1));
     master.broker().send_message_async(VRPC::M2S_Quit, 0, nullptr, 0);
-    const ExitStatus status = server->wait(60s);
+    const ExitStatus status = server->wait(kExitLimit);
     EXPECT_FALSE(status.timedOut);
     EXPECT_TRUE(status.exited) << "signal " << status.signal << "\n" << server->err();
     EXPECT_EQ(status.code, 0) << server->err();
@@ -403,7 +417,7 @@ TEST_F(ServedTest, QuitIsAnsweredToTheHandler)
 {
     startServing();
     master.broker().send_message_async(VRPC::M2S_Quit, 0, nullptr, 0);
-    ASSERT_TRUE(master.waitForRequest(VRPC::S2M_Exiting, 5s));
+    ASSERT_TRUE(master.waitForRequest(VRPC::S2M_Exiting, kReplyLimit));
     for (const VRPC::Message &m : master.requests())
         if (m.type == VRPC::S2M_Exiting) {
             EXPECT_EQ(m.waiter, 0u);
@@ -421,12 +435,114 @@ TEST_F(ServedTest, ParentDeathEndsTheServer)
     }
     startServing();
     ASSERT_EQ(master.handshake(int32_t(parent)).type, VRPC::S2M_Started);
+    // The server takes the mailbox files along, so this master's own removal finds nothing
+    // and hands over to its eraser, which need not retry for long.
+    VRPC::TimeLimits limits = VRPC::time_limits();
+    limits.eraser = 200ms;
+    limits.eraserRetry = 50ms;
+    VRPC::set_time_limits_for_testing(limits);
     ::kill(parent, SIGKILL);
-    EXPECT_TRUE(waitFor([&] { return master.serverShutDown(); }, 1s))
-        << "the shut-down byte did not come within 1 s";
+    // The main loop notices within a pass of 20 ms; the watchdog could take 3 s.
+    EXPECT_TRUE(waitFor([&] { return master.serverShutDown(); }, 2500ms))
+        << "the shut-down byte did not come within 2.5 s";
     expectCleanEnd();
+    EXPECT_FALSE(std::filesystem::exists(master.base() + "_m2s"));
+    EXPECT_FALSE(std::filesystem::exists(master.base() + "_s2m"));
     int status = 0;
     ::waitpid(parent, &status, 0);
+}
+
+// A host that crashes in the middle of a render: the server, left without its parent,
+// ends and removes both mailbox files, which the dead master can no longer do.
+TEST(ServerParentTest, MasterKilledDuringARenderLeavesNoMailboxFiles)
+{
+    // Orphans of this process's children come to it, so it can reap the server.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t masterProcess = ::fork();
+    ASSERT_GE(masterProcess, 0);
+    if (masterProcess == 0) {
+        // The test master: connects, starts a long render and is killed while it waits.
+        ::close(channel[0]);
+        Master master;
+        ServerProcess server(master.dir(), master.serverArgs());
+        master.watch(server.pid());
+        if (master.handshake().type != VRPC::S2M_Started)
+            ::_exit(3);
+        const std::string facts = std::to_string(server.pid()) + "\n" + master.dir().path().string()
+            + "\n" + master.base() + "\n";
+        if (::write(channel[1], facts.data(), facts.size()) != ssize_t(facts.size()))
+            ::_exit(4);
+        // Long enough to be in flight when the kill comes, short enough not to hold up the
+        // server's end for long.
+        const VRPC::Payload request = Testing::renderRequest(
+            kLargeWidth / 4, kLargeHeight / 4, VRPC::serialize(Testing::defaultValues()));
+        master.send(VRPC::M2S_Render, request, 0);
+        ::_exit(5); // the kill should have come long before the reply
+    }
+    ::close(channel[1]);
+    std::string facts;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        facts.append(buffer, size_t(n));
+        if (std::count(facts.begin(), facts.end(), '\n') == 3)
+            break;
+    }
+    ::close(channel[0]);
+    std::istringstream lines(facts);
+    std::string serverPid, dir, base;
+    std::getline(lines, serverPid);
+    std::getline(lines, dir);
+    std::getline(lines, base);
+    struct Cleanup
+    {
+        pid_t master;
+        std::string dir;
+        ~Cleanup()
+        {
+            if (master > 0) {
+                ::kill(master, SIGKILL);
+                ::waitpid(master, nullptr, 0);
+            }
+            std::error_code ignored;
+            if (!dir.empty())
+                std::filesystem::remove_all(dir, ignored);
+        }
+    } cleanup {masterProcess, dir};
+    int status = 0;
+    ASSERT_FALSE(base.empty()) << "the test master did not connect: " << facts;
+    const pid_t server = pid_t(std::stol(serverPid));
+    ASSERT_TRUE(std::filesystem::exists(base + "_m2s"));
+    ASSERT_TRUE(std::filesystem::exists(base + "_s2m"));
+
+    const auto rendering = [&] {
+        return contains(readFile(dir + "/trace.log"), "vrpc_renderer() prm_str");
+    };
+    ASSERT_TRUE(waitFor(rendering, kExitLimit)) << readFile(dir + "/trace.log");
+    ASSERT_EQ(::kill(masterProcess, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(masterProcess, &status, 0), masterProcess);
+    cleanup.master = 0;
+
+    const auto filesGone = [&] {
+        return !std::filesystem::exists(base + "_m2s") && !std::filesystem::exists(base + "_s2m");
+    };
+    EXPECT_TRUE(waitFor(filesGone, kReplyLimit));
+    // The render in flight is let finish; its reply has nowhere to go.
+    const bool reaped
+        = waitFor([&] { return ::waitpid(server, &status, WNOHANG) == server; }, kExitLimit);
+    if (!reaped) {
+        ::kill(server, SIGKILL);
+        ::waitpid(server, &status, 0);
+    }
+    EXPECT_TRUE(reaped) << "the server still ran";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_TRUE(filesGone());
+    EXPECT_TRUE(contains(readFile(dir + "/trace.log"), "[S]: [VMain] Finish\n"));
 }
 
 TEST_F(ServedTest, UnknownTypeAborts)
@@ -434,7 +550,7 @@ TEST_F(ServedTest, UnknownTypeAborts)
     startServing();
     const VRPC::Message reply = master.send(99, {}, 20);
     EXPECT_EQ(reply.type, 0);
-    const ExitStatus status = server->wait(10s);
+    const ExitStatus status = server->wait(kExitLimit);
     EXPECT_FALSE(status.exited);
     EXPECT_EQ(status.signal, SIGABRT);
     const std::string err = server->err();

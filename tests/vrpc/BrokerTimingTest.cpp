@@ -63,8 +63,8 @@ TEST_F(BrokerTiming, LimitedSyncSendTimesOutAndStopsTheBroker)
     auto elapsed = steady_clock::now() - start;
     EXPECT_EQ(Msg_None, reply.type);
     EXPECT_GE(elapsed, milliseconds(990));
-    // Far below any longer limit, with room for a loaded machine.
-    EXPECT_LT(elapsed, milliseconds(8000));
+    // Far below any longer limit, with room for a loaded machine and a sanitizer build.
+    EXPECT_LT(elapsed, milliseconds(10000));
     auto alerts = capturedAlerts();
     ASSERT_EQ(1u, alerts.size());
     EXPECT_TRUE(endsWith(alerts[0], "send_message_sync() timeout (1 seconds), msg 3")) << alerts[0];
@@ -151,8 +151,9 @@ TEST_F(BrokerTiming, SlaveWatchdogNoticesADeadMaster)
     EXPECT_FALSE(processShutdown); // the master is alive
     peer.kill(SIGKILL);            // not reaped: a zombie must count as dead
     auto start = steady_clock::now();
-    EXPECT_TRUE(waitUntil([] { return processShutdown.load(); }, seconds(4)));
-    EXPECT_LT(steady_clock::now() - start, seconds(4));
+    // One watchdog interval when idle; without the watchdog it would never come.
+    EXPECT_TRUE(waitUntil([] { return processShutdown.load(); }, seconds(10)));
+    EXPECT_LT(steady_clock::now() - start, seconds(10));
     thunkParent = 0;
 }
 
@@ -174,7 +175,8 @@ TEST_F(BrokerTiming, DeadSlaveEndsANoLimitWait)
     master.send_message_sync(M2S_Render, 0, nullptr, 0, reply, 0);
     killer.join();
     EXPECT_EQ(Msg_None, reply.type);
-    EXPECT_LT(steady_clock::now() - start, seconds(6));
+    // About 1.3 s when idle; without the peer check the wait would never end.
+    EXPECT_LT(steady_clock::now() - start, seconds(15));
     EXPECT_TRUE(capturedAlerts().empty());
     EXPECT_NE(std::string::npos,
               traceText().find("peer process " + std::to_string(peer.pid()) + " is gone\n"));

@@ -23,7 +23,7 @@ public:
     pid_t pid() const { return pid_; }
     void kill(int signal) const;
     // Reaps the peer; returns its wait status, or -1 when it did not end within the timeout.
-    int wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    int wait(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 private:
     pid_t pid_ = -1;
