@@ -82,9 +82,15 @@ struct SpinBoxProbe : QSpinBox
 {
     using QSpinBox::initStyleOption;
 };
+// A horizontal bar of 200 x 15 over 0..100 with a page of 10.
 struct ScrollBarProbe : QScrollBar
 {
-    using QScrollBar::QScrollBar;
+    ScrollBarProbe() : QScrollBar(Qt::Horizontal)
+    {
+        setFixedSize(200, 15);
+        setRange(0, 100);
+        setPageStep(10);
+    }
     using QScrollBar::initStyleOption;
 };
 struct SliderProbe : QSlider
@@ -231,10 +237,7 @@ TEST_F(KestoComplex, ComboBoxArrowAtScaleTwo)
 
 TEST_F(KestoComplex, ScrollBarParts)
 {
-    ScrollBarProbe bar(Qt::Horizontal);
-    bar.setFixedSize(200, 15);
-    bar.setRange(0, 100);
-    bar.setPageStep(10);
+    ScrollBarProbe bar;
     bar.setValue(0);
     QImage image = grab(bar);
     EXPECT_EQ(grey(image.pixel(5, 7)), 100);
@@ -256,10 +259,7 @@ TEST_F(KestoComplex, ScrollBarParts)
 
 TEST_F(KestoComplex, ScrollBarShowsHoverOnlyOnTheActivePart)
 {
-    ScrollBarProbe bar(Qt::Horizontal);
-    bar.setFixedSize(200, 15);
-    bar.setRange(0, 100);
-    bar.setPageStep(10);
+    ScrollBarProbe bar;
     QStyleOptionSlider option;
     bar.initStyleOption(&option);
     option.subControls = QStyle::SC_All;
