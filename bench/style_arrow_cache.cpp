@@ -3,6 +3,8 @@
 // boxes and menus paint these arrows on every update, so the cached path must cost at most
 // half of the rendering one. Runs offscreen with the style installed at scale 1.
 
+#include "RatioReporter.h"
+
 #include "style/StyleFactory.h"
 #include "style/UiScale.h"
 
@@ -13,10 +15,6 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStyleOption>
-
-#include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -62,40 +60,6 @@ void BM_ArrowUncached(benchmark::State& state)
 }
 BENCHMARK(BM_ArrowUncached);
 
-// Prints the console report and keeps the mean time per iteration of each case, so the
-// run ends with the ratio the cache is judged by.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                auto& total = times[run.run_name.function_name];
-                total.first += run.real_accumulated_time;
-                total.second += double(run.iterations);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio() const
-    {
-        const auto cached = times.find("BM_ArrowCached");
-        const auto uncached = times.find("BM_ArrowUncached");
-        if (cached == times.end() || uncached == times.end()) {
-            return;
-        }
-        const double a = cached->second.first / cached->second.second;
-        const double b = uncached->second.first / uncached->second.second;
-        std::printf("cached / uncached = %.3f (%.0f ns / %.0f ns); required <= 0.5\n", a / b,
-                    a * 1e9, b * 1e9);
-    }
-
-private:
-    std::map<std::string, std::pair<double, double>> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,6 +74,6 @@ int main(int argc, char** argv)
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio();
+    reporter.printRatio("BM_ArrowCached", "BM_ArrowUncached", "cached / uncached", 3, "0.5");
     return 0;
 }

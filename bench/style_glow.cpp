@@ -6,6 +6,8 @@
 
 #include "KestoStyleTestAccess.h"
 
+#include "RatioReporter.h"
+
 #include "style/StyleFactory.h"
 #include "style/UiScale.h"
 
@@ -16,10 +18,6 @@
 #include <QPainter>
 #include <QStyleOption>
 #include <QToolButton>
-
-#include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -75,56 +73,6 @@ void BM_ToolButtonPlain(benchmark::State& state)
 }
 BENCHMARK(BM_ToolButtonPlain);
 
-// Prints the console report and keeps the time per iteration of each case: the mean
-// aggregate when repetitions report one (with --benchmark_report_aggregates_only only the
-// aggregates arrive), else the average over the runs. The run ends with the ratio the glow
-// is judged by.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const double seconds =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean") {
-                means[name] = seconds;
-            } else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                auto& total = runsOf[name];
-                total.first += seconds;
-                total.second += 1.0;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio() const
-    {
-        const double hovered = timeOf("BM_ToolButtonHovered");
-        const double plain = timeOf("BM_ToolButtonPlain");
-        if (hovered <= 0 || plain <= 0) {
-            return;
-        }
-        std::printf("hovered / plain = %.2f (%.0f ns / %.0f ns); required <= 15\n",
-                    hovered / plain, hovered * 1e9, plain * 1e9);
-    }
-
-private:
-    double timeOf(const std::string& name) const
-    {
-        const auto mean = means.find(name);
-        if (mean != means.end()) {
-            return mean->second;
-        }
-        const auto total = runsOf.find(name);
-        return total == runsOf.end() ? 0.0 : total->second.first / total->second.second;
-    }
-
-    std::map<std::string, double> means;
-    std::map<std::string, std::pair<double, double>> runsOf;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -140,6 +88,6 @@ int main(int argc, char** argv)
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio();
+    reporter.printRatio("BM_ToolButtonHovered", "BM_ToolButtonPlain", "hovered / plain", 2, "15");
     return 0;
 }

@@ -2,8 +2,7 @@
 // real widgets grabbed offscreen where a widget draws the control, options built by hand
 // where a case needs a state or input that a widget does not produce on its own.
 
-#include "KestoStyleTestAccess.h"
-#include "TestApplication.h"
+#include "KestoStyleTestSupport.h"
 
 #include "gui/docking/MainWindowItem.h"
 #include "style/KestoStyle.h"
@@ -43,35 +42,7 @@ using namespace Kesto::Style;
 
 namespace {
 
-KestoStyle* kesto()
-{
-    return qobject_cast<KestoStyle*>(QApplication::style());
-}
-
-class KestoComplex : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        testApplication();
-        applyStyle(createStyle(QStringLiteral("KestoStyle")), 1.0);
-    }
-
-    void SetUp() override
-    {
-        ASSERT_NE(kesto(), nullptr);
-        KestoStyleTestAccess::setStyleScale(1.0);
-    }
-
-    void TearDown() override { KestoStyleTestAccess::setStyleScale(1.0); }
-};
-
-QImage blank(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    return image;
-}
+using KestoComplex = KestoStyleFixture;
 
 QImage drawComplex(QSize size, QStyle::ComplexControl control, const QStyleOptionComplex& option,
                    const QWidget* widget = nullptr)
@@ -81,30 +52,6 @@ QImage drawComplex(QSize size, QStyle::ComplexControl control, const QStyleOptio
     QApplication::style()->drawComplexControl(control, &option, &p, widget);
     p.end();
     return image;
-}
-
-template<typename Option>
-Option optionOf(QRect rect, QStyle::State state = QStyle::State_Enabled)
-{
-    Option option;
-    option.rect = rect;
-    option.state = state;
-    option.palette = QApplication::palette();
-    return option;
-}
-
-QImage grab(QWidget& widget)
-{
-    return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-}
-
-// Grey level of an opaque neutral pixel, -1 for anything else.
-int grey(QRgb pixel)
-{
-    if (qAlpha(pixel) != 255 || qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel)) {
-        return -1;
-    }
-    return qRed(pixel);
 }
 
 QRgb rgbOf(const QColor& color)
@@ -135,9 +82,15 @@ struct SpinBoxProbe : QSpinBox
 {
     using QSpinBox::initStyleOption;
 };
+// A horizontal bar of 200 x 15 over 0..100 with a page of 10.
 struct ScrollBarProbe : QScrollBar
 {
-    using QScrollBar::QScrollBar;
+    ScrollBarProbe() : QScrollBar(Qt::Horizontal)
+    {
+        setFixedSize(200, 15);
+        setRange(0, 100);
+        setPageStep(10);
+    }
     using QScrollBar::initStyleOption;
 };
 struct SliderProbe : QSlider
@@ -284,10 +237,7 @@ TEST_F(KestoComplex, ComboBoxArrowAtScaleTwo)
 
 TEST_F(KestoComplex, ScrollBarParts)
 {
-    ScrollBarProbe bar(Qt::Horizontal);
-    bar.setFixedSize(200, 15);
-    bar.setRange(0, 100);
-    bar.setPageStep(10);
+    ScrollBarProbe bar;
     bar.setValue(0);
     QImage image = grab(bar);
     EXPECT_EQ(grey(image.pixel(5, 7)), 100);
@@ -309,10 +259,7 @@ TEST_F(KestoComplex, ScrollBarParts)
 
 TEST_F(KestoComplex, ScrollBarShowsHoverOnlyOnTheActivePart)
 {
-    ScrollBarProbe bar(Qt::Horizontal);
-    bar.setFixedSize(200, 15);
-    bar.setRange(0, 100);
-    bar.setPageStep(10);
+    ScrollBarProbe bar;
     QStyleOptionSlider option;
     bar.initStyleOption(&option);
     option.subControls = QStyle::SC_All;

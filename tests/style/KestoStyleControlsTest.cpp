@@ -2,8 +2,7 @@
 // real widgets grabbed offscreen where a widget draws the element, options built by hand
 // where a case needs exact geometry or input a widget never produces.
 
-#include "KestoStyleTestAccess.h"
-#include "TestApplication.h"
+#include "KestoStyleTestSupport.h"
 
 #include "style/KestoStyle.h"
 #include "style/KestoStyleEnums.h"
@@ -49,50 +48,16 @@ using namespace Kesto::Style;
 
 namespace {
 
-QStyle* installed()
-{
-    return QApplication::style();
-}
-
-KestoStyle* kesto()
-{
-    return qobject_cast<KestoStyle*>(QApplication::style());
-}
-
-class KestoControls : public ::testing::Test
+// Animations are held at their first step so pixels do not depend on timing.
+class KestoControls : public KestoStyleFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        testApplication();
-        applyStyle(createStyle(QStringLiteral("KestoStyle")), 1.0);
-    }
-
     void SetUp() override
     {
-        ASSERT_NE(kesto(), nullptr);
-        KestoStyleTestAccess::setStyleScale(1.0);
+        ASSERT_NO_FATAL_FAILURE(KestoStyleFixture::SetUp());
         KestoStyleTestAccess::setAnimationStep(kesto(), 0);
     }
-
-    void TearDown() override { KestoStyleTestAccess::setStyleScale(1.0); }
 };
-
-QImage blank(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-QImage draw(QSize size, const std::function<void(QPainter*)>& paint)
-{
-    QImage image = blank(size);
-    QPainter p(&image);
-    paint(&p);
-    p.end();
-    return image;
-}
 
 // The element drawn with its option's rectangle on a transparent image that reaches to the
 // rectangle's far corner plus a margin.
@@ -104,43 +69,9 @@ QImage drawControl(QStyle::ControlElement element, const QStyleOption& option,
                 [&](QPainter* p) { installed()->drawControl(element, &option, p, widget); });
 }
 
-template<typename Option> Option optionOf(QRect rect, QStyle::State state = QStyle::State_Enabled)
-{
-    Option option;
-    option.rect = rect;
-    option.state = state;
-    option.palette = QApplication::palette();
-    option.direction = Qt::LeftToRight;
-    return option;
-}
-
-bool untouched(const QImage& image)
-{
-    return image == blank(image.size());
-}
-
-// Grey level of an opaque neutral pixel, -1 for anything else.
-int grey(QRgb pixel)
-{
-    if (qAlpha(pixel) != 255 || qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel)) {
-        return -1;
-    }
-    return qRed(pixel);
-}
-
-int grey(const QImage& image, int x, int y)
-{
-    return grey(image.pixel(x, y));
-}
-
 QRgb opaque(const QColor& color)
 {
     return color.rgb() | 0xFF000000u;
-}
-
-QImage grab(QWidget& widget)
-{
-    return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
 // Extended colours of the installed style, so expectations follow the palette file.

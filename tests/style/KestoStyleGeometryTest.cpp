@@ -2,8 +2,7 @@
 // spacing, standard icons and item text. Scale 2 is reached through the test seam, because
 // the offscreen screen caps the real scale at 1, where mixing up the scales goes unseen.
 
-#include "KestoStyleTestAccess.h"
-#include "TestApplication.h"
+#include "KestoStyleTestSupport.h"
 
 #include "style/KestoStyle.h"
 #include "style/KestoStyleEnums.h"
@@ -31,23 +30,7 @@ using namespace Kesto::Style;
 
 namespace {
 
-QStyle* installed()
-{
-    return QApplication::style();
-}
-
-class KestoGeometry : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        testApplication();
-        applyStyle(createStyle(QStringLiteral("KestoStyle")), 1.0);
-    }
-
-    void SetUp() override { KestoStyleTestAccess::setStyleScale(1.0); }
-    void TearDown() override { KestoStyleTestAccess::setStyleScale(1.0); }
-};
+using KestoGeometry = KestoStyleFixture;
 
 QWidget* shaped(const char* shape)
 {

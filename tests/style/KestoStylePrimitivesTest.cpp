@@ -1,7 +1,6 @@
 // Primitives of the installed KestoStyle, checked on the pixels they leave behind.
 
-#include "KestoStyleTestAccess.h"
-#include "TestApplication.h"
+#include "KestoStyleTestSupport.h"
 
 #include "style/KestoStyle.h"
 #include "style/KestoStyleEnums.h"
@@ -31,69 +30,13 @@ using namespace Kesto::Style;
 
 namespace {
 
-QStyle* installed()
-{
-    return QApplication::style();
-}
-
-class KestoPrimitives : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        testApplication();
-        applyStyle(createStyle(QStringLiteral("KestoStyle")), 1.0);
-    }
-
-    void SetUp() override { KestoStyleTestAccess::setStyleScale(1.0); }
-    void TearDown() override { KestoStyleTestAccess::setStyleScale(1.0); }
-};
-
-QImage blank(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-QImage draw(QSize size, const std::function<void(QPainter*)>& paint)
-{
-    QImage image = blank(size);
-    QPainter p(&image);
-    paint(&p);
-    p.end();
-    return image;
-}
+using KestoPrimitives = KestoStyleFixture;
 
 QImage drawPrimitive(QStyle::PrimitiveElement element, const QStyleOption& option,
                      const QWidget* widget = nullptr, QStyle* style = installed())
 {
     return draw(option.rect.size() + QSize(option.rect.x(), option.rect.y()),
                 [&](QPainter* p) { style->drawPrimitive(element, &option, p, widget); });
-}
-
-template<typename Option>
-Option optionOf(QRect rect, QStyle::State state = QStyle::State_Enabled)
-{
-    Option option;
-    option.rect = rect;
-    option.state = state;
-    option.palette = QApplication::palette();
-    return option;
-}
-
-bool untouched(const QImage& image)
-{
-    return image == blank(image.size());
-}
-
-// Grey level of an opaque neutral pixel, -1 for anything else.
-int grey(QRgb pixel)
-{
-    if (qAlpha(pixel) != 255 || qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel)) {
-        return -1;
-    }
-    return qRed(pixel);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -680,9 +680,9 @@ TEST_F(ModernDrawing, CustomElementsNeedTheirOwnOptions)
     EXPECT_TRUE(near(at(image, 58, 38), greyOf(170)));
 }
 
-TEST_F(ModernDrawing, RangeSlider)
+// A range slider of the given size whose range runs from 40 to 160.
+RangeSliderOption rangeSliderOption(QSize size)
 {
-    const QSize size(200, 20);
     RangeSliderOption option;
     option.rect = QRect(QPoint(0, 0), size);
     option.state = QStyle::State_Enabled;
@@ -691,6 +691,13 @@ TEST_F(ModernDrawing, RangeSlider)
     option.secondPosition = 160;
     option.firstHandle = QRect(-10, 0, 10, 20);
     option.secondHandle = QRect(0, 0, 10, 20);
+    return option;
+}
+
+TEST_F(ModernDrawing, RangeSlider)
+{
+    const QSize size(200, 20);
+    RangeSliderOption option = rangeSliderOption(size);
     struct Case
     {
         bool hovered;
@@ -712,13 +719,7 @@ TEST_F(ModernDrawing, RangeSlider)
 TEST_F(ModernDrawing, RangeSliderFirstHandleMovesWithTheApplicationStyle)
 {
     const QSize size(200, 20);
-    RangeSliderOption option;
-    option.rect = QRect(QPoint(0, 0), size);
-    option.state = QStyle::State_Enabled;
-    option.firstPosition = 40;
-    option.secondPosition = 160;
-    option.firstHandle = QRect(-10, 0, 10, 20);
-    option.secondHandle = QRect(0, 0, 10, 20);
+    RangeSliderOption option = rangeSliderOption(size);
     const auto drawWith = [&](ModernStyle* style) {
         return paint(size, [&](QPainter& p) {
             style->drawComplexControl(CustomComplexControl::RangeSlider, &option, &p);

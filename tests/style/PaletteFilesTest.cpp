@@ -80,6 +80,17 @@ QStringList classicSkinNames()
 std::vector<ManifestRow> manifestRows()
 {
     std::vector<ManifestRow> rows;
+    // The check box and radio skins and the size grip, which the classic and the shadow
+    // styles both carry.
+    const auto addSkinsAndGrips = [&rows](const QString& folder) {
+        for (const QString& skin : classicSkinNames()) {
+            rows.push_back({folder + skin, {12, 12}});
+        }
+        for (const char* grip : {"skin/statusbar-resizeico.png", "skin/statusbar-resizeico-hover.png",
+                                 "skin/statusbar-resizeico-clicked.png", "skin/statusbar-resizeico-disabled.png"}) {
+            rows.push_back({folder + QLatin1String(grip), {15, 21}});
+        }
+    };
     for (const char* style : kStyleNames) {
         for (const char* file : {"Standard.palette", "Extended.palette"}) {
             rows.push_back({QStringLiteral(":/Styles/%1/%2").arg(QLatin1String(style), QLatin1String(file)), {}});
@@ -87,25 +98,13 @@ std::vector<ManifestRow> manifestRows()
     }
     for (const char* style : kClassicFolders) {
         const QString folder = QStringLiteral(":/Styles/%1/").arg(QLatin1String(style));
-        for (const QString& skin : classicSkinNames()) {
-            rows.push_back({folder + skin, {12, 12}});
-        }
-        for (const char* grip : {"skin/statusbar-resizeico.png", "skin/statusbar-resizeico-hover.png",
-                                 "skin/statusbar-resizeico-clicked.png", "skin/statusbar-resizeico-disabled.png"}) {
-            rows.push_back({folder + QLatin1String(grip), {15, 21}});
-        }
+        addSkinsAndGrips(folder);
         rows.push_back({folder + QStringLiteral("skin/toolbar-handle.png"), {6, 6}, true});
         rows.push_back({folder + QStringLiteral("skin/toolbar-handle-simple.png"), {3, 3}, true});
     }
     for (const char* style : kShadowFolders) {
         const QString folder = QStringLiteral(":/Styles/%1/").arg(QLatin1String(style));
-        for (const QString& skin : classicSkinNames()) {
-            rows.push_back({folder + skin, {12, 12}});
-        }
-        for (const char* grip : {"skin/statusbar-resizeico.png", "skin/statusbar-resizeico-hover.png",
-                                 "skin/statusbar-resizeico-clicked.png", "skin/statusbar-resizeico-disabled.png"}) {
-            rows.push_back({folder + QLatin1String(grip), {15, 21}});
-        }
+        addSkinsAndGrips(folder);
         for (const char* button : {"closew", "maxw", "minw", "restoresize"}) {
             for (const char* variant : {"", "-hovered", "-clicked", "-disabled"}) {
                 rows.push_back({folder + QStringLiteral("skin/top-icon-%1-normal%2.svg")

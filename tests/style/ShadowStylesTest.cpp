@@ -378,16 +378,34 @@ TEST_F(ShadowStyles, SliderTrackAndHandle)
     EXPECT_GREY(fake, centre.x(), centre.y(), 61);
 }
 
+QImage drawPrimitiveInto(QStyle::PrimitiveElement element, QStyleOption& option, const QWidget* widget,
+                         QSize size = {80, 24})
+{
+    option.rect = QRect(QPoint(0, 0), size);
+    option.palette = QApplication::palette();
+    QImage image = sentinelImage(size.width(), size.height());
+    QPainter painter(&image);
+    QApplication::style()->drawPrimitive(element, &option, &painter, widget);
+    return image;
+}
+
+// The option's rectangle becomes (0, 0, size) and its palette the application's.
+QImage drawComplexInto(QStyle::ComplexControl control, QStyleOptionComplex& option,
+                       const QWidget* widget, QSize size, QStyle* style = QApplication::style())
+{
+    option.rect = QRect(QPoint(0, 0), size);
+    option.palette = QApplication::palette();
+    QImage image = sentinelImage(std::max(size.width(), 1), std::max(size.height(), 1));
+    QPainter painter(&image);
+    style->drawComplexControl(control, &option, &painter, widget);
+    return image;
+}
+
 QImage drawButtonPanel(QStyle::State state, const QWidget* widget = nullptr)
 {
     QStyleOptionButton option;
-    option.rect = QRect(0, 0, 80, 24);
     option.state = state;
-    option.palette = QApplication::palette();
-    QImage image = sentinelImage(80, 24);
-    QPainter painter(&image);
-    QApplication::style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &painter, widget);
-    return image;
+    return drawPrimitiveInto(QStyle::PE_PanelButtonCommand, option, widget);
 }
 
 TEST_F(ShadowStyles, CommandButtonPanelColoursByState)
@@ -435,14 +453,9 @@ TEST_F(ShadowStyles, CommandButtonPanelColoursByState)
 QImage drawSpinBox(QStyle* style, QStyle::State state, const QWidget* widget = nullptr, QSize size = {80, 23})
 {
     QStyleOptionSpinBox option;
-    option.rect = QRect(QPoint(0, 0), size);
     option.state = state;
-    option.palette = QApplication::palette();
     option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField;
-    QImage image = sentinelImage(std::max(size.width(), 1), std::max(size.height(), 1));
-    QPainter painter(&image);
-    style->drawComplexControl(QStyle::CC_SpinBox, &option, &painter, widget);
-    return image;
+    return drawComplexInto(QStyle::CC_SpinBox, option, widget, size, style);
 }
 
 TEST_F(ShadowStyles, SpinBoxShadowDependsOnTheApplicationStyle)
@@ -533,14 +546,9 @@ TEST_F(ShadowStyles, ScrollBarSliderIsALightenedPill)
 QImage drawCombo(QStyle::State state)
 {
     QStyleOptionComboBox option;
-    option.rect = QRect(0, 0, 80, 23);
     option.state = state;
-    option.palette = QApplication::palette();
     option.subControls = QStyle::SC_ComboBoxFrame | QStyle::SC_ComboBoxArrow;
-    QImage image = sentinelImage(80, 23);
-    QPainter painter(&image);
-    QApplication::style()->drawComplexControl(QStyle::CC_ComboBox, &option, &painter, nullptr);
-    return image;
+    return drawComplexInto(QStyle::CC_ComboBox, option, nullptr, QSize(80, 23));
 }
 
 TEST_F(ShadowStyles, ComboBoxFrame)
@@ -593,15 +601,9 @@ TEST_F(ShadowStyles, ArrowLightnessFollowsTheApplicationStyle)
     QSpinBox spin;
     spin.setProperty("SpinBoxDownArrow", true);
     QStyleOptionSpinBox option;
-    option.rect = QRect(0, 0, 80, 23);
     option.state = QStyle::State_Enabled;
-    option.palette = QApplication::palette();
     option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxUp;
-    QImage image = sentinelImage(80, 23);
-    {
-        QPainter painter(&image);
-        QApplication::style()->drawComplexControl(QStyle::CC_SpinBox, &option, &painter, &spin);
-    }
+    const QImage image = drawComplexInto(QStyle::CC_SpinBox, option, &spin, QSize(80, 23));
     const QRect down = QApplication::style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxDown, &spin);
     const QRect spinArrow = down.translated(-6, 1).adjusted(-2, -2, 2, 2).intersected(QRect(0, 0, 80, 23));
     const int plain = brightest(image, spinArrow);
@@ -687,17 +689,6 @@ TEST_F(ShadowStyles, CustomFloatingFrameAndNewsPanel)
     }
     EXPECT_GREY(bar, 0, 0, 63);
     EXPECT_GREY(bar, 20, 10, 63);
-}
-
-QImage drawPrimitiveInto(QStyle::PrimitiveElement element, QStyleOption& option, const QWidget* widget,
-                         QSize size = {80, 24})
-{
-    option.rect = QRect(QPoint(0, 0), size);
-    option.palette = QApplication::palette();
-    QImage image = sentinelImage(size.width(), size.height());
-    QPainter painter(&image);
-    QApplication::style()->drawPrimitive(element, &option, &painter, widget);
-    return image;
 }
 
 TEST_F(ShadowStyles, ToolButtonPanelsByShape)

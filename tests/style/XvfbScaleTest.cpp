@@ -1,8 +1,7 @@
+#include "XvfbProbe.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -40,13 +39,8 @@ class XvfbScale : public ::testing::TestWithParam<XvfbRow>
 TEST_P(XvfbScale, StartUpPicksScaleAndFont)
 {
     const XvfbRow& row = GetParam();
-    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-    ASSERT_FALSE(xvfbRun.isEmpty())
-        << "xvfb-run not found: install the Debian packages xvfb and xauth (scripts/deps.sh)";
-
     QTemporaryDir configHome;
-    QTemporaryDir configDirs;
-    ASSERT_TRUE(configHome.isValid() && configDirs.isValid());
+    ASSERT_TRUE(configHome.isValid());
     if (row.uiScale) {
         ASSERT_TRUE(QDir(configHome.path()).mkpath(QStringLiteral("KESTO")));
         QFile conf(configHome.filePath(QStringLiteral("KESTO/Vyro Video.conf")));
@@ -54,28 +48,11 @@ TEST_P(XvfbScale, StartUpPicksScaleAndFont)
         conf.write(QByteArray("[General]\nUIScale=") + row.uiScale + "\n");
     }
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : environment.keys()) {
-        if (name.startsWith(QLatin1String("QT_")) && name.contains(QLatin1String("SCALE"))) {
-            environment.remove(name);
-        }
-    }
-    environment.remove(QStringLiteral("QT_DEVICE_PIXEL_RATIO"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("QT_FONT_DPI"), QString::number(row.dpi));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), configDirs.path());
-
-    QProcess probe;
-    probe.setProcessEnvironment(environment);
-    probe.setProcessChannelMode(QProcess::SeparateChannels);
-    probe.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"),
-                          QStringLiteral("-screen 0 %1x%2x24 -dpi %3").arg(row.width).arg(row.height).arg(row.dpi),
-                          QStringLiteral(VYRO_SCALE_PROBE)});
-    ASSERT_TRUE(probe.waitForFinished(120000)) << "the probe did not finish";
-    const QString output = QString::fromLocal8Bit(probe.readAllStandardOutput()).trimmed();
-    const QString errors = QString::fromLocal8Bit(probe.readAllStandardError());
-    ASSERT_EQ(probe.exitCode(), 0) << errors.toStdString();
+    XvfbProbeResult probe;
+    ASSERT_NO_FATAL_FAILURE(runProbeOnXvfb(QStringLiteral(VYRO_SCALE_PROBE), row.width, row.height,
+                                           row.dpi, configHome.path(), probe));
+    const QString& output = probe.output;
+    const QString& errors = probe.errors;
     EXPECT_TRUE(output.startsWith(QLatin1String(row.expected))) << output.toStdString() << "\n"
                                                                 << errors.toStdString();
     EXPECT_TRUE(output.endsWith(QLatin1String("styleChanged=1 styleScaleChanged=")
