@@ -7,6 +7,7 @@
 
 #include "gui/docking/MainWindowItem.h"
 #include "style/FakeDisabledScope.h"
+#include "style/KestoStyleDrawing.h"
 #include "style/KestoStyleEnums.h"
 #include "style/KestoStyleOptions.h"
 #include "style/StyleFactory.h"
@@ -29,18 +30,6 @@
 namespace Kesto::Style {
 
 namespace {
-
-QString shapeOf(const QWidget* widget)
-{
-    return widget ? widget->property("kestoShape").toString() : QString();
-}
-
-// drawRect covers one pixel more to the right and below than its rectangle; this keeps a
-// one-pixel pen on the border pixels of r.
-void drawOutline(QPainter* p, const QRect& r)
-{
-    p->drawRect(r.adjusted(0, 0, -1, -1));
-}
 
 // Narrows painting to r without widening a clip the caller has set.
 void clipTo(QPainter* p, const QRegion& r)

@@ -7,6 +7,7 @@
 #include "style/KestoStyle.h"
 
 #include "style/FakeDisabledScope.h"
+#include "style/KestoStyleDrawing.h"
 #include "style/KestoStyleEnums.h"
 #include "style/KestoStyleOptions.h"
 #include "style/StyleIcons.h"
@@ -32,34 +33,10 @@ namespace Kesto::Style {
 
 namespace {
 
-QString shapeOf(const QWidget* widget)
-{
-    return widget ? widget->property("kestoShape").toString() : QString();
-}
-
-// drawRect covers one pixel more to the right and below than its rectangle; this keeps a
-// one-pixel pen on the border pixels of r.
-void drawOutline(QPainter* p, const QRect& r)
-{
-    p->drawRect(r.adjusted(0, 0, -1, -1));
-}
-
 // Narrows painting to r without widening a clip the caller has set.
 void clipTo(QPainter* p, const QRectF& r)
 {
     p->setClipRect(r, p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-}
-
-QColor borderDark(const QStyleOption* option)
-{
-    return option->palette.color(QPalette::Window).darker(178);
-}
-
-QColor backgroundMix(const QStyleOption* option, const QWidget* widget)
-{
-    const QColor background
-        = option->palette.color(widget ? widget->backgroundRole() : QPalette::Window);
-    return mixColors(background, borderDark(option), 50);
 }
 
 QColor buttonLight(const QStyleOption* option)
@@ -70,18 +47,6 @@ QColor buttonLight(const QStyleOption* option)
 QColor buttonDark(const QStyleOption* option)
 {
     return option->palette.color(QPalette::Button).darker(105);
-}
-
-bool isTriangular(QTabBar::Shape shape)
-{
-    return shape == QTabBar::TriangularNorth || shape == QTabBar::TriangularSouth
-        || shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
-}
-
-bool isVerticalTab(QTabBar::Shape shape)
-{
-    return shape == QTabBar::RoundedWest || shape == QTabBar::RoundedEast
-        || shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
 }
 
 int mnemonicFlags(const QStyle* style, const QStyleOption* option, const QWidget* widget)

@@ -5,6 +5,7 @@
 #include "style/KestoStyle.h"
 
 #include "style/FakeDisabledScope.h"
+#include "style/KestoStyleDrawing.h"
 #include "style/KestoStyleEnums.h"
 #include "style/KestoStyleOptions.h"
 #include "style/StyleIcons.h"
@@ -27,43 +28,10 @@ namespace Kesto::Style {
 
 namespace {
 
-QString shapeOf(const QWidget* widget)
-{
-    return widget ? widget->property("kestoShape").toString() : QString();
-}
-
-// drawRect covers one pixel more to the right and below than its rectangle; this keeps a
-// one-pixel pen on the border pixels of r.
-void drawOutline(QPainter* p, const QRect& r)
-{
-    p->drawRect(r.adjusted(0, 0, -1, -1));
-}
-
-QColor backgroundOf(const QStyleOption* option, const QWidget* widget)
-{
-    return option->palette.color(widget ? widget->backgroundRole() : QPalette::Window);
-}
-
-QColor borderDark(const QStyleOption* option)
-{
-    return option->palette.color(QPalette::Window).darker(178);
-}
-
-QColor backgroundMix(const QStyleOption* option, const QWidget* widget)
-{
-    return mixColors(backgroundOf(option, widget), borderDark(option), 50);
-}
-
 QColor textMix(const QStyleOption* option)
 {
     return mixColors(option->palette.color(QPalette::Window),
                      option->palette.color(QPalette::Text), 50);
-}
-
-bool isTriangular(QTabBar::Shape shape)
-{
-    return shape == QTabBar::TriangularNorth || shape == QTabBar::TriangularSouth
-        || shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
 }
 
 // Skin of a check box (also a check in a view item) or a radio button for the state. The
