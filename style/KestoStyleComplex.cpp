@@ -42,6 +42,17 @@ QColor activeColor(const QStyleOption* option, QPalette::ColorRole role)
     return option->palette.color(QPalette::Active, role);
 }
 
+// The base-filled field of a spin box or combo box in its light frame; returns the frame
+// colour, which the button parts reuse.
+QColor drawFieldFrame(QPainter* p, const QStyleOption* option)
+{
+    const QColor framePen = activeColor(option, QPalette::Midlight);
+    p->setPen(framePen);
+    p->setBrush(option->palette.color(QPalette::Base));
+    drawOutline(p, option->rect);
+    return framePen;
+}
+
 // Colours of a spin-box or combo-box button part.
 struct ButtonPartColors
 {
@@ -142,10 +153,7 @@ void KestoStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
             return;
         }
         PainterStateGuard guard(painter, false);
-        const QColor framePen = activeColor(option, QPalette::Midlight);
-        painter->setPen(framePen);
-        painter->setBrush(pal.color(QPalette::Base));
-        drawOutline(painter, r);
+        const QColor framePen = drawFieldFrame(painter, option);
 
         const int lines = int(3 * scale());
         for (SubControl part : {SC_SpinBoxUp, SC_SpinBoxDown}) {
@@ -188,10 +196,7 @@ void KestoStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
             return;
         }
         PainterStateGuard guard(painter, false);
-        const QColor framePen = activeColor(option, QPalette::Midlight);
-        painter->setPen(framePen);
-        painter->setBrush(pal.color(QPalette::Base));
-        drawOutline(painter, r);
+        drawFieldFrame(painter, option);
 
         const QRect a = proxy()->subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget);
         // The whole control counts as the button: hovering anywhere lights it.
