@@ -61,22 +61,9 @@ int mnemonicFlags(const QStyle* style, const QStyleOption* option, const QWidget
 void KestoStyle::drawHandleDots(QPainter* painter, const QStyleOption* option, const QRect& strip,
                                 Qt::Orientation orientation, const QWidget* widget) const
 {
-    // Loaded as an image: its colour table is what gets recoloured, and a pixmap drops it.
-    static const char* const kDots = "skin/toolbar-handle-simple.png";
-    QImage dots(resolveIconPath(QLatin1String(kDots)));
-    if (dots.isNull()) {
-        dots = QImage(QLatin1String(":/Styles/KestoStyle/") + QLatin1String(kDots));
-    }
+    const QImage dots = gripSkin("skin/toolbar-handle-simple.png", option, widget);
     if (dots.isNull()) {
         return;
-    }
-    if (dots.colorCount() >= 4) {
-        QColor first = backgroundMix(option, widget);
-        first.setAlpha(170);
-        const QColor light = option->palette.color(QPalette::Light);
-        dots.setColor(1, first.rgba());
-        dots.setColor(2, mixColors(first, light, 50).rgba());
-        dots.setColor(3, light.rgba());
     }
     if (orientation == Qt::Vertical) {
         const int step = dots.width() + 2;

@@ -3,9 +3,11 @@
 // Small helpers shared by the classic style's drawing and geometry files; internal to the
 // style library.
 
+#include "style/StyleIcons.h"
 #include "style/StylePaint.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPainter>
 #include <QPalette>
 #include <QRect>
@@ -56,6 +58,27 @@ inline bool isVerticalTab(QTabBar::Shape shape)
 {
     return shape == QTabBar::RoundedWest || shape == QTabBar::RoundedEast
         || shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
+}
+
+// A grip skin, loaded as an image: its colour table is what gets recoloured, and a pixmap
+// drops it. The resolved file wins over the built-in one. A paletted grip takes the
+// background mix at alpha 170, its half mix with the light colour and the light colour as
+// entries 1 to 3. Null when neither loads.
+inline QImage gripSkin(const char* name, const QStyleOption* option, const QWidget* widget)
+{
+    QImage grip(resolveIconPath(QLatin1String(name)));
+    if (grip.isNull()) {
+        grip = QImage(QLatin1String(":/Styles/KestoStyle/") + QLatin1String(name));
+    }
+    if (grip.colorCount() >= 4) {
+        QColor first = backgroundMix(option, widget);
+        first.setAlpha(170);
+        const QColor light = option->palette.color(QPalette::Light);
+        grip.setColor(1, first.rgba());
+        grip.setColor(2, mixColors(first, light, 50).rgba());
+        grip.setColor(3, light.rgba());
+    }
+    return grip;
 }
 
 } // namespace Kesto::Style

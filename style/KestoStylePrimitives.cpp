@@ -163,23 +163,10 @@ void KestoStyle::drawToolBarHandle(const QStyleOption* option, QPainter* painter
     if (r.isEmpty()) {
         return;
     }
-    // Loaded as an image: its colour table is what gets recoloured, and a pixmap drops it.
-    static const char* const kHandle = "skin/toolbar-handle.png";
-    QImage grip(resolveIconPath(QLatin1String(kHandle)));
-    if (grip.isNull()) {
-        grip = QImage(QLatin1String(":/Styles/KestoStyle/") + QLatin1String(kHandle));
-    }
+    const QImage grip = gripSkin("skin/toolbar-handle.png", option, widget);
     // A missing grip draws nothing, and a zero-sized one must not divide by zero below.
     if (grip.isNull() || grip.width() < 1 || grip.height() < 1) {
         return;
-    }
-    if (grip.colorCount() >= 4) {
-        QColor first = backgroundMix(option, widget);
-        first.setAlpha(170);
-        const QColor light = option->palette.color(QPalette::Light);
-        grip.setColor(1, first.rgba());
-        grip.setColor(2, mixColors(first, light, 50).rgba());
-        grip.setColor(3, light.rgba());
     }
 
     QPixmap canvas(r.size());
