@@ -7,6 +7,7 @@
 
 #include "gui/docking/MainWindowItem.h"
 #include "style/FakeDisabledScope.h"
+#include "style/KestoStyleDrawing.h"
 #include "style/KestoStyleEnums.h"
 #include "style/KestoStyleOptions.h"
 #include "style/StyleFactory.h"
@@ -30,18 +31,6 @@ namespace Kesto::Style {
 
 namespace {
 
-QString shapeOf(const QWidget* widget)
-{
-    return widget ? widget->property("kestoShape").toString() : QString();
-}
-
-// drawRect covers one pixel more to the right and below than its rectangle; this keeps a
-// one-pixel pen on the border pixels of r.
-void drawOutline(QPainter* p, const QRect& r)
-{
-    p->drawRect(r.adjusted(0, 0, -1, -1));
-}
-
 // Narrows painting to r without widening a clip the caller has set.
 void clipTo(QPainter* p, const QRegion& r)
 {
@@ -51,6 +40,17 @@ void clipTo(QPainter* p, const QRegion& r)
 QColor activeColor(const QStyleOption* option, QPalette::ColorRole role)
 {
     return option->palette.color(QPalette::Active, role);
+}
+
+// The base-filled field of a spin box or combo box in its light frame; returns the frame
+// colour, which the button parts reuse.
+QColor drawFieldFrame(QPainter* p, const QStyleOption* option)
+{
+    const QColor framePen = activeColor(option, QPalette::Midlight);
+    p->setPen(framePen);
+    p->setBrush(option->palette.color(QPalette::Base));
+    drawOutline(p, option->rect);
+    return framePen;
 }
 
 // Colours of a spin-box or combo-box button part.
@@ -153,10 +153,7 @@ void KestoStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
             return;
         }
         PainterStateGuard guard(painter, false);
-        const QColor framePen = activeColor(option, QPalette::Midlight);
-        painter->setPen(framePen);
-        painter->setBrush(pal.color(QPalette::Base));
-        drawOutline(painter, r);
+        const QColor framePen = drawFieldFrame(painter, option);
 
         const int lines = int(3 * scale());
         for (SubControl part : {SC_SpinBoxUp, SC_SpinBoxDown}) {
@@ -199,10 +196,7 @@ void KestoStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
             return;
         }
         PainterStateGuard guard(painter, false);
-        const QColor framePen = activeColor(option, QPalette::Midlight);
-        painter->setPen(framePen);
-        painter->setBrush(pal.color(QPalette::Base));
-        drawOutline(painter, r);
+        drawFieldFrame(painter, option);
 
         const QRect a = proxy()->subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget);
         // The whole control counts as the button: hovering anywhere lights it.

@@ -7,6 +7,7 @@
 #include "style/KestoStyle.h"
 
 #include "style/FakeDisabledScope.h"
+#include "style/KestoStyleDrawing.h"
 #include "style/KestoStyleEnums.h"
 #include "style/KestoStyleOptions.h"
 #include "style/StyleIcons.h"
@@ -32,34 +33,10 @@ namespace Kesto::Style {
 
 namespace {
 
-QString shapeOf(const QWidget* widget)
-{
-    return widget ? widget->property("kestoShape").toString() : QString();
-}
-
-// drawRect covers one pixel more to the right and below than its rectangle; this keeps a
-// one-pixel pen on the border pixels of r.
-void drawOutline(QPainter* p, const QRect& r)
-{
-    p->drawRect(r.adjusted(0, 0, -1, -1));
-}
-
 // Narrows painting to r without widening a clip the caller has set.
 void clipTo(QPainter* p, const QRectF& r)
 {
     p->setClipRect(r, p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-}
-
-QColor borderDark(const QStyleOption* option)
-{
-    return option->palette.color(QPalette::Window).darker(178);
-}
-
-QColor backgroundMix(const QStyleOption* option, const QWidget* widget)
-{
-    const QColor background
-        = option->palette.color(widget ? widget->backgroundRole() : QPalette::Window);
-    return mixColors(background, borderDark(option), 50);
 }
 
 QColor buttonLight(const QStyleOption* option)
@@ -70,18 +47,6 @@ QColor buttonLight(const QStyleOption* option)
 QColor buttonDark(const QStyleOption* option)
 {
     return option->palette.color(QPalette::Button).darker(105);
-}
-
-bool isTriangular(QTabBar::Shape shape)
-{
-    return shape == QTabBar::TriangularNorth || shape == QTabBar::TriangularSouth
-        || shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
-}
-
-bool isVerticalTab(QTabBar::Shape shape)
-{
-    return shape == QTabBar::RoundedWest || shape == QTabBar::RoundedEast
-        || shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
 }
 
 int mnemonicFlags(const QStyle* style, const QStyleOption* option, const QWidget* widget)
@@ -96,22 +61,9 @@ int mnemonicFlags(const QStyle* style, const QStyleOption* option, const QWidget
 void KestoStyle::drawHandleDots(QPainter* painter, const QStyleOption* option, const QRect& strip,
                                 Qt::Orientation orientation, const QWidget* widget) const
 {
-    // Loaded as an image: its colour table is what gets recoloured, and a pixmap drops it.
-    static const char* const kDots = "skin/toolbar-handle-simple.png";
-    QImage dots(resolveIconPath(QLatin1String(kDots)));
-    if (dots.isNull()) {
-        dots = QImage(QLatin1String(":/Styles/KestoStyle/") + QLatin1String(kDots));
-    }
+    const QImage dots = gripSkin("skin/toolbar-handle-simple.png", option, widget);
     if (dots.isNull()) {
         return;
-    }
-    if (dots.colorCount() >= 4) {
-        QColor first = backgroundMix(option, widget);
-        first.setAlpha(170);
-        const QColor light = option->palette.color(QPalette::Light);
-        dots.setColor(1, first.rgba());
-        dots.setColor(2, mixColors(first, light, 50).rgba());
-        dots.setColor(3, light.rgba());
     }
     if (orientation == Qt::Vertical) {
         const int step = dots.width() + 2;
@@ -1351,19 +1303,7 @@ void KestoStyle::drawControl(ControlElement element, const QStyleOption* option,
         if (!item) {
             return;
         }
-        const QWidget* target = fakeDisabled.active() ? nullptr : widget;
-        if (item->icon.isNull()) {
-            QCommonStyle::drawControl(element, item, painter, target);
-            return;
-        }
-        // Selected items show their icons untinted.
-        QStyleOptionViewItem copy = *item;
-        const QList<QSize> sizes = item->icon.availableSizes(QIcon::Normal, QIcon::Off);
-        for (const QSize& size : sizes) {
-            copy.icon.addPixmap(item->icon.pixmap(size, QIcon::Normal, QIcon::Off), QIcon::Selected,
-                                QIcon::Off);
-        }
-        QCommonStyle::drawControl(element, &copy, painter, target);
+        drawItemViewItemUntinted(this, item, painter, fakeDisabled.active() ? nullptr : widget);
         return;
     }
     case CE_ShapedFrame:

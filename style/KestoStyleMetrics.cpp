@@ -4,6 +4,7 @@
 
 #include "style/KestoStyle.h"
 
+#include "style/KestoStyleDrawing.h"
 #include "style/KestoStyleEnums.h"
 #include "style/KestoStyleOptions.h"
 #include "style/StyleIcons.h"
@@ -31,21 +32,10 @@ namespace Kesto::Style {
 
 namespace {
 
-QString shapeOf(const QWidget* widget)
-{
-    return widget ? widget->property("kestoShape").toString() : QString();
-}
-
 bool isRoundedTab(QTabBar::Shape shape)
 {
     return shape == QTabBar::RoundedNorth || shape == QTabBar::RoundedSouth
         || shape == QTabBar::RoundedWest || shape == QTabBar::RoundedEast;
-}
-
-bool isVerticalTab(QTabBar::Shape shape)
-{
-    return shape == QTabBar::RoundedWest || shape == QTabBar::RoundedEast
-        || shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
 }
 
 // Odd sizes keep arrows and grips centred on a pixel.

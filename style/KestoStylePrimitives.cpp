@@ -5,6 +5,7 @@
 #include "style/KestoStyle.h"
 
 #include "style/FakeDisabledScope.h"
+#include "style/KestoStyleDrawing.h"
 #include "style/KestoStyleEnums.h"
 #include "style/KestoStyleOptions.h"
 #include "style/StyleIcons.h"
@@ -27,43 +28,10 @@ namespace Kesto::Style {
 
 namespace {
 
-QString shapeOf(const QWidget* widget)
-{
-    return widget ? widget->property("kestoShape").toString() : QString();
-}
-
-// drawRect covers one pixel more to the right and below than its rectangle; this keeps a
-// one-pixel pen on the border pixels of r.
-void drawOutline(QPainter* p, const QRect& r)
-{
-    p->drawRect(r.adjusted(0, 0, -1, -1));
-}
-
-QColor backgroundOf(const QStyleOption* option, const QWidget* widget)
-{
-    return option->palette.color(widget ? widget->backgroundRole() : QPalette::Window);
-}
-
-QColor borderDark(const QStyleOption* option)
-{
-    return option->palette.color(QPalette::Window).darker(178);
-}
-
-QColor backgroundMix(const QStyleOption* option, const QWidget* widget)
-{
-    return mixColors(backgroundOf(option, widget), borderDark(option), 50);
-}
-
 QColor textMix(const QStyleOption* option)
 {
     return mixColors(option->palette.color(QPalette::Window),
                      option->palette.color(QPalette::Text), 50);
-}
-
-bool isTriangular(QTabBar::Shape shape)
-{
-    return shape == QTabBar::TriangularNorth || shape == QTabBar::TriangularSouth
-        || shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
 }
 
 // Skin of a check box (also a check in a view item) or a radio button for the state. The
@@ -195,23 +163,10 @@ void KestoStyle::drawToolBarHandle(const QStyleOption* option, QPainter* painter
     if (r.isEmpty()) {
         return;
     }
-    // Loaded as an image: its colour table is what gets recoloured, and a pixmap drops it.
-    static const char* const kHandle = "skin/toolbar-handle.png";
-    QImage grip(resolveIconPath(QLatin1String(kHandle)));
-    if (grip.isNull()) {
-        grip = QImage(QLatin1String(":/Styles/KestoStyle/") + QLatin1String(kHandle));
-    }
+    const QImage grip = gripSkin("skin/toolbar-handle.png", option, widget);
     // A missing grip draws nothing, and a zero-sized one must not divide by zero below.
     if (grip.isNull() || grip.width() < 1 || grip.height() < 1) {
         return;
-    }
-    if (grip.colorCount() >= 4) {
-        QColor first = backgroundMix(option, widget);
-        first.setAlpha(170);
-        const QColor light = option->palette.color(QPalette::Light);
-        grip.setColor(1, first.rgba());
-        grip.setColor(2, mixColors(first, light, 50).rgba());
-        grip.setColor(3, light.rgba());
     }
 
     QPixmap canvas(r.size());

@@ -45,6 +45,31 @@ bool loadSvg(const QString& path, const QSize& size, double scale, QPixmap& out)
     return true;
 }
 
+// Adds base and its "-hovered", "-clicked" and "-disabled" forms under state. A missing
+// hovered form is base, a missing clicked form the hovered one, a missing disabled form base
+// at a quarter opacity. Returns the clicked form.
+QPixmap addStateForms(QIcon& icon, const QString& stem, const QPixmap& base, QIcon::State state,
+                      const QSize& size, double scale)
+{
+    QPixmap hovered;
+    if (!loadSvg(stem + QLatin1String("-hovered.svg"), size, scale, hovered)) {
+        hovered = base;
+    }
+    QPixmap clicked;
+    if (!loadSvg(stem + QLatin1String("-clicked.svg"), size, scale, clicked)) {
+        clicked = hovered;
+    }
+    QPixmap disabled;
+    if (!loadSvg(stem + QLatin1String("-disabled.svg"), size, scale, disabled)) {
+        disabled = pixmapWithOpacity(base, 0.25);
+    }
+    icon.addPixmap(base, QIcon::Normal, state);
+    icon.addPixmap(hovered, QIcon::Active, state);
+    icon.addPixmap(clicked, QIcon::Selected, state);
+    icon.addPixmap(disabled, QIcon::Disabled, state);
+    return clicked;
+}
+
 QIcon svgSet(const QString& prefix, const QSize& size, double scale, bool warn)
 {
     QIcon icon;
@@ -56,22 +81,8 @@ QIcon svgSet(const QString& prefix, const QSize& size, double scale, bool warn)
         }
         return QIcon();
     }
-    QPixmap hovered;
-    if (!loadSvg(prefix + QLatin1String("-normal-hovered.svg"), size, scale, hovered)) {
-        hovered = normal;
-    }
-    QPixmap clicked;
-    if (!loadSvg(prefix + QLatin1String("-normal-clicked.svg"), size, scale, clicked)) {
-        clicked = hovered;
-    }
-    QPixmap disabled;
-    if (!loadSvg(prefix + QLatin1String("-normal-disabled.svg"), size, scale, disabled)) {
-        disabled = pixmapWithOpacity(normal, 0.25);
-    }
-    icon.addPixmap(normal, QIcon::Normal, QIcon::Off);
-    icon.addPixmap(hovered, QIcon::Active, QIcon::Off);
-    icon.addPixmap(clicked, QIcon::Selected, QIcon::Off);
-    icon.addPixmap(disabled, QIcon::Disabled, QIcon::Off);
+    const QPixmap clicked
+        = addStateForms(icon, prefix + QLatin1String("-normal"), normal, QIcon::Off, size, scale);
 
     const QString checkedPath = prefix + QLatin1String("-checked.svg");
     QPixmap checked;
@@ -86,22 +97,7 @@ QIcon svgSet(const QString& prefix, const QSize& size, double scale, bool warn)
         }
         return icon;
     }
-    QPixmap checkedHovered;
-    if (!loadSvg(prefix + QLatin1String("-checked-hovered.svg"), size, scale, checkedHovered)) {
-        checkedHovered = checked;
-    }
-    QPixmap checkedClicked;
-    if (!loadSvg(prefix + QLatin1String("-checked-clicked.svg"), size, scale, checkedClicked)) {
-        checkedClicked = checkedHovered;
-    }
-    QPixmap checkedDisabled;
-    if (!loadSvg(prefix + QLatin1String("-checked-disabled.svg"), size, scale, checkedDisabled)) {
-        checkedDisabled = pixmapWithOpacity(checked, 0.25);
-    }
-    icon.addPixmap(checked, QIcon::Normal, QIcon::On);
-    icon.addPixmap(checkedHovered, QIcon::Active, QIcon::On);
-    icon.addPixmap(checkedClicked, QIcon::Selected, QIcon::On);
-    icon.addPixmap(checkedDisabled, QIcon::Disabled, QIcon::On);
+    addStateForms(icon, prefix + QLatin1String("-checked"), checked, QIcon::On, size, scale);
     return icon;
 }
 

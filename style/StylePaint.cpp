@@ -1,5 +1,7 @@
 #include "style/StylePaint.h"
 
+#include <QCommonStyle>
+#include <QList>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyleOption>
@@ -88,6 +90,22 @@ QSize scaledSize(const QSize& sz, double f)
 QWindow* windowHandleOf(const QWidget* w)
 {
     return w ? w->window()->windowHandle() : nullptr;
+}
+
+void drawItemViewItemUntinted(const QCommonStyle* style, const QStyleOptionViewItem* item,
+                              QPainter* p, const QWidget* target)
+{
+    if (item->icon.isNull()) {
+        style->QCommonStyle::drawControl(QStyle::CE_ItemViewItem, item, p, target);
+        return;
+    }
+    QStyleOptionViewItem copy = *item;
+    const QList<QSize> sizes = item->icon.availableSizes(QIcon::Normal, QIcon::Off);
+    for (const QSize& size : sizes) {
+        copy.icon.addPixmap(item->icon.pixmap(size, QIcon::Normal, QIcon::Off), QIcon::Selected,
+                            QIcon::Off);
+    }
+    style->QCommonStyle::drawControl(QStyle::CE_ItemViewItem, &copy, p, target);
 }
 
 } // namespace Kesto::Style

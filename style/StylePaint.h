@@ -9,9 +9,11 @@
 #include <QSize>
 #include <QString>
 
+class QCommonStyle;
 class QPainter;
 class QPixmap;
 class QStyleOption;
+class QStyleOptionViewItem;
 class QWidget;
 class QWindow;
 
@@ -64,5 +66,10 @@ QSize scaledSize(const QSize& sz, double f);
 
 // The window handle of w's window; null for a null widget.
 QWindow* windowHandleOf(const QWidget* w);
+
+// QCommonStyle's view item with each normal pixmap of the icon also given as its selected
+// form, so that selected rows show their icons untinted. target is the widget passed on.
+void drawItemViewItemUntinted(const QCommonStyle* style, const QStyleOptionViewItem* item,
+                              QPainter* p, const QWidget* target);
 
 } // namespace Kesto::Style

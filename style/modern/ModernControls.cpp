@@ -271,19 +271,7 @@ void ModernStyle::drawControl(ControlElement element, const QStyleOption* option
         if (!item || item->version < 4) {
             return;
         }
-        const QWidget* target = fakeDisabled.active() ? nullptr : widget;
-        if (item->icon.isNull()) {
-            QCommonStyle::drawControl(element, item, painter, target);
-            return;
-        }
-        // Selected items show their icons untinted.
-        QStyleOptionViewItem copy = *item;
-        const QList<QSize> sizes = item->icon.availableSizes(QIcon::Normal, QIcon::Off);
-        for (const QSize& size : sizes) {
-            copy.icon.addPixmap(item->icon.pixmap(size, QIcon::Normal, QIcon::Off), QIcon::Selected,
-                                QIcon::Off);
-        }
-        QCommonStyle::drawControl(element, &copy, painter, target);
+        drawItemViewItemUntinted(this, item, painter, fakeDisabled.active() ? nullptr : widget);
         return;
     }
     case CE_ShapedFrame: {

@@ -1,0 +1,84 @@
+#pragma once
+
+// Small helpers shared by the classic style's drawing and geometry files; internal to the
+// style library.
+
+#include "style/StyleIcons.h"
+#include "style/StylePaint.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QRect>
+#include <QString>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QVariant>
+#include <QWidget>
+
+namespace Kesto::Style {
+
+// The "kestoShape" property of a widget; empty for a null widget.
+inline QString shapeOf(const QWidget* widget)
+{
+    return widget ? widget->property("kestoShape").toString() : QString();
+}
+
+// drawRect covers one pixel more to the right and below than its rectangle; this keeps a
+// one-pixel pen on the border pixels of r.
+inline void drawOutline(QPainter* p, const QRect& r)
+{
+    p->drawRect(r.adjusted(0, 0, -1, -1));
+}
+
+inline QColor backgroundOf(const QStyleOption* option, const QWidget* widget)
+{
+    return option->palette.color(widget ? widget->backgroundRole() : QPalette::Window);
+}
+
+inline QColor borderDark(const QStyleOption* option)
+{
+    return option->palette.color(QPalette::Window).darker(178);
+}
+
+// Half the widget's background, half the dark border colour.
+inline QColor backgroundMix(const QStyleOption* option, const QWidget* widget)
+{
+    return mixColors(backgroundOf(option, widget), borderDark(option), 50);
+}
+
+inline bool isTriangular(QTabBar::Shape shape)
+{
+    return shape == QTabBar::TriangularNorth || shape == QTabBar::TriangularSouth
+        || shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
+}
+
+inline bool isVerticalTab(QTabBar::Shape shape)
+{
+    return shape == QTabBar::RoundedWest || shape == QTabBar::RoundedEast
+        || shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
+}
+
+// A grip skin, loaded as an image: its colour table is what gets recoloured, and a pixmap
+// drops it. The resolved file wins over the built-in one. A paletted grip takes the
+// background mix at alpha 170, its half mix with the light colour and the light colour as
+// entries 1 to 3. Null when neither loads.
+inline QImage gripSkin(const char* name, const QStyleOption* option, const QWidget* widget)
+{
+    QImage grip(resolveIconPath(QLatin1String(name)));
+    if (grip.isNull()) {
+        grip = QImage(QLatin1String(":/Styles/KestoStyle/") + QLatin1String(name));
+    }
+    if (grip.colorCount() >= 4) {
+        QColor first = backgroundMix(option, widget);
+        first.setAlpha(170);
+        const QColor light = option->palette.color(QPalette::Light);
+        grip.setColor(1, first.rgba());
+        grip.setColor(2, mixColors(first, light, 50).rgba());
+        grip.setColor(3, light.rgba());
+    }
+    return grip;
+}
+
+} // namespace Kesto::Style
