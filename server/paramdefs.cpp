@@ -19,8 +19,8 @@ namespace {
 
 constexpr int32_t kSupervised = ParamFlag_Supervise;
 
-// The range table is indexed by id; the parameter table ends with the highest.
-constexpr int32_t kIdLimit = std::end(kFilterParamTable)[-1].id + 1;
+// The range table is indexed by id.
+constexpr int32_t kIdLimit = maxFilterParamId() + 1;
 
 FilterParams firstPresetParams(const XmlTools::PresetList& presets)
 {

@@ -212,9 +212,11 @@ private:
     }
 };
 
-// The effect's parameters in the order their definitions are sent to the plug-in, which is
-// id order. Every group is closed by the end marker that follows its last parameter.
-// Adding a parameter: a field in FilterParams, a row here, and its translations.
+// The effect's parameters in the order their definitions are sent to the plug-in; every
+// group is closed by the end marker that follows its last parameter. The host knows a
+// parameter by its id ("P_" + id), so ids never change and a new parameter takes a new
+// one, wherever its row stands. Adding a parameter: a field in FilterParams, a row here,
+// and its translations.
 inline constexpr FilterParamRow kFilterParamTable[] = {
     FilterParamRow::presetChoice(1, QT_TRANSLATE_NOOP("VyroVideo", "Preset")),
 
@@ -317,6 +319,14 @@ constexpr const FilterParamRow *filterParamRow(int32_t id)
     return nullptr;
 }
 
+constexpr int32_t maxFilterParamId()
+{
+    int32_t max = 0;
+    for (const FilterParamRow &row : kFilterParamTable)
+        max = std::max(max, row.id);
+    return max;
+}
+
 // The id of the parameter that fills an integer field; 0 when none does.
 constexpr int32_t filterParamId(int32_t FilterParams::*field)
 {
@@ -329,25 +339,24 @@ constexpr int32_t filterParamId(int32_t FilterParams::*field)
 
 namespace FilterParamTableDetail {
 
-constexpr bool idsAscend()
+constexpr bool idsUnique()
 {
-    int32_t last = 0;
     for (const FilterParamRow &row : kFilterParamTable) {
-        if (row.id <= last)
+        if (row.id <= 0 || filterParamRow(row.id) != &row)
             return false;
-        last = row.id;
     }
     return true;
 }
 
-// Every dependency names an earlier parameter with a field; presets never store a value
-// that the record's range would change.
+
+// Every dependency names a parameter with a field whose row stands earlier, so there are no
+// cycles; presets never store a value that the record's range would change.
 constexpr bool rowsConsistent()
 {
     for (const FilterParamRow &row : kFilterParamTable) {
         if (row.dependsOn != 0) {
             const FilterParamRow *gate = filterParamRow(row.dependsOn);
-            if (!gate || gate->id >= row.id || !gate->hasField())
+            if (!gate || gate >= &row || !gate->hasField())
                 return false;
         }
         if (row.number
@@ -368,7 +377,7 @@ constexpr std::size_t numberCount()
 
 } // namespace FilterParamTableDetail
 
-static_assert(FilterParamTableDetail::idsAscend(), "parameter ids must ascend");
+static_assert(FilterParamTableDetail::idsUnique(), "parameter ids must be positive and unique");
 static_assert(FilterParamTableDetail::rowsConsistent(), "inconsistent parameter row");
 
 // The record's range of one integer field. The flags and the colour have none.
