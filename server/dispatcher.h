@@ -13,8 +13,10 @@ namespace Kesto {
 inline constexpr int32_t kPresetParamId = 1;
 inline constexpr int32_t kRandomSeedButtonId = 43;
 inline constexpr int32_t kSeedParamId = filterParamId(&FilterParams::deformSeed);
-static_assert(filterParamRow(kPresetParamId)->kind == FilterParamKind::PresetChoice);
-static_assert(filterParamRow(kRandomSeedButtonId)->kind == FilterParamKind::Button);
+static_assert(kFilterParamTable[filterParamIndex(kPresetParamId)].kind
+              == FilterParamKind::PresetChoice);
+static_assert(kFilterParamTable[filterParamIndex(kRandomSeedButtonId)].kind
+              == FilterParamKind::Button);
 
 // A new deformation seed, 0..9999, from one step of the generator x * 214013 + 2531011
 // started at the low 32 bits of a microsecond clock reading, taken mod 65535.

@@ -309,14 +309,24 @@ inline constexpr FilterParamRow kFilterParamTable[] = {
     FilterParamRow::groupEnd(44),
 };
 
+inline constexpr std::size_t kFilterParamCount = std::size(kFilterParamTable);
+
+// The index of an id's row in the table; kFilterParamCount when there is none. Compile-time
+// checks use indices: sanitizer builds cannot evaluate comparisons of row pointers there.
+constexpr std::size_t filterParamIndex(int32_t id)
+{
+    for (std::size_t i = 0; i < kFilterParamCount; ++i) {
+        if (kFilterParamTable[i].id == id)
+            return i;
+    }
+    return kFilterParamCount;
+}
+
 // The row of an id, or null.
 constexpr const FilterParamRow *filterParamRow(int32_t id)
 {
-    for (const FilterParamRow &row : kFilterParamTable) {
-        if (row.id == id)
-            return &row;
-    }
-    return nullptr;
+    const std::size_t i = filterParamIndex(id);
+    return i < kFilterParamCount ? &kFilterParamTable[i] : nullptr;
 }
 
 constexpr int32_t maxFilterParamId()
@@ -341,22 +351,23 @@ namespace FilterParamTableDetail {
 
 constexpr bool idsUnique()
 {
-    for (const FilterParamRow &row : kFilterParamTable) {
-        if (row.id <= 0 || filterParamRow(row.id) != &row)
+    for (std::size_t i = 0; i < kFilterParamCount; ++i) {
+        const int32_t id = kFilterParamTable[i].id;
+        if (id <= 0 || filterParamIndex(id) != i)
             return false;
     }
     return true;
 }
 
-
 // Every dependency names a parameter with a field whose row stands earlier, so there are no
 // cycles; presets never store a value that the record's range would change.
 constexpr bool rowsConsistent()
 {
-    for (const FilterParamRow &row : kFilterParamTable) {
+    for (std::size_t i = 0; i < kFilterParamCount; ++i) {
+        const FilterParamRow &row = kFilterParamTable[i];
         if (row.dependsOn != 0) {
-            const FilterParamRow *gate = filterParamRow(row.dependsOn);
-            if (!gate || gate >= &row || !gate->hasField())
+            const std::size_t gate = filterParamIndex(row.dependsOn);
+            if (gate >= i || !kFilterParamTable[gate].hasField())
                 return false;
         }
         if (row.number
