@@ -15,6 +15,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -77,6 +79,58 @@ void BM_ServerRender1080p(benchmark::State &state)
     server.wait(10s);
 }
 
+// A field of /proc/<pid>/status in kB ("VmHWM", "VmRSS"), or -1.
+double statusKb(pid_t pid, const char *field)
+{
+    const std::string status = ServerTest::readFile("/proc/" + std::to_string(pid) + "/status");
+    const std::string key = std::string(field) + ":";
+    const size_t at = status.find(key);
+    return at == std::string::npos ? -1.0 : std::atof(status.c_str() + at + key.size());
+}
+
+// A fresh render server's first frame against its later ones, and its peak resident memory
+// after them (VmHWM, the frames in both mailboxes included), at 1920 x 1080 and 3840 x 2160.
+void BM_ServerFrames(benchmark::State &state)
+{
+    const int width = int(state.range(0));
+    const int height = int(state.range(1));
+    ServerTest::Master master;
+    ServerTest::ServerProcess server(master.dir(), master.serverArgs());
+    master.watch(server.pid());
+    if (master.handshake().type != VRPC::S2M_Started) {
+        state.SkipWithError("the render server did not start");
+        return;
+    }
+    master.send(VRPC::M2S_ParamsSetup, VRPC::make_params_setup());
+    const VRPC::Payload request
+        = Testing::renderRequest(width, height, VRPC::serialize(Testing::defaultValues()));
+    VRPC::Message reply;
+    auto render = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        master.broker().send_message_sync(VRPC::M2S_Render, 0, request.data(),
+                                          int32_t(request.size()), reply, 0);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    const double first = render();
+    if (reply.type != VRPC::S2M_Rendered) {
+        state.SkipWithError("no S2M_Rendered");
+        return;
+    }
+    for (auto _ : state) {
+        render();
+        if (reply.type != VRPC::S2M_Rendered) {
+            state.SkipWithError("no S2M_Rendered");
+            break;
+        }
+    }
+    state.counters["first_ms"] = first;
+    state.counters["VmHWM_MB"] = statusKb(server.pid(), "VmHWM") / 1024.0;
+    state.counters["VmRSS_MB"] = statusKb(server.pid(), "VmRSS") / 1024.0;
+    master.broker().send_message_async(VRPC::M2S_Quit, 0, nullptr, 0);
+    server.wait(10s);
+}
+
 void BM_ApplyFilter1080p(benchmark::State &state)
 {
     const std::vector<uint8_t> frame = Testing::testFrame(kWidth, kHeight, kWidth * 4);
@@ -92,6 +146,12 @@ void BM_ApplyFilter1080p(benchmark::State &state)
 // Side by side in one run, so both see the same machine.
 BENCHMARK(BM_ServerRender1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ApplyFilter1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServerFrames)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

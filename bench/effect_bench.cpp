@@ -2,6 +2,7 @@
 // stages where the time goes. Every row is wall-clock time per frame.
 
 #include "imaging/effect/EffectThreads.h"
+#include "imaging/effect/FilterCoreDetail.h"
 #include "imaging/effect/MotionBlur.h"
 #include "imaging/effect/Sharpen.h"
 #include "imaging/effect/WorkArea.h"
@@ -16,6 +17,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -93,6 +97,70 @@ BENCHMARK(BM_RenderDefault)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// The floor under every frame: one copy of a 1920 x 1080 frame of 8-bit RGBA, which the
+// render reads once and writes once.
+void BM_Memcpy1080p(benchmark::State &state)
+{
+    const Reference::Frame8 &src = frame();
+    Reference::Frame8 out = Reference::flatFrame(kWidth, kHeight, 0, 0, 0, 0);
+    for (auto _ : state) {
+        std::memcpy(out.bytes.data(), src.bytes.data(), src.bytes.size());
+        benchmark::DoNotOptimize(out.bytes.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(src.bytes.size()));
+}
+BENCHMARK(BM_Memcpy1080p)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Peak resident memory of this process so far, in MB (0 where /proc is not there).
+double peakResidentMB()
+{
+    std::FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0.0;
+    char line[256];
+    double kb = 0.0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0)
+            kb = std::atof(line + 6);
+    std::fclose(f);
+    return kb / 1024.0;
+}
+
+// A 3840 x 2160 frame with the default record. VmHWM is the process's peak: run the row
+// alone (--benchmark_filter=4K) to see what a 4K render needs, source and result frames
+// included.
+void BM_RenderDefault4K(benchmark::State &state)
+{
+    qInstallMessageHandler(quiet);
+    static const Reference::Frame8 src = Reference::syntheticFrame(3840, 2160);
+    Reference::Frame8 out = Reference::flatFrame(3840, 2160, 0, 0, 0, 0);
+    const FilterParams p;
+    applyFilter(3840, 2160, src.data(), src.rowBytes, out.data(), out.rowBytes, p); // warm
+    for (auto _ : state)
+        applyFilter(3840, 2160, src.data(), src.rowBytes, out.data(), out.rowBytes, p);
+    state.counters["VmHWM_MB"] = peakResidentMB();
+}
+BENCHMARK(BM_RenderDefault4K)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Every frame as a fresh process's first: the work-area and planar-frame pools are
+// emptied before each, so the frame allocates and faults in all of its work memory.
+void BM_RenderDefaultCold(benchmark::State &state)
+{
+    qInstallMessageHandler(quiet);
+    const Reference::Frame8 &src = frame();
+    Reference::Frame8 out = Reference::flatFrame(kWidth, kHeight, 0, 0, 0, 0);
+    const FilterParams p;
+    for (auto _ : state) {
+        state.PauseTiming();
+        detail::clearWorkAreaPool();
+        FilterCoreDetail::clearPlanarFramePool();
+        state.ResumeTiming();
+        applyFilter(kWidth, kHeight, src.data(), src.rowBytes, out.data(), out.rowBytes, p);
+    }
+}
+BENCHMARK(BM_RenderDefaultCold)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // Each render on a new thread, as the render server runs them.
 void BM_RenderDefaultFreshThread(benchmark::State &state)
 {
@@ -136,21 +204,27 @@ std::vector<float> channel(int c)
     return v;
 }
 
-// Stage: the six glows of a frame with the default lengths (both passes, three channels).
+// Stage: the glows of a frame with the default lengths (both passes, three channels each).
 void BM_StageGlow(benchmark::State &state)
 {
     qInstallMessageHandler(quiet);
+    setEffectThreadCount(int(state.range(0)));
     WorkAreaLease lease = acquireWorkArea();
-    lease->sizeFor(kWidth, kHeight);
-    const std::vector<float> in = channel(1);
-    std::vector<float> out;
+    const std::vector<float> r = channel(1), g = channel(2), b = channel(3);
+    std::vector<float> o0, o1, o2;
     const float diag = std::sqrt(float(kWidth * kWidth + kHeight * kHeight));
     for (auto _ : state)
         for (float length : {5.0f / 100.0f * diag / 10.0f, 3.0f / 100.0f * diag / 10.0f})
-            for (int c = 0; c < 3; ++c)
-                MotionBlur(*lease, kWidth, kHeight, in, out, false, length);
+            MotionBlurChannels(*lease, kWidth, kHeight, {&r, &g, &b}, {&o0, &o1, &o2}, false,
+                               length);
+    setEffectThreadCount(0);
 }
-BENCHMARK(BM_StageGlow)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageGlow)
+    ->ArgName("nthreads")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Stage: the four guided filters of a default frame (two sharpens, two fine details), each
 // one guide and three channels.

@@ -15,6 +15,8 @@ PACKAGES=(
     libqt5svg5-dev
     qttools5-dev-tools
     qttranslations5-l10n
+    fonts-dejavu-core
+    fonts-noto-cjk
     libboost-dev
     libfmt-dev
     libgtest-dev
@@ -22,6 +24,7 @@ PACKAGES=(
     libbenchmark-dev
     xvfb
     xauth
+    fonts-roboto-unhinted
 )
 
 missing=()

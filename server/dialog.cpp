@@ -5,9 +5,9 @@
 #include "VRPC/Broker.h"
 #include "VRPC/MsgType.h"
 #include "framework/ProductIdentity.h"
+#include "gui/KestoMessageBox.h"
 
-#include <QGuiApplication>
-#include <QMessageBox>
+#include <QApplication>
 #include <QTimer>
 
 #include <deque>
@@ -121,22 +121,29 @@ void resetDialogsForTesting()
 
 void showAboutBox()
 {
-    QMessageBox box(QMessageBox::Information, productName(),
-                    productName() + QStringLiteral("\nVersion ") + versionString(),
-                    QMessageBox::Ok);
+    // The box lives inside information(); while it runs it is the active modal window.
+    const auto openBox = [] { return qobject_cast<GUI::KestoMessageBox*>(QApplication::activeModalWidget()); };
     QTimer shutdownWatch;
-    QObject::connect(&shutdownWatch, &QTimer::timeout, &box, [&box] {
-        if (VRPC::processShutdown)
-            box.done(QMessageBox::Ok);
+    QObject::connect(&shutdownWatch, &QTimer::timeout, [openBox] {
+        if (!VRPC::processShutdown)
+            return;
+        if (GUI::KestoMessageBox* box = openBox())
+            box->reject();
     });
     shutdownWatch.start(kShutdownPollMs);
     // Bring the box to the front once it is on screen: the render server has no window of
     // its own, so the box would otherwise open behind the host.
-    QTimer::singleShot(0, &box, [&box] {
-        box.raise();
-        box.activateWindow();
+    QTimer::singleShot(0, [openBox] {
+        if (GUI::KestoMessageBox* box = openBox()) {
+            box->raise();
+            box->activateWindow();
+        }
     });
-    box.exec();
+    GUI::KestoMessageBox::information(nullptr, productName(),
+                                      productName() + QLatin1Char('\n')
+                                          + QCoreApplication::translate("AboutBox", "Version %1")
+                                                .arg(versionString()),
+                                      QString(), QString(), QString());
 }
 
 } // namespace Kesto

@@ -1,15 +1,40 @@
 #include "style/KestoStyle.h"
 
+#include "style/SpinBoxSliderMode.h"
+#include "style/StyleIcons.h"
 #include "style/StyleResources.h"
 #include "style/UiScale.h"
 #include "style/palette/ExtendedPalette.h"
 #include "style/palette/PaletteReader.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDebug>
+#include <QEvent>
 #include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QImage>
+#include <QMenuBar>
+#include <QPixmapCache>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSizeGrip>
+#include <QSlider>
+#include <QSplitterHandle>
+#include <QTabBar>
+#include <QTimerEvent>
+#include <QToolBar>
+#include <QToolBox>
+#include <QToolButton>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Kesto::Style {
@@ -34,6 +59,61 @@ void loadPaletteFile(const QString& path, Palette& cache, Read read)
     }
 }
 
+// Widgets that change their look under the mouse. The last four are matched by class
+// name, as they are private classes of the toolkit.
+bool takesHover(const QWidget* w, bool withToolButtons)
+{
+    return qobject_cast<const QPushButton*>(w) || qobject_cast<const QComboBox*>(w)
+        || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QGroupBox*>(w)
+        || qobject_cast<const QSplitterHandle*>(w) || qobject_cast<const QTabBar*>(w)
+        || qobject_cast<const QScrollBar*>(w) || qobject_cast<const QSlider*>(w)
+        || qobject_cast<const QSizeGrip*>(w) || qobject_cast<const QCheckBox*>(w)
+        || qobject_cast<const QRadioButton*>(w) || (withToolButtons && qobject_cast<const QToolButton*>(w))
+        || w->inherits("QWorkspaceTitleBar") || w->inherits("QDockSeparator")
+        || w->inherits("QDockWidgetSeparator") || w->inherits("Q3DockWindowResizeHandle");
+}
+
+bool isToolBarChild(const QWidget* w)
+{
+    return qobject_cast<const QToolBar*>(w->parentWidget()) != nullptr;
+}
+
+void polishTopBar(QWidget* w, const ExtendedPalette* extended)
+{
+    w->setContentsMargins(0, 0, 0, 0);
+    if (auto* frame = qobject_cast<QFrame*>(w)) {
+        frame->setFrameStyle(QFrame::NoFrame | QFrame::Plain);
+    }
+    QPalette palette = w->palette();
+    const QColor window = extended->color(TopBarBackground, palette.color(QPalette::Window));
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Window, window);
+        palette.setColor(group, QPalette::WindowText, Qt::white);
+    }
+    w->setPalette(palette);
+    w->setAutoFillBackground(true);
+}
+
+void polishIconButton(QAbstractButton* button)
+{
+    const QString iconName = button->property("kestoIcon").toString();
+    if (iconName.isEmpty()) {
+        return;
+    }
+    const QSize size = button->property("kestoIconSize").toSize();
+    if (button->icon().isNull()) {
+        button->setIcon(iconByName(iconName, size));
+    }
+    if (button->icon().isNull() || button->property("kestoShape").toString().isEmpty()) {
+        return;
+    }
+    if (size.width() < 1 || size.height() < 1) {
+        button->setIconSize(button->icon().actualSize(QSize(512, 512), QIcon::Normal, QIcon::Off));
+    } else {
+        button->setIconSize(size);
+    }
+}
+
 } // namespace
 
 KestoStyle::KestoStyle()
@@ -45,10 +125,123 @@ KestoStyle::KestoStyle()
 
 KestoStyle::~KestoStyle() = default;
 
+void KestoStyle::polish(QWidget* widget)
+{
+    if (widget->property("kestoShape").toString() == QLatin1String("TopBar")) {
+        polishTopBar(widget, extendedPalette());
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        polishIconButton(button);
+    }
+    if (takesHover(widget, true)) {
+        widget->setAttribute(Qt::WA_Hover, true);
+    }
+    if (qobject_cast<QMenuBar*>(widget) || qobject_cast<QToolBar*>(widget) || isToolBarChild(widget)) {
+        widget->setBackgroundRole(QPalette::Window);
+    }
+    if (qobject_cast<QProgressBar*>(widget)) {
+        widget->installEventFilter(this);
+    }
+}
+
+void KestoStyle::unpolish(QWidget* widget)
+{
+    if (takesHover(widget, false)) {
+        widget->setAttribute(Qt::WA_Hover, false);
+    }
+    if (qobject_cast<QMenuBar*>(widget) || qobject_cast<QToolBox*>(widget) || qobject_cast<QToolBar*>(widget)
+        || isToolBarChild(widget)) {
+        widget->setBackgroundRole(QPalette::Button);
+    }
+    if (qobject_cast<QProgressBar*>(widget)) {
+        widget->removeEventFilter(this);
+        // A bar restyled while shown gets no Hide through this filter any more.
+        forgetProgressBar(widget);
+    }
+}
+
 void KestoStyle::polish(QApplication* application)
 {
     applyFontSizeScaled(application);
     BaseStyle::polish(application);
+}
+
+void KestoStyle::unpolish(QApplication* application)
+{
+    BaseStyle::unpolish(application);
+}
+
+void KestoStyle::polish(QPalette& palette)
+{
+    BaseStyle::polish(palette);
+}
+
+bool KestoStyle::eventFilter(QObject* object, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+        if (auto* bar = qobject_cast<QProgressBar*>(object)) {
+            purgeDeadProgressBars();
+            animatedProgressBars.append(bar);
+            if (animatedProgressBars.size() == 1) {
+                animationStart.start();
+                animationTimerId = startTimer(40, Qt::CoarseTimer);
+            }
+        }
+        break;
+    case QEvent::Hide:
+    case QEvent::Destroy:
+        forgetProgressBar(object);
+        break;
+    default:
+        break;
+    }
+    return sliderModeEventFilter(object, event);
+}
+
+void KestoStyle::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == animationTimerId && animationTimerId != 0) {
+        animationStep = int(animationStart.elapsed() / 40);
+        purgeDeadProgressBars();
+        // A copy: an update may run code that shows or hides bars.
+        const QList<QPointer<QWidget>> bars = animatedProgressBars;
+        for (const QPointer<QWidget>& entry : bars) {
+            const auto* bar = qobject_cast<const QProgressBar*>(entry.data());
+            if (bar && bar->minimum() == 0 && bar->maximum() == 0) {
+                entry->update();
+            }
+        }
+    }
+    event->ignore();
+}
+
+void KestoStyle::forgetProgressBar(QObject* object)
+{
+    if (animatedProgressBars.isEmpty()) {
+        return;
+    }
+    animatedProgressBars.erase(std::remove_if(animatedProgressBars.begin(), animatedProgressBars.end(),
+                                              [object](const QPointer<QWidget>& bar) {
+                                                  return bar.isNull() || bar.data() == object;
+                                              }),
+                               animatedProgressBars.end());
+    stopAnimationWhenIdle();
+}
+
+void KestoStyle::purgeDeadProgressBars()
+{
+    if (animatedProgressBars.removeAll(QPointer<QWidget>()) > 0) {
+        stopAnimationWhenIdle();
+    }
+}
+
+void KestoStyle::stopAnimationWhenIdle()
+{
+    if (animatedProgressBars.isEmpty() && animationTimerId != 0) {
+        killTimer(animationTimerId);
+        animationTimerId = 0;
+    }
 }
 
 QPalette KestoStyle::standardPalette() const
@@ -81,16 +274,58 @@ QString KestoStyle::resourcePath() const
     return property("ResourcePath").toString();
 }
 
-bool KestoStyle::skinPixmap(const char* /*name*/, QPixmap& out) const
+bool KestoStyle::skinPixmap(const char* name, QPixmap& out) const
 {
-    // No skin images are shipped yet; callers fall back to plain drawing.
+    const QString skin = QString::fromLatin1(name);
+    const QString key = resourcePath() + skin;
+    if (QPixmapCache::find(key, &out)) {
+        return true;
+    }
+    if (svgToPixmap(out, key)) {
+        QPixmapCache::insert(key, out);
+        return true;
+    }
+    // Styles without a skin of their own borrow the classic ones; the darker styles take
+    // the dark variant first.
+    const QStyle* application = QApplication::style();
+    const QString applicationName = application ? application->objectName() : QString();
+    QStringList folders;
+    if (applicationName == QLatin1String("ModernGray") || applicationName == QLatin1String("MidStyle")
+        || applicationName == QLatin1String("ModernDarkShadow")) {
+        folders << QStringLiteral(":/Styles/DarkStyle/");
+    }
+    folders << QStringLiteral(":/Styles/KestoStyle/");
+    for (const QString& folder : folders) {
+        if (svgToPixmap(out, folder + skin)) {
+            QPixmapCache::insert(key, out);
+            return true;
+        }
+    }
     out = QPixmap();
     return false;
 }
 
-QPixmap KestoStyle::emptyPatternPixmap(int /*cell*/) const
+QPixmap KestoStyle::emptyPatternPixmap(int cell) const
 {
-    return QPixmap();
+    const QString key = resourcePath() + QLatin1String("emptyPattern_") + QString::number(cell);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) {
+        return pixmap;
+    }
+    if (cell < 1) {
+        // At scales below 1/6 the rounded cell would be 0.
+        cell = qMax(1, qRound(3 * styleScale));
+    }
+    QImage image(2 * cell, 2 * cell, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            line[x] = (((y / cell) ^ (x / cell)) & 1) ? 0xFFCCCCCCu : 0xFFFFFFFFu;
+        }
+    }
+    pixmap = QPixmap::fromImage(image);
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
 }
 
 } // namespace Kesto::Style

@@ -3,11 +3,20 @@
 #include "style/BaseStyle.h"
 
 #include <QList>
-#include <QTime>
+#include <QPointer>
+#include <QWidget>
+#include <QElapsedTimer>
 
 #include <memory>
 
-class QProgressBar;
+class QStyleOptionButton;
+class QStyleOptionComboBox;
+class QStyleOptionFrame;
+class QStyleOptionMenuItem;
+class QStyleOptionProgressBar;
+class QStyleOptionSlider;
+class QStyleOptionTab;
+class QStyleOptionToolBar;
 
 namespace Kesto::Style {
 
@@ -24,10 +33,50 @@ public:
     KestoStyle();
     ~KestoStyle() override;
 
-    using BaseStyle::polish;
+    void polish(QWidget* widget) override;
+    void unpolish(QWidget* widget) override;
     void polish(QApplication* application) override;
+    void unpolish(QApplication* application) override;
+    void polish(QPalette& palette) override;
+
+    // The busy progress-bar animation and the Ctrl-drag slider mode of spin boxes. True
+    // only when the slider mode consumed a mouse move.
+    bool eventFilter(QObject* object, QEvent* event) override;
 
     QPalette standardPalette() const override;
+
+    // Geometry: metrics, hints, sizes, rectangles and hit tests.
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
+                  const QWidget* widget = nullptr,
+                  QStyleHintReturn* returnData = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option,
+                           const QSize& contentsSize, const QWidget* widget = nullptr) const override;
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                         SubControl subControl, const QWidget* widget = nullptr) const override;
+    SubControl hitTestComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                     const QPoint& position,
+                                     const QWidget* widget = nullptr) const override;
+    int layoutSpacing(QSizePolicy::ControlType control1, QSizePolicy::ControlType control2,
+                      Qt::Orientation orientation, const QStyleOption* option = nullptr,
+                      const QWidget* widget = nullptr) const override;
+    QPixmap standardPixmap(StandardPixmap pixmap, const QStyleOption* option = nullptr,
+                           const QWidget* widget = nullptr) const override;
+    QIcon standardIcon(StandardPixmap pixmap, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
+    QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap& pixmap,
+                                const QStyleOption* option) const override;
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette,
+                      bool enabled, const QString& text,
+                      QPalette::ColorRole textRole = QPalette::NoRole) const override;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
 
     int styleFamily() const override;
     const ExtendedPalette* extendedPalette() const override;
@@ -40,17 +89,83 @@ public:
 
     double scale() const { return styleScale; }
 
+protected:
+    // Steps the busy animation of the watched progress bars; every timer event is left
+    // ignored.
+    void timerEvent(QTimerEvent* event) override;
+
+    // Elapsed time of the busy animation in 40 ms steps, for drawing busy progress bars.
+    int busyAnimationStep() const { return animationStep; }
+
+    // The text and icon rectangles of a tab, for horizontal tabs in the tab bar's
+    // coordinates; vertical tabs are laid out unrotated from (0, 0) and the caller rotates.
+    // Either output may be null. An icon rectangle is only written for a tab with an icon.
+    void layoutTab(const QStyleOptionTab* option, const QWidget* widget, QRect* textRect,
+                   QRect* iconRect) const;
+
+    // The dotted grip of splitters: the small grip image, recoloured for the palette, repeated
+    // along the strip every image size + 2 pixels (rightwards for Qt::Vertical, downwards for
+    // Qt::Horizontal), as many whole steps as fit.
+    void drawHandleDots(QPainter* painter, const QStyleOption* option, const QRect& strip,
+                        Qt::Orientation orientation, const QWidget* widget) const;
+
 private:
+    QRect scrollBarRect(const QStyleOptionSlider* option, SubControl subControl,
+                        const QWidget* widget) const;
+    QRect sliderRect(const QStyleOptionSlider* option, SubControl subControl,
+                     const QWidget* widget) const;
+    void drawArrow(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const;
+    void drawToolBarHandle(const QStyleOption* option, QPainter* painter,
+                           const QWidget* widget) const;
+    void drawPanelButtonTool(const QStyleOption* option, QPainter* painter,
+                             const QWidget* widget) const;
+
+    // Parts of drawControl.
+    void drawWrappingButtonLabel(const QStyleOptionButton* option, QPainter* painter,
+                                 const QWidget* widget) const;
+    void drawTabShape(const QStyleOptionTab* option, QPainter* painter,
+                      const QWidget* widget) const;
+    void drawTabLabel(const QStyleOptionTab* option, QPainter* painter,
+                      const QWidget* widget) const;
+    void drawProgressContents(const QStyleOptionProgressBar* option, QPainter* painter,
+                              const QWidget* widget) const;
+    void drawProgressLabel(const QStyleOptionProgressBar* option, QPainter* painter) const;
+    void drawMenuItem(const QStyleOptionMenuItem* option, QPainter* painter,
+                      const QWidget* widget) const;
+    void drawScrollBarButton(ControlElement element, const QStyleOptionSlider* option,
+                             QPainter* painter, const QWidget* widget) const;
+    void drawScrollBarSlider(const QStyleOptionSlider* option, QPainter* painter,
+                             const QWidget* widget) const;
+    void drawComboBoxLabel(const QStyleOptionComboBox* option, QPainter* painter,
+                           const QWidget* widget) const;
+    void drawToolBar(const QStyleOptionToolBar* option, QPainter* painter,
+                     const QWidget* widget) const;
+    void drawShapedFrame(const QStyleOptionFrame* option, QPainter* painter,
+                         const QWidget* widget) const;
+    void drawCustomControl(ControlElement element, const QStyleOption* option,
+                           QPainter* painter, const QWidget* widget) const;
+
     friend class KestoStyleTestAccess;
+
+    // Removes every entry of the object (and of deleted bars) from the watched bars.
+    void forgetProgressBar(QObject* object);
+    void purgeDeadProgressBars();
+    // Stops the timer once no watched bar is left.
+    void stopAnimationWhenIdle();
     friend void applyStyle(QStyle* style, double scale);
 
     // Loaded on first use and kept, also when the load failed.
     mutable std::unique_ptr<QPalette> standardPaletteCache;
     mutable std::unique_ptr<ExtendedPalette> extendedPaletteCache;
     double styleScale = 1.0;
-    QList<QProgressBar*> animatedProgressBars;
+    // Shown progress bars watched for the busy animation, one entry per Show (duplicates
+    // possible). Guarded pointers: a bar restyled or deleted without a Hide must not leave
+    // a dangling entry for the timer. Held as QWidget because an entry is still compared
+    // while its bar's destructor runs, when the object is no longer a QProgressBar.
+    QList<QPointer<QWidget>> animatedProgressBars;
     int animationTimerId = 0;
-    QTime animationStart;
+    QElapsedTimer animationStart;
     int animationStep = 0;
 };
 

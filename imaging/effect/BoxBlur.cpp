@@ -1,9 +1,9 @@
 #include "imaging/effect/BoxBlur.h"
 
-#include "imaging/effect/EffectThreads.h"
+#include "imaging/datastorage/CpuFeatures.h"
 
-#include <QList>
-#include <QtConcurrent/QtConcurrentFilter>
+#include "imaging/effect/RangeTasks.h"
+
 
 #include <xmmintrin.h>
 
@@ -255,29 +255,6 @@ void deinterleaveRows(const float *in, int width, float *out, std::size_t stride
 // Columns per strip of the column passes: three passes over a strip stay in cache.
 constexpr int kColumnStrip = 32;
 
-struct GaussTask
-{
-    bool rows;
-    int begin;
-    int end;
-    const std::array<int, 3> *radii;
-    int width;
-    int height;
-    const float *src;
-    float *mid;
-    float *dst;
-};
-
-bool runGaussTask(const GaussTask &t)
-{
-    if (t.rows)
-        boxRowPasses(*t.radii, t.width, t.begin, std::min(t.end, t.height), t.src, t.mid);
-    else
-        boxColumnPasses(*t.radii, t.width, t.height, t.begin, std::min(t.end, t.width), t.mid,
-                        t.dst);
-    return true;
-}
-
 } // namespace
 
 void boxBlurPass(BoxRadius radius, int width, int height, const float *src, float *dst, int left,
@@ -412,37 +389,28 @@ void boxGauss2D(const float *src, float *dst, float *temp, int width, int height
     if (width <= 0 || height <= 0)
         return;
     const std::array<int, 3> radii = boxesForGauss(sigma);
-    const int t = effectThreadCount();
-    if (t < 2) {
-        boxRowPasses(radii, width, 0, height, src, temp);
-        boxColumnPasses(radii, width, height, 0, width, temp, dst);
-        return;
-    }
     // Rows into temp, then columns from temp (used as scratch) into dst. Every row and
     // every column is computed the same way whatever the split, so the result does not
-    // depend on the thread count.
-    const int tasks = 2 * t;
-    QList<GaussTask> rowTasks;
-    const int rowChunk = (height + tasks - 1) / tasks;
-    for (int b = 0; b < height; b += rowChunk)
-        rowTasks.append({true, b, b + rowChunk, &radii, width, height, src, temp, dst});
-    QtConcurrent::blockingFilter(rowTasks, runGaussTask);
-
-    QList<GaussTask> columnTasks;
-    // Whole strips per task keep the column passes' cache blocking intact.
+    // depend on the thread count. Whole strips per range keep the column passes' cache
+    // blocking intact.
+    runRangeTasks(height, 1, [&](int y0, int y1) {
+        boxRowPasses(radii, width, y0, y1, src, temp);
+    });
     const int strips = (width + kColumnStrip - 1) / kColumnStrip;
-    const int stripChunk = std::max(1, (strips + tasks - 1) / tasks);
-    for (int s = 0; s < strips; s += stripChunk)
-        columnTasks.append({false, s * kColumnStrip, (s + stripChunk) * kColumnStrip, &radii, width,
-                            height, src, temp, dst});
-    QtConcurrent::blockingFilter(columnTasks, runGaussTask);
+    runRangeTasks(strips, 1, [&](int s0, int s1) {
+        boxColumnPasses(radii, width, height, s0 * kColumnStrip, s1 * kColumnStrip, temp, dst);
+    });
 }
 
 namespace detail {
 bool avxKernelsEnabled()
 {
-    static const bool hasAvx = __builtin_cpu_supports("avx");
-    return hasAvx && !s_forceBaseline.load(std::memory_order_relaxed);
+    return DataStorage::cpuFeatures().avx && !s_forceBaseline.load(std::memory_order_relaxed);
+}
+
+bool avx2KernelsEnabled()
+{
+    return DataStorage::cpuFeatures().avx2 && avxKernelsEnabled();
 }
 
 void setForceBaselineBoxPasses(bool force)

@@ -42,6 +42,9 @@ namespace detail {
 // True when the blur kernels take their AVX builds: the processor has AVX and the baseline
 // is not forced.
 bool avxKernelsEnabled();
+// True when the kernels take their AVX2 builds: the processor has AVX2 and the baseline
+// is not forced.
+bool avx2KernelsEnabled();
 // Makes the box passes and the glow's rotation take the baseline SSE2 path even where AVX
 // is available.
 void setForceBaselineBoxPasses(bool force);

@@ -8,6 +8,7 @@
 #include "imaging/effect/EffectThreads.h"
 #include "imaging/effect/Grain.h"
 #include "imaging/effect/MotionBlur.h"
+#include "imaging/effect/RangeTasks.h"
 #include "imaging/effect/Sharpen.h"
 #include "imaging/effect/WorkArea.h"
 
@@ -131,10 +132,12 @@ void PlanarFrame::resize(int w, int h, bool withAlpha)
     height = h;
     const std::size_t n = count();
     for (std::vector<float> &plane : colour)
-        plane.resize(n);
-    luma.resize(n);
-    bytes.resize(3 * n);
-    alpha.resize(withAlpha ? n : 0);
+        growWarm(plane, n);
+    for (std::vector<float> &plane : base)
+        growWarm(plane, n);
+    growWarm(luma, n);
+    growWarm(bytes, 3 * n);
+    growWarm(alpha, withAlpha ? n : 0);
 }
 
 namespace {
@@ -169,6 +172,14 @@ PlanarFrameLease::PlanarFrameLease()
     m_frame = new PlanarFrame;
 }
 
+void clearPlanarFramePool()
+{
+    std::vector<std::unique_ptr<PlanarFrame>> dropped;
+    PlanarFramePool &pool = framePool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    dropped.swap(pool.idle);
+}
+
 PlanarFrameLease::~PlanarFrameLease()
 {
     std::unique_ptr<PlanarFrame> frame(m_frame);
@@ -186,20 +197,13 @@ constexpr std::size_t kToneTableSize = 257;
 // depends on the thread count (the stages are per sample anyway).
 constexpr std::size_t kSampleBlock = 1 << 16;
 
-// Runs body(begin, end) over [0, count) in blocks, on Qt's global pool when the effect has
-// more than one thread.
+// Runs body(begin, end) over [0, count) in blocks, split over the effect's threads.
 void forSampleBlocks(std::size_t count, const std::function<void(std::size_t, std::size_t)> &body)
 {
     const std::size_t blocks = (count + kSampleBlock - 1) / kSampleBlock;
-    if (effectThreadCount() < 2 || blocks < 2) {
-        body(0, count);
-        return;
-    }
-    std::vector<std::size_t> starts(blocks);
-    for (std::size_t b = 0; b < blocks; ++b)
-        starts[b] = b * kSampleBlock;
-    QtConcurrent::blockingMap(
-        starts, [&](std::size_t begin) { body(begin, std::min(count, begin + kSampleBlock)); });
+    runRangeTasks(int(blocks), 1, [&](int b0, int b1) {
+        body(std::size_t(b0) * kSampleBlock, std::min(count, std::size_t(b1) * kSampleBlock));
+    });
 }
 
 void copyPlane(const std::vector<float> &from, std::vector<float> &to)
@@ -218,14 +222,6 @@ void luminanceOf(PlanarFrame &frame)
     });
 }
 
-// The guided filter of colour plane c into the work area's bufferTemp, with the guide
-// already prepared.
-void guidedPlane(WorkArea &wa, PlanarFrame &frame, int c, int radius)
-{
-    copyPlane(frame.colour[std::size_t(c)], wa.bufferTemp);
-    guidedFilterChannel(wa, frame.width, frame.height, radius);
-}
-
 void unsharp(std::vector<float> &plane, const float *base, float amount)
 {
     forSampleBlocks(plane.size(), [&](std::size_t begin, std::size_t end) {
@@ -233,42 +229,33 @@ void unsharp(std::vector<float> &plane, const float *base, float amount)
     });
 }
 
+// The guided filters of the three colour planes, guided by their luminance, into the base
+// planes.
+void guidedBases(WorkArea &wa, PlanarFrame &frame, int radius, float eps)
+{
+    luminanceOf(frame);
+    const float *const src[3] = {frame.colour[0].data(), frame.colour[1].data(),
+                                 frame.colour[2].data()};
+    float *const out[3] = {frame.base[0].data(), frame.base[1].data(), frame.base[2].data()};
+    guidedFilterBands(wa, frame.width, frame.height, frame.luma.data(), src, out, 3, radius, eps);
+}
+
 // Sharpen in place: an unsharp mask over a guided-filter base (the plane itself for
-// radii below 0.1), with the colour boost when boost is not 0. A channel's base depends
-// only on the luminance guide and that channel, so without the boost each channel is
-// sharpened as soon as its base is known.
+// radii below 0.1), with the colour boost when boost is not 0.
 void sharpenStep(WorkArea &wa, PlanarFrame &frame, float radius, float amount, float boost)
 {
     const std::size_t n = frame.count();
     const bool filtered = radius >= 0.1f;
-    int boxRadius = 0;
     if (filtered) {
-        luminanceOf(frame);
-        boxRadius = sharpenBoxRadius(radius);
-        guidedFilterPrepare(wa, frame.width, frame.height, frame.luma.data(), boxRadius,
-                            radius * radius);
+        guidedBases(wa, frame, sharpenBoxRadius(radius), radius * radius);
+    } else {
+        for (int c = 0; c < 3; ++c)
+            copyPlane(frame.colour[std::size_t(c)], frame.base[std::size_t(c)]);
     }
     if (boost == 0.0f) {
-        for (int c = 0; c < 3; ++c) {
-            std::vector<float> &plane = frame.colour[std::size_t(c)];
-            if (filtered) {
-                guidedPlane(wa, frame, c, boxRadius);
-                unsharp(plane, wa.bufferTemp.data(), amount);
-            } else {
-                unsharp(plane, plane.data(), amount);
-            }
-        }
+        for (std::size_t c = 0; c < 3; ++c)
+            unsharp(frame.colour[c], frame.base[c].data(), amount);
         return;
-    }
-    for (int c = 0; c < 3; ++c) {
-        std::vector<float> &base = frame.base[std::size_t(c)];
-        base.resize(n);
-        if (filtered) {
-            guidedPlane(wa, frame, c, boxRadius);
-            copyPlane(wa.bufferTemp, base);
-        } else {
-            copyPlane(frame.colour[std::size_t(c)], base);
-        }
     }
     forSampleBlocks(n, [&](std::size_t begin, std::size_t end) {
         sharpenColourSpan(frame.colour[0].data() + begin, frame.colour[1].data() + begin,
@@ -281,22 +268,26 @@ void sharpenStep(WorkArea &wa, PlanarFrame &frame, float radius, float amount, f
 void fineDetailStep(WorkArea &wa, PlanarFrame &frame, float amount)
 {
     constexpr int kRadius = 3;
-    luminanceOf(frame);
-    guidedFilterPrepare(wa, frame.width, frame.height, frame.luma.data(), kRadius, 0.01f);
-    for (int c = 0; c < 3; ++c) {
-        guidedPlane(wa, frame, c, kRadius);
-        unsharp(frame.colour[std::size_t(c)], wa.bufferTemp.data(), amount);
-    }
+    guidedBases(wa, frame, kRadius, 0.01f);
+    for (std::size_t c = 0; c < 3; ++c)
+        unsharp(frame.colour[c], frame.base[c].data(), amount);
 }
 
-// One glow pass with its dark level, channel by channel. The plane is swapped with the
-// work area's output buffer rather than copied.
+// One glow pass with its dark level. The three channels share the rotations; each plane
+// is swapped with the base plane that received its glow rather than copied (the bases are
+// free between the sharpen and fine-detail steps).
 void glowPass(WorkArea &wa, PlanarFrame &frame, bool inverting, float length, float dark)
 {
-    for (std::vector<float> &plane : frame.colour) {
-        MotionBlur(wa, frame.width, frame.height, plane, wa.bufferOut, inverting, length);
-        std::swap(plane, wa.bufferOut);
-        darkLevel(plane.data(), frame.count(), dark, inverting);
+    std::array<std::vector<float> *, 3> outputs {&frame.base[0], &frame.base[1], &frame.base[2]};
+    MotionBlurChannels(wa, frame.width, frame.height,
+                       {&frame.colour[0], &frame.colour[1], &frame.colour[2]}, outputs,
+                       inverting, length);
+    for (std::size_t c = 0; c < 3; ++c) {
+        std::vector<float> &plane = frame.colour[c];
+        std::swap(plane, *outputs[c]);
+        forSampleBlocks(plane.size(), [&](std::size_t begin, std::size_t end) {
+            darkLevel(plane.data() + begin, end - begin, dark, inverting);
+        });
     }
 }
 
@@ -558,7 +549,7 @@ bool FilterCore(const FilterParams &params, const Detail::RectT<int> &rect,
     clampToRanges(clamped);
     WorkAreaLease areaLease = acquireWorkArea();
     WorkArea &wa = *areaLease;
-    wa.sizeFor(width, height);
+    wa.sizeForFrame(width, height);
     PlanarFrameLease frameLease;
     PlanarFrame &frame = *frameLease;
     frame.resize(width, height, dst.hasChannel(kAlphaId));

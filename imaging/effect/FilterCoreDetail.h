@@ -78,7 +78,7 @@ struct PlanarFrame
     int width = 0;
     int height = 0;
     std::array<std::vector<float>, 3> colour; // red, green, blue in [0, 1]
-    std::array<std::vector<float>, 3> base; // sharpen bases
+    std::array<std::vector<float>, 3> base; // guided-filter bases, then the glow outputs
     std::vector<float> luma;
     std::vector<std::uint8_t> bytes; // 3 x N: red, green, blue
     std::vector<std::uint8_t> snapshot; // 3 x N: the deformation's source
@@ -106,6 +106,11 @@ public:
 private:
     PlanarFrame *m_frame;
 };
+
+// Frees the idle planar frames, so the next render allocates and faults in its buffers as
+// a fresh process would (benchmarks of the first frame).
+void clearPlanarFramePool();
+
 
 // Runs every step after the import on a frame of at least 10 x 10 whose float colour
 // planes (and alpha, when present) are filled: both passes of sharpen, glow, dark level

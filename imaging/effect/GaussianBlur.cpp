@@ -1,8 +1,9 @@
 #include "imaging/effect/GaussianBlur.h"
 
+#include "imaging/datastorage/CpuFeatures.h"
+
 #include <QDebug>
 
-#include <cpuid.h>
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -502,12 +503,7 @@ void BlurWorkspace::release()
 
 bool cpuHasSSE()
 {
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (!__get_cpuid(0, &eax, &ebx, &ecx, &edx) || eax < 1)
-        return false;
-    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
-        return false;
-    return (edx & (1u << 25)) != 0;
+    return DataStorage::cpuFeatures().sse;
 }
 
 namespace detail {

@@ -2,6 +2,7 @@
 
 #include "imaging/effect/BoxBlur.h"
 #include "imaging/effect/EffectThreads.h"
+#include "imaging/effect/GlowBands.h"
 #include "imaging/effect/WorkArea.h"
 
 #include <QDebug>
@@ -201,11 +202,9 @@ __attribute__((target("avx2"))) void rotateInAvx2(const MotionContext &cx, int r
     rotateInBody<PairLoads>(cx, rowBegin, rowEnd);
 }
 
-// Only where the AVX builds are enabled at all, so forcing the baseline covers it too.
 bool useAvx2()
 {
-    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
-    return hasAvx2 && detail::avxKernelsEnabled();
+    return detail::avx2KernelsEnabled();
 }
 
 void rotateIn(const MotionContext &cx, int rowBegin, int rowEnd)
@@ -361,18 +360,68 @@ bool motionTask(const s_taskMotion &task)
     return true;
 }
 
-void MotionBlur(WorkArea &wa, int width, int height, const std::vector<float> &input,
-                std::vector<float> &output, bool inverting, float sigma)
+namespace {
+
+// Checks the frame and returns the square's side; throws as MotionBlur documents.
+std::int64_t checkedSide(int width, int height, std::size_t inputSize)
 {
     if (width <= 0 || height <= 0)
         throw std::invalid_argument("MotionBlur: width and height must be positive");
     const std::size_t n = std::size_t(width) * std::size_t(height);
-    if (input.size() != n)
+    if (inputSize != n)
         throw std::invalid_argument("MotionBlur: input does not hold width x height values");
     const std::int64_t M = squareSide(width, height);
     if (M * M > std::numeric_limits<std::int32_t>::max())
         throw std::length_error("MotionBlur: frame too large for the rotation square");
+    return M;
+}
+
+void logCall(int width, int height)
+{
+    const int t = effectThreadCount();
+    qWarning("MotionBlur(): [%d x %d], useThreads = %s, threadCnt = %d\n", width, height,
+             t >= 2 ? "yes" : "no", 2 * t);
+}
+
+} // namespace
+
+void MotionBlur(WorkArea &wa, int width, int height, const std::vector<float> &input,
+                std::vector<float> &output, bool inverting, float sigma)
+{
+    checkedSide(width, height, input.size());
+    output.resize(std::size_t(width) * std::size_t(height));
+    logCall(width, height);
+    const float *in = input.data();
+    float *out = output.data();
+    glowBands(wa, width, height, &in, &out, 1, inverting, sigma);
+}
+
+void MotionBlurChannels(WorkArea &wa, int width, int height,
+                        const std::array<const std::vector<float> *, 3> &inputs,
+                        const std::array<std::vector<float> *, 3> &outputs, bool inverting,
+                        float sigma)
+{
+    for (const std::vector<float> *input : inputs)
+        checkedSide(width, height, input->size());
+    std::array<const float *, 3> in {};
+    std::array<float *, 3> out {};
+    for (std::size_t k = 0; k < 3; ++k) {
+        outputs[k]->resize(std::size_t(width) * std::size_t(height));
+        in[k] = inputs[k]->data();
+        out[k] = outputs[k]->data();
+        logCall(width, height);
+    }
+    glowBands(wa, width, height, in.data(), out.data(), 3, inverting, sigma);
+}
+
+namespace detail {
+
+void motionBlurByKinds(WorkArea &wa, int width, int height, const std::vector<float> &input,
+                       std::vector<float> &output, bool inverting, float sigma)
+{
+    const std::int64_t M = checkedSide(width, height, input.size());
     const std::int64_t m = M - 1;
+    const std::size_t n = std::size_t(width) * std::size_t(height);
 
     output.assign(n, inverting ? 1.0f : 0.0f);
     const std::size_t squareSize = std::size_t(M * M);
@@ -397,8 +446,7 @@ void MotionBlur(WorkArea &wa, int width, int height, const std::vector<float> &i
     cx.radii = boxesForGauss(sigma);
 
     const int t = effectThreadCount();
-    qWarning("MotionBlur(): [%d x %d], useThreads = %s, threadCnt = %d\n", width, height,
-             t >= 2 ? "yes" : "no", 2 * t);
+    logCall(width, height);
 
     QList<s_taskMotion> lists[4];
     if (t >= 2) {
@@ -429,5 +477,7 @@ void MotionBlur(WorkArea &wa, int width, int height, const std::vector<float> &i
         runKind(cx, list(4), 4, height);
     }
 }
+
+} // namespace detail
 
 } // namespace Kesto

@@ -45,7 +45,23 @@ bool motionTask(const s_taskMotion &task);
 // Gaussians of length sigma. input holds width x height values; output is resized to the
 // same. Throws std::invalid_argument for a size mismatch or a non-positive side, and
 // std::length_error when the rotation square would exceed 2^31 - 1 elements.
+// Computed band by band over tiles of the squares (GlowBands.h), on Qt's global pool.
 void MotionBlur(WorkArea &wa, int width, int height, const std::vector<float> &input,
                 std::vector<float> &output, bool inverting, float sigma);
+
+// MotionBlur of three channels of one frame with one length, as three calls would give it
+// (and log it), with the rotations' positions and weights shared by the channels.
+void MotionBlurChannels(WorkArea &wa, int width, int height,
+                        const std::array<const std::vector<float> *, 3> &inputs,
+                        const std::array<std::vector<float> *, 3> &outputs, bool inverting,
+                        float sigma);
+
+namespace detail {
+// The plain form: the four kinds of motionTask over whole squares (squareA, squareB and
+// squareC of the work area), as lists on Qt's global pool. The banded glow is checked
+// against it.
+void motionBlurByKinds(WorkArea &wa, int width, int height, const std::vector<float> &input,
+                       std::vector<float> &output, bool inverting, float sigma);
+} // namespace detail
 
 } // namespace Kesto

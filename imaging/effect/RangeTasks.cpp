@@ -2,29 +2,14 @@
 
 #include "imaging/effect/EffectThreads.h"
 
-#include <QList>
-#include <QtConcurrent/QtConcurrentFilter>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <vector>
 
 namespace Kesto {
-
-namespace {
-
-struct RangeTask
-{
-    const std::function<void(int, int)> *body;
-    int begin;
-    int end;
-};
-
-bool runRangeTask(const RangeTask &task)
-{
-    (*task.body)(task.begin, task.end);
-    return true;
-}
-
-} // namespace
 
 void runRangeTasks(int count, int minChunk, const std::function<void(int, int)> &body)
 {
@@ -39,10 +24,36 @@ void runRangeTasks(int count, int minChunk, const std::function<void(int, int)> 
     // Two ranges per thread even out uneven ranges without many small tasks.
     const int ranges = 2 * threads;
     const int chunk = std::max(minChunk, (count + ranges - 1) / ranges);
-    QList<RangeTask> tasks;
-    for (long long b = 0; b < count; b += chunk)
-        tasks.append({&body, int(b), int(std::min<long long>(count, b + chunk))});
-    QtConcurrent::blockingFilter(tasks, runRangeTask);
+    const int tasks = int((std::int64_t(count) + chunk - 1) / chunk);
+    std::atomic<int> next {0};
+    runSlots(std::min(tasks, threads), [&](int) {
+        for (int t = next.fetch_add(1, std::memory_order_relaxed); t < tasks;
+             t = next.fetch_add(1, std::memory_order_relaxed)) {
+            const std::int64_t b = std::int64_t(t) * chunk;
+            body(int(b), int(std::min<std::int64_t>(count, b + chunk)));
+        }
+    });
+}
+
+void runSlots(int workers, const std::function<void(int)> &body)
+{
+    if (workers <= 1) {
+        if (workers == 1)
+            body(0);
+        return;
+    }
+    std::vector<int> ids(std::size_t(workers), 0);
+    for (int s = 0; s < workers; ++s)
+        ids[std::size_t(s)] = s;
+    std::atomic<int> published {0};
+    std::atomic<int> finished {0};
+    published.store(1, std::memory_order_release);
+    QtConcurrent::blockingMap(ids, [&](int slot) {
+        (void)published.load(std::memory_order_acquire);
+        body(slot);
+        finished.fetch_add(1, std::memory_order_acq_rel);
+    });
+    (void)finished.load(std::memory_order_acquire);
 }
 
 } // namespace Kesto

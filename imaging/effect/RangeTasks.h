@@ -11,4 +11,11 @@ namespace Kesto {
 // for an item whichever range it falls into.
 void runRangeTasks(int count, int minChunk, const std::function<void(int begin, int end)> &body);
 
+// Runs body(slot) once for every slot in [0, workers) on Qt's global thread pool, the
+// calling thread taking part, and returns when all have returned. With one slot, body(0)
+// runs on the calling thread. What the caller wrote before the call is visible to every
+// slot, and what the slots wrote is visible to the caller afterwards, through atomics of
+// our own, so a thread sanitizer sees the ordering without seeing into Qt.
+void runSlots(int workers, const std::function<void(int slot)> &body);
+
 } // namespace Kesto

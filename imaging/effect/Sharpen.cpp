@@ -8,6 +8,7 @@
 #include "imaging/effect/WorkArea.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -384,6 +385,95 @@ void guidedFilterChannel(WorkArea &wa, int width, int height, int radius)
         const std::size_t o = std::size_t(y) * std::size_t(width);
         for (int x = 0; x < width; ++x)
             p[o + x] = clamp01(mA[x] * I[o + x] + mB[x]);
+    });
+}
+
+namespace detail {
+int guidedBandRows(int radius)
+{
+    const long long rows = std::max<long long>(kGuidedBandRows, 4LL * std::max(radius, 0));
+    return int(std::min<long long>(rows, 1 << 20));
+}
+} // namespace detail
+
+void guidedFilterBands(WorkArea &wa, int width, int height, const float *guide,
+                       const float *const *src, float *const *out, int channels, int radius,
+                       float eps)
+{
+    if (width <= 0 || height <= 0 || channels <= 0)
+        return;
+    const std::size_t w = std::size_t(width);
+    const int band = detail::guidedBandRows(radius);
+    const int bands = (height + band - 1) / band;
+    const int halo = std::min(radius, height);
+    const std::size_t bandFloats = std::size_t(std::min(band + 2 * halo, height)) * w;
+    const std::size_t perWorker = 4 * bandFloats;
+    const int threads = effectThreadCount();
+    const int workers = threads >= 2 ? std::min(threads, bands) : 1;
+    wa.reserveBandScratch(std::size_t(workers) * perWorker);
+    float *scratch = wa.bandScratch.data();
+    const RowSource rowsI = imageRows(guide, width);
+    const RowSource rowsII = productRows(guide, guide, width);
+
+    std::atomic<int> next {0};
+    runSlots(workers, [&](int slot) {
+        float *const meanI = scratch + std::size_t(slot) * perWorker;
+        float *const var = meanI + bandFloats;
+        float *const aBand = var + bandFloats;
+        float *const bBand = aBand + bandFloats;
+        BoxScratch s(width);
+        for (int k = next.fetch_add(1, std::memory_order_relaxed); k < bands;
+             k = next.fetch_add(1, std::memory_order_relaxed)) {
+            const int y0 = k * band;
+            const int y1 = std::min(y0 + band, height);
+            // The coefficients a and b are needed r rows beyond the band, and they need the
+            // means of I and p r rows beyond those; the column sums start afresh there.
+            const int ya = std::max(0, y0 - halo);
+            const int yb = std::min(height, y1 + halo);
+            auto at = [&](float *buffer, int y) { return buffer + std::size_t(y - ya) * w; };
+
+            BoxMeans guideMeans(width, height, radius, rowsI, rowsII);
+            guideMeans.startColumns(ya, 0, width, s);
+            guideMeans.runRows(ya, yb, s, [&](int y, const float *mI, const float *mII) {
+                float *mi = at(meanI, y);
+                float *v = at(var, y);
+                for (int x = 0; x < width; ++x) {
+                    mi[x] = mI[x];
+                    v[x] = std::max(mII[x] - mI[x] * mI[x], 0.0f) + eps;
+                }
+            });
+            const RowSource rowsA = [&](int y, int, int, float *) {
+                return static_cast<const float *>(at(aBand, y));
+            };
+            const RowSource rowsB = [&](int y, int, int, float *) {
+                return static_cast<const float *>(at(bBand, y));
+            };
+            for (int c = 0; c < channels; ++c) {
+                const RowSource rowsP = imageRows(src[c], width);
+                const RowSource rowsIP = productRows(guide, src[c], width);
+                BoxMeans coefficients(width, height, radius, rowsP, rowsIP);
+                coefficients.startColumns(ya, 0, width, s);
+                coefficients.runRows(ya, yb, s, [&](int y, const float *mP, const float *mIP) {
+                    const float *mi = at(meanI, y);
+                    const float *v = at(var, y);
+                    float *a = at(aBand, y);
+                    float *b = at(bBand, y);
+                    for (int x = 0; x < width; ++x) {
+                        const float av = (mIP[x] - mi[x] * mP[x]) / v[x];
+                        a[x] = av;
+                        b[x] = mP[x] - av * mi[x];
+                    }
+                });
+                BoxMeans result(width, height, radius, rowsA, rowsB);
+                result.startColumns(y0, 0, width, s);
+                result.runRows(y0, y1, s, [&](int y, const float *mA, const float *mB) {
+                    const float *I = guide + std::size_t(y) * w;
+                    float *q = out[c] + std::size_t(y) * w;
+                    for (int x = 0; x < width; ++x)
+                        q[x] = clamp01(mA[x] * I[x] + mB[x]);
+                });
+            }
+        }
     });
 }
 

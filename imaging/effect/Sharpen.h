@@ -58,6 +58,17 @@ void guidedFilterPrepare(WorkArea &wa, int width, int height, const float *guide
                          float eps);
 void guidedFilterChannel(WorkArea &wa, int width, int height, int radius);
 
+// The guided filter of several channels with one guide, band by band: out[c] = the guided
+// filter of src[c] (radius at least 1, eps positive and finite). Each band of rows takes
+// its coefficients from box sums that start afresh r rows above it, and those from sums
+// 2 r rows above, so nothing but the guide, the sources and a few bands of scratch per
+// thread (the work area's bandScratch) is needed. The bands are fixed, so the result does
+// not depend on the thread count; it can differ from whole-frame sums in the last bit of
+// a rare sample. out must not overlap guide or any src.
+void guidedFilterBands(WorkArea &wa, int width, int height, const float *guide,
+                       const float *const *src, float *const *out, int channels, int radius,
+                       float eps);
+
 // Both steps for one channel: out = the guided filter of src guided by guide. out may be
 // src. A radius below 1 copies src. Throws std::invalid_argument for eps <= 0 or not
 // finite.
@@ -81,6 +92,9 @@ void sharpenColourSpan(float *red, float *green, float *blue, const float *baseR
 namespace detail {
 // Rows per block and columns per strip of the guided filter's parallel box means.
 constexpr int kGuidedBlockRows = 64;
+// Rows of a band of guidedFilterBands: at least kGuidedBandRows and four radii.
+constexpr int kGuidedBandRows = 64;
+int guidedBandRows(int radius);
 } // namespace detail
 
 } // namespace Kesto

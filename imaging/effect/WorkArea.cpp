@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include <sys/mman.h>
+
 namespace Kesto {
 
 std::atomic<int> hostKind {0};
@@ -24,6 +26,26 @@ void WorkArea::prepare(Point topLeft, Point bottomRight, const DataStorage::Pixe
     const Size size{int(std::int64_t(bottomRight.x) - topLeft.x), int(std::int64_t(bottomRight.y) - topLeft.y)};
     glowPlane1 = DataStorage::PixelPlane(format, size);
     glowPlane2 = DataStorage::PixelPlane(format, size);
+}
+
+void WorkArea::reserveBandScratch(std::size_t floats)
+{
+    if (bandScratch.size() < floats)
+        growWarm(bandScratch, floats);
+}
+
+void adviseHugePages(void *data, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHugePage - 1);
+    if (data && end > begin)
+        (void)madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
 }
 
 bool WorkArea::frameFits(int width, int height)
@@ -47,6 +69,14 @@ bool WorkArea::sizeFor(int width, int height)
     squareA.resize(squareSize);
     squareB.resize(squareSize);
     squareC.resize(squareSize);
+    return true;
+}
+
+bool WorkArea::sizeForFrame(int width, int height)
+{
+    if (!frameFits(width, height))
+        return false;
+    growWarm(byteBuffer, std::size_t(width) * std::size_t(height));
     return true;
 }
 
@@ -76,7 +106,8 @@ void poisonBuffers(WorkArea &area)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::memset(area.byteBuffer.data(), 0xCD, area.byteBuffer.size());
     for (std::vector<float> *buffer : {&area.bufferIn, &area.bufferOut, &area.bufferTemp,
-                                       &area.squareA, &area.squareB, &area.squareC})
+                                       &area.squareA, &area.squareB, &area.squareC,
+                                       &area.bandScratch})
         std::fill(buffer->begin(), buffer->end(), nan);
 }
 

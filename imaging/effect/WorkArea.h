@@ -57,6 +57,14 @@ public:
     // never given back. Returns false, touching nothing, for a frame that does not fit.
     bool sizeFor(int width, int height);
 
+    // Sizes the buffers for a W x H frame as the effect's pipeline uses them: byteBuffer to
+    // N bytes. The pipeline keeps its planes in its planar frame and its bands and tiles in
+    // bandScratch; the float buffers and the squares are sized by the steps that still use
+    // them (sizeFor, from the grain step; the plane-level guided filter). Growing storage is
+    // advised for huge pages and faulted in here. Returns false, touching nothing, for a
+    // frame that does not fit.
+    bool sizeForFrame(int width, int height);
+
     Rect rect;
     // Results of the two glow passes.
     DataStorage::PixelPlane glowPlane1;
@@ -72,10 +80,32 @@ public:
     std::vector<float> squareB;
     std::vector<float> squareC;
 
+    // Scratch of the banded steps' workers (the glow's tiles, the guided filter's bands);
+    // grown, never shrunk.
+    std::vector<float> bandScratch;
+    void reserveBandScratch(std::size_t floats);
+
     // The tone table and the pair it was built for always travel together.
     ToneKey toneKey;
     std::vector<float> toneTable;
 };
+
+// Advises the kernel to back the whole 2 MB pages inside [data, data + bytes) with huge
+// pages; a hint only, ignored where it is not supported.
+void adviseHugePages(void *data, std::size_t bytes);
+
+// Resizes v to n elements (new ones zero). When the storage must grow, the new storage is
+// advised for huge pages before anything touches it, and the resize faults it in here, so
+// the frames that follow pay no page faults in their loops.
+template<class T>
+void growWarm(std::vector<T> &v, std::size_t n)
+{
+    if (n > v.capacity()) {
+        v.reserve(n);
+        adviseHugePages(v.data(), v.capacity() * sizeof(T));
+    }
+    v.resize(n);
+}
 
 // Holds a work area for the whole of one render. Leases are neither copied nor moved:
 // the process-wide area's lock must be released by the thread that took it.

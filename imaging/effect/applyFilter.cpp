@@ -2,6 +2,7 @@
 
 #include "imaging/datastorage/ScalarConvert.h"
 #include "imaging/effect/FilterCoreDetail.h"
+#include "imaging/effect/RangeTasks.h"
 #include "imaging/effect/WorkArea.h"
 
 #include <QtGlobal>
@@ -14,11 +15,13 @@ using namespace FilterCoreDetail;
 
 namespace {
 
-// Reads the whole frame into planar form: colours as floats in [0, 1], alpha as bytes.
-void importFrame(const std::uint8_t *src, std::size_t rowBytes, PlanarFrame &frame)
+// Reads rows [y0, y1) of the frame into planar form: colours as floats in [0, 1], alpha
+// as bytes.
+void importRows(const std::uint8_t *src, std::size_t rowBytes, PlanarFrame &frame, int y0,
+                int y1)
 {
     const std::size_t w = std::size_t(frame.width);
-    for (std::size_t y = 0; y < std::size_t(frame.height); ++y) {
+    for (std::size_t y = std::size_t(y0); y < std::size_t(y1); ++y) {
         const std::uint8_t *in = src + y * rowBytes;
         const std::size_t row = y * w;
         float *r = frame.colour[0].data() + row;
@@ -34,10 +37,10 @@ void importFrame(const std::uint8_t *src, std::size_t rowBytes, PlanarFrame &fra
     }
 }
 
-void exportFrame(PlanarFrame &frame, std::uint8_t *dst, std::size_t rowBytes)
+void exportRows(PlanarFrame &frame, std::uint8_t *dst, std::size_t rowBytes, int y0, int y1)
 {
     const std::size_t w = std::size_t(frame.width);
-    for (std::size_t y = 0; y < std::size_t(frame.height); ++y) {
+    for (std::size_t y = std::size_t(y0); y < std::size_t(y1); ++y) {
         std::uint8_t *out = dst + y * rowBytes;
         const std::size_t row = y * w;
         const std::uint8_t *r = frame.bytePlane(0) + row;
@@ -73,14 +76,19 @@ bool applyFilter(int width, int height, const std::uint8_t *src, int srcRowBytes
 
     WorkAreaLease lease = acquireWorkArea();
     WorkArea &wa = *lease;
-    wa.sizeFor(width, height);
+    wa.sizeForFrame(width, height);
     PlanarFrameLease frameLease;
     PlanarFrame &frame = *frameLease;
     frame.resize(width, height, true);
-    // The whole source is read before dst is written, so src may be dst.
-    importFrame(src, std::size_t(srcRowBytes), frame);
+    // The whole source is read before dst is written, so src may be dst. Rows are
+    // independent, so both copies are split over the effect's threads.
+    runRangeTasks(height, 16, [&](int y0, int y1) {
+        importRows(src, std::size_t(srcRowBytes), frame, y0, y1);
+    });
     filterFrame(wa, clamped, frame);
-    exportFrame(frame, dst, std::size_t(dstRowBytes));
+    runRangeTasks(height, 16, [&](int y0, int y1) {
+        exportRows(frame, dst, std::size_t(dstRowBytes), y0, y1);
+    });
     return true;
 }
 

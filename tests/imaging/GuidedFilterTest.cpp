@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Kesto;
@@ -259,4 +261,91 @@ TEST(SharpenArithmeticTest, LuminanceAndUnsharpMask)
     EXPECT_EQ(v[1], 0.0f);
     EXPECT_EQ(v[2], 1.0f);
     EXPECT_EQ(v[3], 0.4f);
+}
+
+// Three channels band by band against the whole-frame filter of each: heights just below,
+// at and above one band and several bands, radii up to beyond the frame. Thread counts 1,
+// 2, 3 and 8 give the same bits.
+TEST(GuidedFilterTest, BandsAgreeWithTheWholeFrame)
+{
+    ThreadCountGuard guard;
+    const int band = detail::guidedBandRows(1);
+    const int w = 97;
+    for (int h : {10, band - 1, band, band + 1, 3 * band + 5}) {
+        const std::vector<float> guide = edgeImage(w, h, 3);
+        const std::vector<std::vector<float>> src
+            = {randomImage(w, h, 31), edgeImage(w, h, 1), std::vector<float>(std::size_t(w) * h, 0.4f)};
+        for (int n : {1, 3, 40, 500}) {
+            SCOPED_TRACE(testing::Message() << "h " << h << " n " << n);
+            std::vector<float> first[3];
+            for (int t : {1, 2, 3, 8}) {
+                setEffectThreadCount(t);
+                WorkArea wa;
+                std::vector<float> out[3];
+                float *outs[3];
+                const float *ins[3];
+                for (int c = 0; c < 3; ++c) {
+                    out[c].assign(src[std::size_t(c)].size(), -1.0f);
+                    outs[c] = out[c].data();
+                    ins[c] = src[std::size_t(c)].data();
+                }
+                guidedFilterBands(wa, w, h, guide.data(), ins, outs, 3, n, 0.01f);
+                if (t == 1) {
+                    for (int c = 0; c < 3; ++c) {
+                        EXPECT_LT(maxAbsDiff(out[c], filtered(guide, src[std::size_t(c)], w, h, n,
+                                                               0.01f)),
+                                  1e-5f)
+                            << c;
+                        first[c] = out[c];
+                    }
+                    continue;
+                }
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_EQ(out[c], first[c]) << t << " threads, channel " << c;
+            }
+        }
+    }
+}
+
+// A flat image guided by itself stays exactly flat through every band.
+TEST(GuidedFilterTest, FlatImageStaysFlatThroughTheBands)
+{
+    const int w = 61, h = 3 * detail::guidedBandRows(3) + 7;
+    const std::vector<float> flat(std::size_t(w) * h, 0.3f);
+    for (int n : {1, 3, 200}) {
+        WorkArea wa;
+        std::vector<float> out(flat.size(), -1.0f);
+        const float *in = flat.data();
+        float *o = out.data();
+        guidedFilterBands(wa, w, h, flat.data(), &in, &o, 1, n, 0.01f);
+        EXPECT_EQ(out, flat) << n;
+    }
+}
+
+// Banded guided filters on threads of our own, each with its own work area and all its
+// bands on its own thread, at once: each gets what it gets alone. Runs under the thread
+// sanitizer, which sees all of this synchronisation.
+TEST(GuidedFilterTest, BandsOnThreadsOfOurOwn)
+{
+    ThreadCountGuard guard;
+    setEffectThreadCount(1);
+    const int w = 83, h = 3 * detail::guidedBandRows(2) + 11;
+    const std::vector<float> guide = edgeImage(w, h, 2);
+    const std::vector<float> p = randomImage(w, h, 41), q = edgeImage(w, h, 5);
+    auto run = [&](int radius) {
+        WorkArea wa;
+        std::vector<float> a(p.size()), b(q.size());
+        const float *ins[2] = {p.data(), q.data()};
+        float *outs[2] = {a.data(), b.data()};
+        guidedFilterBands(wa, w, h, guide.data(), ins, outs, 2, radius, 0.02f);
+        return std::make_pair(a, b);
+    };
+    const auto e1 = run(2), e2 = run(9);
+    std::pair<std::vector<float>, std::vector<float>> o1, o2;
+    std::thread t1([&] { o1 = run(2); });
+    std::thread t2([&] { o2 = run(9); });
+    t1.join();
+    t2.join();
+    EXPECT_EQ(o1, e1);
+    EXPECT_EQ(o2, e2);
 }

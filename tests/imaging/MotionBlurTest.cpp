@@ -1,6 +1,7 @@
 #include "imaging/effect/MotionBlur.h"
 #include "imaging/effect/BoxBlur.h"
 #include "imaging/effect/EffectThreads.h"
+#include "imaging/effect/GlowBands.h"
 #include "imaging/effect/WorkArea.h"
 #include "reference/ReferenceBlur.h"
 #include "reference/TestImages.h"
@@ -191,8 +192,18 @@ TEST_F(MotionBlurTest, ThreadCountDoesNotChangeTheBits)
     }
 }
 
-// Both builds of the kernels (baseline and AVX, where the processor has it) give the
-// reference's bits.
+std::vector<float> glowByKinds(int w, int h, const std::vector<float> &in, bool inverting,
+                               float sigma)
+{
+    WorkArea wa;
+    std::vector<float> out;
+    detail::motionBlurByKinds(wa, w, h, in, out, inverting, sigma);
+    return out;
+}
+
+// Both builds of the kernels (baseline and AVX, where the processor has it): the plain
+// form gives the reference's bits, the banded form the same values within the rounding of
+// running sums that restart at each tile's halo.
 TEST_F(MotionBlurTest, AgreesWithTheReferenceOnEdges)
 {
     const int w = 161, h = 97;
@@ -203,12 +214,95 @@ TEST_F(MotionBlurTest, AgreesWithTheReferenceOnEdges)
             SCOPED_TRACE(::testing::Message()
                          << "baseline " << baseline << ", inverting " << inverting);
             const std::vector<float> expected = Reference::motionBlur(w, h, in, inverting, 6.6f);
-            const std::vector<float> out = glow(w, h, in, inverting, 6.6f);
-            EXPECT_LE(maxAbsDiff(out, expected), 1e-5f);
-            EXPECT_EQ(out, expected);
+            EXPECT_EQ(glowByKinds(w, h, in, inverting, 6.6f), expected);
+            EXPECT_LE(maxAbsDiff(glow(w, h, in, inverting, 6.6f), expected), 1e-5f);
         }
     }
     detail::setForceBaselineBoxPasses(false);
+}
+
+// Smallest square side of a w x w frame at or above `side`.
+int frameForSide(int side)
+{
+    int w = 10;
+    while (squareSide(w, w) < side)
+        ++w;
+    return w;
+}
+
+// The banded glow against the plain form, on frames whose square is one tile, just above
+// and just below a tile's side, several tiles, with the risky sizes and a long glow whose
+// halo is larger than the default tile. Both builds of the kernels, both combinations.
+TEST_F(MotionBlurTest, BandedGlowAgreesWithThePlainForm)
+{
+    const int tile = detail::glowTileSide(0);
+    struct Case
+    {
+        int w, h;
+        float sigma;
+    };
+    std::vector<Case> cases = {{10, 10, 2.0f},     {834, 822, 2.0f},  {1002, 606, 11.0f},
+                               {300, 170, 40.0f},  {12, 400, 6.6f},   {640, 11, 3.0f}};
+    for (int side : {tile - 1, tile, tile + 1, tile + 2}) {
+        const int w = frameForSide(side);
+        cases.push_back({w, w, 6.6f});
+    }
+    for (bool baseline : {false, true}) {
+        detail::setForceBaselineBoxPasses(baseline);
+        for (const Case &c : cases) {
+            const std::vector<float> in = edgeImage(c.w, c.h);
+            for (bool inverting : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h << ", sigma " << c.sigma
+                                                  << ", inverting " << inverting
+                                                  << ", baseline " << baseline);
+                EXPECT_LE(maxAbsDiff(glow(c.w, c.h, in, inverting, c.sigma),
+                                     glowByKinds(c.w, c.h, in, inverting, c.sigma)),
+                          1e-5f);
+            }
+        }
+    }
+    detail::setForceBaselineBoxPasses(false);
+}
+
+// Three channels at once give what three single calls give, bit for bit, and log three
+// times.
+TEST_F(MotionBlurTest, ChannelsShareTheRotationsWithoutChangingTheBits)
+{
+    const int w = 333, h = 187;
+    const std::vector<float> r = edgeImage(w, h), g = randomImage(w, h, 5), b = randomImage(w, h, 6);
+    for (bool inverting : {false, true}) {
+        WorkArea wa;
+        std::vector<float> o0, o1, o2;
+        s_messages.clear();
+        MotionBlurChannels(wa, w, h, {&r, &g, &b}, {&o0, &o1, &o2}, inverting, 7.5f);
+        EXPECT_EQ(s_messages.size(), 3);
+        EXPECT_EQ(o0, glow(w, h, r, inverting, 7.5f));
+        EXPECT_EQ(o1, glow(w, h, g, inverting, 7.5f));
+        EXPECT_EQ(o2, glow(w, h, b, inverting, 7.5f));
+    }
+}
+
+// 1, 2, 3 and 8 workers on Qt's pool give the same bits.
+TEST_F(MotionBlurTest, BandedGlowWorkersGiveTheSameBits)
+{
+    const int w = 700, h = 300;
+    const std::vector<float> r = edgeImage(w, h), g = randomImage(w, h, 9), b = randomImage(w, h, 10);
+    std::vector<float> s0, s1, s2;
+    for (int t : {1, 2, 3, 8}) {
+        setEffectThreadCount(t);
+        WorkArea wa;
+        std::vector<float> o0, o1, o2;
+        MotionBlurChannels(wa, w, h, {&r, &g, &b}, {&o0, &o1, &o2}, false, 9.0f);
+        if (t == 1) {
+            s0 = o0;
+            s1 = o1;
+            s2 = o2;
+            continue;
+        }
+        EXPECT_EQ(o0, s0) << t;
+        EXPECT_EQ(o1, s1) << t;
+        EXPECT_EQ(o2, s2) << t;
+    }
 }
 
 TEST_F(MotionBlurTest, LogLineNamesTheThreadCount)
@@ -261,6 +355,30 @@ void concurrentRenders(int effectThreads)
         for (int i = 0; i < 3; ++i)
             MotionBlur(lease.area(), w, h, in2, o2, true, 5.0f);
     });
+    t1.join();
+    t2.join();
+    EXPECT_EQ(o1, e1);
+    EXPECT_EQ(o2, e2);
+}
+
+// Banded glows of three channels on threads of our own, each with its own work area and
+// all its tiles on its own thread, at once: each gets what it gets alone. Runs under the
+// thread sanitizer, which sees all of this synchronisation.
+TEST_F(MotionBlurTest, GlowBandsOnThreadsOfOurOwn)
+{
+    setEffectThreadCount(1);
+    const int w = 260, h = 150;
+    const std::vector<float> r = edgeImage(w, h), g = randomImage(w, h, 3), b = randomImage(w, h, 4);
+    auto run = [&](bool inverting, float sigma) {
+        WorkArea wa;
+        std::array<std::vector<float>, 3> out;
+        MotionBlurChannels(wa, w, h, {&r, &g, &b}, {&out[0], &out[1], &out[2]}, inverting, sigma);
+        return out;
+    };
+    const auto e1 = run(false, 4.0f), e2 = run(true, 30.0f);
+    std::array<std::vector<float>, 3> o1, o2;
+    std::thread t1([&] { o1 = run(false, 4.0f); });
+    std::thread t2([&] { o2 = run(true, 30.0f); });
     t1.join();
     t2.join();
     EXPECT_EQ(o1, e1);

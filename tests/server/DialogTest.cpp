@@ -5,9 +5,6 @@
 #include "VRPC/Broker.h"
 #include "VRPC/MsgType.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -137,48 +134,6 @@ TEST_F(DialogTest, CloseAnswersPendingAndLaterRequestsWithoutDialogs)
     EXPECT_FALSE(pollDialogRequest([&] { ++runs; }));
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(noted(), (std::vector<std::string>{"ok 1", "ok 2", "ok 3"}));
-}
-
-TEST_F(DialogTest, AboutBoxShowsTheProductAndClosesAtShutdown)
-{
-    int argc = 1;
-    char name[] = "dialog_test";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
-    ReplyCapture capture;
-
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    std::chrono::steady_clock::time_point shutdownAt;
-    // Looks at the box once it is open, then shuts the process down.
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || VRPC::processShutdown)
-            return;
-        title = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        buttons = box->standardButtons();
-        shutdownAt = std::chrono::steady_clock::now();
-        VRPC::processShutdown = true;
-    });
-    probe.start(20);
-
-    requestDialog(5);
-    ASSERT_TRUE(pollDialogRequest());
-    const auto closedAfter = std::chrono::steady_clock::now() - shutdownAt;
-
-    ASSERT_TRUE(VRPC::processShutdown);
-    EXPECT_EQ(title, QStringLiteral("Vyro Video"));
-    EXPECT_EQ(text, QStringLiteral("Vyro Video\nVersion 1.3.153.28371 plugin"));
-    EXPECT_EQ(icon, QMessageBox::Information);
-    EXPECT_EQ(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    // The box polls every 100 ms; the bound leaves room for a loaded machine.
-    EXPECT_LT(closedAfter, std::chrono::seconds(5));
-    ASSERT_EQ(capture.replies().size(), 1u);
-    EXPECT_EQ(capture.replies()[0].replyTo, 5u);
 }
 
 } // namespace

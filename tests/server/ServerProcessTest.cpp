@@ -16,7 +16,9 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
@@ -253,6 +255,29 @@ TEST_F(ServedTest, DefinitionsEqualTheGoldenText)
         ASSERT_EQ(reply.type, VRPC::S2M_ParamStr);
         EXPECT_EQ(payloadText(reply), golden) << payload.size();
     }
+    quitAndExpectCleanEnd();
+}
+
+// The language stored by an earlier session names the definitions: the program carries
+// its translations.
+TEST_F(ServedTest, StoredLanguageTranslatesTheDefinitions)
+{
+    const std::filesystem::path config = master.dir().path() / "config" / "KESTO";
+    std::filesystem::create_directories(config);
+    {
+        std::ofstream settings(config / "Vyro Video.conf");
+        settings << "LangNo=ru\n";
+    }
+    startServing();
+    const VRPC::Message reply = master.send(VRPC::M2S_ParamsSetup, VRPC::make_params_setup(3));
+    ASSERT_EQ(reply.type, VRPC::S2M_ParamStr);
+    std::map<int32_t, VRPC::ParamTree> nodes;
+    for (const auto &child : VRPC::deserialize(payloadText(reply)))
+        nodes[child.second.get<int32_t>("id", -1)] = child.second;
+    ASSERT_EQ(nodes.size(), 44u);
+    EXPECT_EQ(nodes.at(20).get<std::string>("name"), "Яркость");
+    EXPECT_EQ(nodes.at(13).get<std::string>("name"), "Сигма резкости");
+    EXPECT_EQ(nodes.at(43).get<std::string>("caption"), "Начальное число");
     quitAndExpectCleanEnd();
 }
 

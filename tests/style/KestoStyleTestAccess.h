@@ -1,13 +1,16 @@
 #pragma once
 
 #include "style/KestoStyle.h"
+#include "style/StyleIconEngine.h"
 
 #include <QApplication>
 #include <QPixmapCache>
+#include <QTimerEvent>
 
 namespace Kesto::Style {
 
-// Lets headless tests run the installed style at a scale the offscreen screen would cap.
+// Lets headless tests run the installed style at a scale the offscreen screen would cap,
+// and look at and set the busy-animation bookkeeping.
 class KestoStyleTestAccess
 {
 public:
@@ -19,6 +22,27 @@ public:
         }
         QPixmapCache::clear();
     }
+
+    static int animationTimerId(const KestoStyle* style) { return style->animationTimerId; }
+    static int animationStep(const KestoStyle* style) { return style->animationStep; }
+    static int watchedBars(const KestoStyle* style) { return style->animatedProgressBars.size(); }
+
+    // The busy animation's step, as its timer would set it.
+    static void setAnimationStep(KestoStyle* style, int step) { style->animationStep = step; }
+
+    // One tick of the busy animation, as the timer would deliver it.
+    static void tick(KestoStyle* style)
+    {
+        QTimerEvent event(style->animationTimerId);
+        style->timerEvent(&event);
+    }
+};
+
+// Counts the image-set loads of all icon engines.
+class StyleIconEngineTestAccess
+{
+public:
+    static int loads() { return StyleIconEngine::loads; }
 };
 
 } // namespace Kesto::Style

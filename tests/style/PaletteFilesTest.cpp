@@ -1,11 +1,19 @@
+#include "MessageCapture.h"
 #include "TestApplication.h"
+#include "TestResources.h"
 
 #include "style/StyleClasses.h"
 #include "style/StyleFactory.h"
 #include "style/palette/ExtendedPalette.h"
 #include "style/palette/PaletteReader.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSvgRenderer>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -13,6 +21,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// The shared GUI bundle belongs to the application object; this program has none.
+static void registerSharedGuiBundle()
+{
+    Q_INIT_RESOURCE(kestolib_gui);
+}
 
 using namespace Kesto::Style;
 
@@ -33,10 +47,12 @@ QColor active(const QPalette& palette, QPalette::ColorRole role)
     return palette.color(QPalette::Active, role);
 }
 
-// Every resource the code loads by name: each must open and parse.
+// Every resource the code loads by name: each must open, parse and have its natural size.
 struct ManifestRow
 {
     QString path;
+    QSize size;           // natural size of an image; invalid for a palette file
+    bool indexed = false; // a palette image whose colours are replaced at draw time
 };
 
 void PrintTo(const ManifestRow& row, std::ostream* out)
@@ -44,14 +60,50 @@ void PrintTo(const ManifestRow& row, std::ostream* out)
     *out << row.path.toStdString();
 }
 
+const char* const kClassicFolders[] = {"KestoStyle", "DarkStyle", "MidStyle"};
+
+// The check-box and radio-button skins of a classic folder, one per state.
+QStringList classicSkinNames()
+{
+    QStringList names;
+    for (const char* kind : {"checkbox-normal", "checkbox-checked", "checkbox-partial", "radiobutton-normal",
+                             "radiobutton-checked"}) {
+        for (const char* variant : {"", "-hovered", "-clicked", "-disabled"}) {
+            names << QStringLiteral("skin/%1%2.svg").arg(QLatin1String(kind), QLatin1String(variant));
+        }
+    }
+    return names;
+}
+
 std::vector<ManifestRow> manifestRows()
 {
     std::vector<ManifestRow> rows;
     for (const char* style : kStyleNames) {
         for (const char* file : {"Standard.palette", "Extended.palette"}) {
-            rows.push_back({QStringLiteral(":/Styles/%1/%2").arg(QLatin1String(style), QLatin1String(file))});
+            rows.push_back({QStringLiteral(":/Styles/%1/%2").arg(QLatin1String(style), QLatin1String(file)), {}});
         }
     }
+    for (const char* style : kClassicFolders) {
+        const QString folder = QStringLiteral(":/Styles/%1/").arg(QLatin1String(style));
+        for (const QString& skin : classicSkinNames()) {
+            rows.push_back({folder + skin, {12, 12}});
+        }
+        for (const char* grip : {"skin/statusbar-resizeico.png", "skin/statusbar-resizeico-hover.png",
+                                 "skin/statusbar-resizeico-clicked.png", "skin/statusbar-resizeico-disabled.png"}) {
+            rows.push_back({folder + QLatin1String(grip), {15, 21}});
+        }
+        rows.push_back({folder + QStringLiteral("skin/toolbar-handle.png"), {6, 6}, true});
+        rows.push_back({folder + QStringLiteral("skin/toolbar-handle-simple.png"), {3, 3}, true});
+    }
+    for (const char* icon : {"MessageBoxInformation", "MessageBoxWarning", "MessageBoxCritical", "MessageBoxQuestion"}) {
+        rows.push_back({QStringLiteral(":/Styles/KestoStyle/std/%1-normal.svg").arg(QLatin1String(icon)), {32, 32}});
+    }
+    for (const char* icon : {"to_parent", "new_folder", "view_detail", "view_thumb", "view_list", "arrow_back",
+                             "arrow_forward", "new_doc"}) {
+        rows.push_back({QStringLiteral(":/Styles/KestoStyle/std/%1-normal.svg").arg(QLatin1String(icon)), {16, 16}});
+    }
+    rows.push_back({QStringLiteral(":/cursors/slider_cursor.svg"), {36, 12}});
+    rows.push_back({QStringLiteral(":/fonts/Roboto-Regular.ttf"), {}});
     return rows;
 }
 
@@ -61,14 +113,20 @@ protected:
     void SetUp() override
     {
         testApplication();
+        registerTestResources();
         KestoStyle registersTheResources;
+        registerSharedGuiBundle();
     }
 };
 
-TEST_P(ResourceManifest, OpensAndParses)
+void checkPalette(const QString& path)
 {
-    const QString path = GetParam().path;
     QFile file(path);
+    if (path.endsWith(QLatin1String(".ttf"))) {
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(file.read(4), QByteArray("\x00\x01\x00\x00", 4)); // a TrueType font
+        return;
+    }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << path.toStdString();
     QXmlStreamReader reader(&file);
     if (path.endsWith(QLatin1String("Standard.palette"))) {
@@ -82,12 +140,176 @@ TEST_P(ResourceManifest, OpensAndParses)
     EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(PaletteFiles, ResourceManifest, ::testing::ValuesIn(manifestRows()),
+TEST_P(ResourceManifest, OpensAtItsNaturalSize)
+{
+    const ManifestRow& row = GetParam();
+    if (!row.size.isValid()) {
+        checkPalette(row.path);
+        return;
+    }
+    if (row.path.endsWith(QLatin1String(".svg"))) {
+        QSvgRenderer renderer;
+        ASSERT_TRUE(renderer.load(row.path));
+        EXPECT_EQ(renderer.defaultSize(), row.size);
+        return;
+    }
+    const QImage image(row.path);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), row.size);
+    if (row.indexed) {
+        // Read as QImage by the drawing code: a QPixmap would drop the colour table.
+        EXPECT_EQ(image.format(), QImage::Format_Indexed8);
+        EXPECT_GE(image.colorCount(), 4);
+        EXPECT_EQ(qAlpha(image.color(0)), 0);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                EXPECT_LT(image.pixelIndex(x, y), 4);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Resources, ResourceManifest, ::testing::ValuesIn(manifestRows()),
                          [](const auto& info) {
-                             QString name = info.param.path.mid(9);
-                             name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('.'), QLatin1Char('_'));
+                             QString name = info.param.path;
+                             name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
                              return name.toStdString();
                          });
+
+// The string literals of a C++ source, comments and character literals left out.
+QStringList stringLiterals(const QString& text)
+{
+    QStringList literals;
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('/') && i + 1 < n && text.at(i + 1) == QLatin1Char('/')) {
+            i = text.indexOf(QLatin1Char('\n'), i);
+            if (i < 0) {
+                break;
+            }
+        } else if (c == QLatin1Char('/') && i + 1 < n && text.at(i + 1) == QLatin1Char('*')) {
+            i = text.indexOf(QLatin1String("*/"), i + 2);
+            if (i < 0) {
+                break;
+            }
+            ++i;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            QString literal;
+            int j = i + 1;
+            for (; j < n && text.at(j) != c; ++j) {
+                if (text.at(j) == QLatin1Char('\\') && j + 1 < n) {
+                    ++j;
+                }
+                literal += text.at(j);
+            }
+            if (c == QLatin1Char('"')) {
+                literals << literal;
+            }
+            i = j;
+        }
+    }
+    return literals;
+}
+
+bool namesResource(const QString& literal)
+{
+    if (literal.startsWith(QLatin1Char('-')) || literal.startsWith(QLatin1Char('.')) || literal.contains(QLatin1Char('%'))) {
+        return false;
+    }
+    return literal.startsWith(QLatin1String("skin/")) || literal.startsWith(QLatin1String("std/"))
+        || literal.startsWith(QLatin1String("components/")) || literal.endsWith(QLatin1String(".svg"))
+        || literal.endsWith(QLatin1String(".png")) || literal.endsWith(QLatin1String(".palette"));
+}
+
+// A literal names a row when, after some "/", the row's path continues with the literal and
+// then ends or goes on with a suffix ("-normal.svg" of an image set, for example).
+bool matchesRow(const QString& literal, const std::vector<ManifestRow>& rows)
+{
+    for (const ManifestRow& row : rows) {
+        for (int at = row.path.indexOf(QLatin1Char('/')); at >= 0; at = row.path.indexOf(QLatin1Char('/'), at + 1)) {
+            if (row.path.midRef(at + 1).startsWith(literal)) {
+                const QStringRef rest = row.path.midRef(at + 1 + literal.size());
+                if (rest.isEmpty() || rest.startsWith(QLatin1Char('-')) || rest.startsWith(QLatin1Char('.'))) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+TEST(ResourceManifestScan, EveryResourceNamedInTheStyleSourcesIsInTheTable)
+{
+    const std::vector<ManifestRow> rows = manifestRows();
+    QDirIterator files(QStringLiteral(VYRO_SOURCE_DIR "/style"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    int scanned = 0;
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << path.toStdString();
+        ++scanned;
+        for (const QString& literal : stringLiterals(QString::fromUtf8(file.readAll()))) {
+            if (namesResource(literal)) {
+                EXPECT_TRUE(matchesRow(literal, rows)) << path.toStdString() << ": \"" << literal.toStdString() << "\"";
+            }
+        }
+    }
+    EXPECT_GT(scanned, 0);
+}
+
+TEST(ResourceManifestScan, ScannerReadsLiteralsOnly)
+{
+    const QString source = QStringLiteral("// \"skin/commented.svg\"\n"
+                                          "/* \"std/block\" */ f(\"skin/a.svg\", '\"', \"x\\\"y\");\n"
+                                          "g(\"-normal.svg\", \"%1.png\");\n");
+    EXPECT_EQ(stringLiterals(source),
+              (QStringList{QStringLiteral("skin/a.svg"), QStringLiteral("x\"y"), QStringLiteral("-normal.svg"),
+                           QStringLiteral("%1.png")}));
+    EXPECT_FALSE(namesResource(QStringLiteral("-normal.svg")));
+    EXPECT_FALSE(namesResource(QStringLiteral("%1.png")));
+    EXPECT_TRUE(namesResource(QStringLiteral("std/new_doc")));
+    const std::vector<ManifestRow> rows = manifestRows();
+    EXPECT_TRUE(matchesRow(QStringLiteral("std/new_doc"), rows));
+    EXPECT_TRUE(matchesRow(QStringLiteral("slider_cursor.svg"), rows));
+    EXPECT_TRUE(matchesRow(QStringLiteral("Standard.palette"), rows));
+    EXPECT_FALSE(matchesRow(QStringLiteral("std/new"), rows));
+    EXPECT_FALSE(matchesRow(QStringLiteral("skin/checkbox-missing.svg"), rows));
+}
+
+// The states must be told apart on screen, so no two skins of a folder may look alike.
+TEST(ClassicSkins, DifferPairwiseWithinEachFolder)
+{
+    testApplication();
+    KestoStyle registersTheResources;
+    for (const char* style : kClassicFolders) {
+        SCOPED_TRACE(style);
+        const QString folder = QStringLiteral(":/Styles/%1/").arg(QLatin1String(style));
+        QStringList names = classicSkinNames();
+        for (const char* grip : {"skin/statusbar-resizeico.png", "skin/statusbar-resizeico-hover.png",
+                                 "skin/statusbar-resizeico-clicked.png", "skin/statusbar-resizeico-disabled.png"}) {
+            names << QLatin1String(grip);
+        }
+        std::vector<QImage> images;
+        for (const QString& name : names) {
+            QImage image(12, 12, QImage::Format_ARGB32);
+            if (name.endsWith(QLatin1String(".svg"))) {
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                QSvgRenderer(folder + name).render(&painter);
+            } else {
+                image = QImage(folder + name).convertToFormat(QImage::Format_ARGB32);
+            }
+            images.push_back(image);
+        }
+        for (size_t a = 0; a < images.size(); ++a) {
+            for (size_t b = a + 1; b < images.size(); ++b) {
+                EXPECT_NE(images[a], images[b]) << names[int(a)].toStdString() << " = " << names[int(b)].toStdString();
+            }
+        }
+    }
+}
 
 TEST(KestoStylePalettes, StandardIsTheDesignTable)
 {
@@ -291,34 +513,6 @@ TEST(ShippedPalettes, ContrastIsReadable)
             << name;
     }
 }
-
-// Captures the messages of the "default" category while it lives.
-class MessageCapture
-{
-public:
-    MessageCapture()
-    {
-        messages().clear();
-        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=true"));
-        previous = qInstallMessageHandler(&MessageCapture::handler);
-    }
-    ~MessageCapture() { qInstallMessageHandler(previous); }
-
-    static QStringList& messages()
-    {
-        static QStringList list;
-        return list;
-    }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext& context, const QString& message)
-    {
-        if (QLatin1String(context.category ? context.category : "default") == QLatin1String("default")) {
-            messages().append(message);
-        }
-    }
-    QtMessageHandler previous;
-};
 
 TEST(PaletteLoading, MissingFolderLogsOnceAndKeepsTheDefaults)
 {

@@ -1,0 +1,613 @@
+#include "imaging/effect/GlowBands.h"
+
+#include "imaging/effect/BoxBlur.h"
+#include "imaging/effect/EffectThreads.h"
+#include "imaging/effect/RangeTasks.h"
+#include "imaging/effect/WorkArea.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace Kesto {
+
+namespace {
+
+constexpr int kAngles = 7;
+
+// One angle of the glow: the frame, the square and the rotation.
+struct Geometry
+{
+    int W, H, M;
+    float cx, cy, c; // frame centre and square centre
+    float cosine, sine;
+};
+
+// Where a rotated slab lives: element (i, j) of the square at data[(i - row0) * stride +
+// (j - col0)] of each channel.
+struct Slab
+{
+    float *const *data;
+    int channels;
+    int row0, col0;
+    std::size_t stride;
+};
+
+inline int clampIndex(int i, int last)
+{
+    return std::min(std::max(i, 0), last);
+}
+
+// floorf by truncation and a correction, as the plain rotate-in does.
+inline float floorFast(float v)
+{
+    const float t = float(int(v));
+    return t > v ? t - 1.0f : t;
+}
+
+// ---- Rotate in -------------------------------------------------------------------------
+//
+// The bilinear sample of the frame at u = cx + (j - c) cos - (i - c) sin,
+// v = cy + (j - c) sin + (i - c) cos, with the border pixels repeated, for rows [r0, r1)
+// and columns [c0, c1) of the square. The same operations in the same order as the plain
+// kernel, so the samples are its bits.
+
+void rotateInScalar(const Geometry &g, const float *const *in, int r0, int r1, int c0, int c1,
+                    const Slab &out)
+{
+    const int W = g.W, H = g.H;
+    for (int i = r0; i < r1; ++i) {
+        const float di = float(i) - g.c;
+        const float rowU = di * g.sine;
+        const float rowV = di * g.cosine;
+        const std::size_t rowOffset = std::size_t(i - out.row0) * out.stride - std::size_t(out.col0);
+        for (int j = c0; j < c1; ++j) {
+            const float dj = float(j) - g.c;
+            const float u = g.cx + dj * g.cosine - rowU;
+            const float v = g.cy + dj * g.sine + rowV;
+            const float fu = floorFast(u);
+            const float fv = floorFast(v);
+            const float fx = u - fu;
+            const float fy = v - fv;
+            const int iu = int(fu);
+            const int iv = int(fv);
+            const int x0 = clampIndex(iu, W - 1);
+            const int x1 = clampIndex(iu + 1, W - 1);
+            const std::size_t y0 = std::size_t(clampIndex(iv, H - 1)) * std::size_t(W);
+            const std::size_t y1 = std::size_t(clampIndex(iv + 1, H - 1)) * std::size_t(W);
+            for (int k = 0; k < out.channels; ++k) {
+                const float *p = in[k];
+                out.data[k][rowOffset + std::size_t(j)]
+                    = (1.0f - fy) * ((1.0f - fx) * p[y0 + x0] + fx * p[y0 + x1])
+                    + fy * ((1.0f - fx) * p[y1 + x0] + fx * p[y1 + x1]);
+            }
+        }
+    }
+}
+
+// Eight bilinear neighbour pairs of one row, one 64-bit load per pair: half the loads of
+// two float loads per lane (hardware gathers measured no faster than these loads on the
+// processors we render on). Lane k reads the floats at start[k] and start[k] + 1, and takes
+// `first` from column a[k] and `second` from column b[k], both start[k] or start[k] + 1
+// (the clamps at the borders make them equal).
+__attribute__((target("avx2"), always_inline)) inline void loadPairs(const float *base,
+                                                                      __m256i start, __m256i a,
+                                                                      __m256i b, __m256 &first,
+                                                                      __m256 &second)
+{
+    alignas(32) int idx[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(idx), start);
+    auto pair = [&](int k) {
+        double v;
+        std::memcpy(&v, base + idx[k], sizeof v);
+        return v;
+    };
+    const __m256 g0 = _mm256_castpd_ps(_mm256_setr_pd(pair(0), pair(1), pair(2), pair(3)));
+    const __m256 g1 = _mm256_castpd_ps(_mm256_setr_pd(pair(4), pair(5), pair(6), pair(7)));
+    const __m256 left = _mm256_castpd_ps(_mm256_permute4x64_pd(
+        _mm256_castps_pd(_mm256_shuffle_ps(g0, g1, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0)));
+    const __m256 right = _mm256_castpd_ps(_mm256_permute4x64_pd(
+        _mm256_castps_pd(_mm256_shuffle_ps(g0, g1, _MM_SHUFFLE(3, 1, 3, 1))), _MM_SHUFFLE(3, 1, 2, 0)));
+    first = _mm256_blendv_ps(right, left, _mm256_castsi256_ps(_mm256_cmpeq_epi32(a, start)));
+    second = _mm256_blendv_ps(right, left, _mm256_castsi256_ps(_mm256_cmpeq_epi32(b, start)));
+}
+
+__attribute__((target("avx2"))) void rotateInAvx2(const Geometry &g, const float *const *in,
+                                                  int r0, int r1, int c0, int c1, const Slab &out)
+{
+    if (g.W < 2) {
+        // A one-column frame has no neighbour pairs.
+        rotateInScalar(g, in, r0, r1, c0, c1, out);
+        return;
+    }
+    const __m256 lane = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 c = _mm256_set1_ps(g.c);
+    const __m256 cx = _mm256_set1_ps(g.cx);
+    const __m256 cy = _mm256_set1_ps(g.cy);
+    const __m256 cosine = _mm256_set1_ps(g.cosine);
+    const __m256 sine = _mm256_set1_ps(g.sine);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i oneI = _mm256_set1_epi32(1);
+    const __m256i lastX = _mm256_set1_epi32(g.W - 1);
+    const __m256i lastPair = _mm256_set1_epi32(g.W - 2);
+    const __m256i lastY = _mm256_set1_epi32(g.H - 1);
+    const __m256i width = _mm256_set1_epi32(g.W);
+    for (int i = r0; i < r1; ++i) {
+        const float di = float(i) - g.c;
+        const __m256 rowU = _mm256_set1_ps(di * g.sine);
+        const __m256 rowV = _mm256_set1_ps(di * g.cosine);
+        const std::size_t rowOffset = std::size_t(i - out.row0) * out.stride - std::size_t(out.col0);
+        int j = c0;
+        for (; j + 8 <= c1; j += 8) {
+            // float(j) + k is exact, as float(j + k) in the scalar loop.
+            const __m256 dj = _mm256_sub_ps(_mm256_add_ps(_mm256_set1_ps(float(j)), lane), c);
+            const __m256 u = _mm256_sub_ps(_mm256_add_ps(cx, _mm256_mul_ps(dj, cosine)), rowU);
+            const __m256 v = _mm256_add_ps(_mm256_add_ps(cy, _mm256_mul_ps(dj, sine)), rowV);
+            const __m256 tu = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(u));
+            const __m256 tv = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(v));
+            const __m256 fu
+                = _mm256_blendv_ps(tu, _mm256_sub_ps(tu, one), _mm256_cmp_ps(tu, u, _CMP_GT_OQ));
+            const __m256 fv
+                = _mm256_blendv_ps(tv, _mm256_sub_ps(tv, one), _mm256_cmp_ps(tv, v, _CMP_GT_OQ));
+            const __m256 fx = _mm256_sub_ps(u, fu);
+            const __m256 fy = _mm256_sub_ps(v, fv);
+            const __m256 gx = _mm256_sub_ps(one, fx);
+            const __m256 gy = _mm256_sub_ps(one, fy);
+            const __m256i iu = _mm256_cvttps_epi32(fu);
+            const __m256i iv = _mm256_cvttps_epi32(fv);
+            const __m256i x0 = _mm256_min_epi32(_mm256_max_epi32(iu, zero), lastX);
+            const __m256i x1
+                = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(iu, oneI), zero), lastX);
+            const __m256i y0
+                = _mm256_mullo_epi32(_mm256_min_epi32(_mm256_max_epi32(iv, zero), lastY), width);
+            const __m256i y1 = _mm256_mullo_epi32(
+                _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(iv, oneI), zero), lastY), width);
+            // Pairs start at clamp(iu, 0, W - 2); x0 and x1 are that column or the next.
+            const __m256i s0 = _mm256_min_epi32(_mm256_max_epi32(iu, zero), lastPair);
+            const __m256i start0 = _mm256_add_epi32(y0, s0);
+            const __m256i start1 = _mm256_add_epi32(y1, s0);
+            const __m256i a0 = _mm256_add_epi32(y0, x0), b0 = _mm256_add_epi32(y0, x1);
+            const __m256i a1 = _mm256_add_epi32(y1, x0), b1 = _mm256_add_epi32(y1, x1);
+            for (int k = 0; k < out.channels; ++k) {
+                __m256 p00, p01, p10, p11;
+                loadPairs(in[k], start0, a0, b0, p00, p01);
+                loadPairs(in[k], start1, a1, b1, p10, p11);
+                const __m256 top = _mm256_add_ps(_mm256_mul_ps(gx, p00), _mm256_mul_ps(fx, p01));
+                const __m256 bottom
+                    = _mm256_add_ps(_mm256_mul_ps(gx, p10), _mm256_mul_ps(fx, p11));
+                _mm256_storeu_ps(out.data[k] + rowOffset + std::size_t(j),
+                                 _mm256_add_ps(_mm256_mul_ps(gy, top), _mm256_mul_ps(fy, bottom)));
+            }
+        }
+        if (j < c1)
+            rotateInScalar(g, in, i, i + 1, j, c1, out);
+    }
+}
+
+// ---- Rotate back -----------------------------------------------------------------------
+//
+// For the output pixels of rows [y0, y1), columns [xBegin[y], xEnd[y]) whose bilinear cell
+// (iu, iv), clamped into the square, lies in the tile [i0, i1) x [j0, j1): the bilinear
+// value of the combined blurs, merged into the output by max (min when inverting). The
+// combined blurs hold rows [n.row0, n.row0 + rows) and columns [n.col0, n.col0 + columns).
+
+struct BackTarget
+{
+    int i0, i1, j0, j1; // the tile
+    int rows, columns;  // of the combined blurs
+    Slab blurs;
+    float *const *out;
+    bool inverting;
+};
+
+inline void rotateBackPixel(const Geometry &g, const BackTarget &t, int x, int y, float rowU,
+                            float rowV)
+{
+    const int last = g.M - 1;
+    const float dx = float(x) - g.cx;
+    const float u = g.c + dx * g.cosine + rowU;
+    const float v = g.c - dx * g.sine + rowV;
+    const int iu = int(u);
+    const int iv = int(v);
+    const int iuc = clampIndex(iu, last);
+    const int ivc = clampIndex(iv, last);
+    if (ivc < t.i0 || ivc >= t.i1 || iuc < t.j0 || iuc >= t.j1)
+        return;
+    const float ax0 = float(iu) + 1.0f - u;
+    const float ax1 = u - float(iu);
+    const float ay0 = float(iv) + 1.0f - v;
+    const float ay1 = v - float(iv);
+    const std::size_t ra
+        = std::size_t(clampIndex(ivc - t.blurs.row0, t.rows - 1)) * t.blurs.stride;
+    const std::size_t rb
+        = std::size_t(clampIndex(clampIndex(iv + 1, last) - t.blurs.row0, t.rows - 1))
+        * t.blurs.stride;
+    const std::size_t ca = std::size_t(clampIndex(iuc - t.blurs.col0, t.columns - 1));
+    const std::size_t cb
+        = std::size_t(clampIndex(clampIndex(iu + 1, last) - t.blurs.col0, t.columns - 1));
+    const std::size_t o = std::size_t(y) * std::size_t(g.W) + std::size_t(x);
+    for (int k = 0; k < t.blurs.channels; ++k) {
+        const float *B = t.blurs.data[k];
+        const float value = ax0 * ay0 * B[ra + ca] + ax1 * ay0 * B[ra + cb]
+            + ax0 * ay1 * B[rb + ca] + ax1 * ay1 * B[rb + cb];
+        float &out = t.out[k][o];
+        if (t.inverting ? out > value : value > out)
+            out = value;
+    }
+}
+
+void rotateBackScalar(const Geometry &g, const BackTarget &t, int y0, int y1, const int *xBegin,
+                      const int *xEnd)
+{
+    for (int y = y0; y < y1; ++y) {
+        const float dy = float(y) - g.cy;
+        const float rowU = dy * g.sine;
+        const float rowV = dy * g.cosine;
+        for (int x = xBegin[y - y0]; x < xEnd[y - y0]; ++x)
+            rotateBackPixel(g, t, x, y, rowU, rowV);
+    }
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i clampLanes(__m256i v, __m256i top)
+{
+    return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), top);
+}
+
+__attribute__((target("avx2"))) void rotateBackAvx2(const Geometry &g, const BackTarget &t,
+                                                    int y0, int y1, const int *xBegin,
+                                                    const int *xEnd)
+{
+    if (t.columns < 2) {
+        rotateBackScalar(g, t, y0, y1, xBegin, xEnd);
+        return;
+    }
+    const __m256 lane = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 c = _mm256_set1_ps(g.c);
+    const __m256 cx = _mm256_set1_ps(g.cx);
+    const __m256 cosine = _mm256_set1_ps(g.cosine);
+    const __m256 sine = _mm256_set1_ps(g.sine);
+        const __m256i oneI = _mm256_set1_epi32(1);
+    const __m256i last = _mm256_set1_epi32(g.M - 1);
+    // ivc >= i0 and ivc < i1 as i0 - 1 < ivc < i1, and the same for the columns.
+    const __m256i below = _mm256_set1_epi32(t.i0 - 1);
+    const __m256i above = _mm256_set1_epi32(t.i1);
+    const __m256i left = _mm256_set1_epi32(t.j0 - 1);
+    const __m256i right = _mm256_set1_epi32(t.j1);
+    const __m256i row0 = _mm256_set1_epi32(t.blurs.row0);
+    const __m256i col0 = _mm256_set1_epi32(t.blurs.col0);
+    const __m256i lastRow = _mm256_set1_epi32(t.rows - 1);
+    const __m256i lastColumn = _mm256_set1_epi32(t.columns - 1);
+    const __m256i lastPair = _mm256_set1_epi32(t.columns - 2);
+    const __m256i stride = _mm256_set1_epi32(int(t.blurs.stride));
+    for (int y = y0; y < y1; ++y) {
+        const float dy = float(y) - g.cy;
+        const float rowUf = dy * g.sine;
+        const float rowVf = dy * g.cosine;
+        const __m256 rowU = _mm256_set1_ps(rowUf);
+        const __m256 rowV = _mm256_set1_ps(rowVf);
+        const int xe = xEnd[y - y0];
+        int x = xBegin[y - y0];
+        for (; x + 8 <= xe; x += 8) {
+            const __m256 dx = _mm256_sub_ps(_mm256_add_ps(_mm256_set1_ps(float(x)), lane), cx);
+            const __m256 u = _mm256_add_ps(_mm256_add_ps(c, _mm256_mul_ps(dx, cosine)), rowU);
+            const __m256 v = _mm256_add_ps(_mm256_sub_ps(c, _mm256_mul_ps(dx, sine)), rowV);
+            const __m256i iu = _mm256_cvttps_epi32(u);
+            const __m256i iv = _mm256_cvttps_epi32(v);
+            const __m256i iuc = clampLanes(iu, last);
+            const __m256i ivc = clampLanes(iv, last);
+            const __m256i inside = _mm256_and_si256(
+                _mm256_and_si256(_mm256_cmpgt_epi32(ivc, below), _mm256_cmpgt_epi32(above, ivc)),
+                _mm256_and_si256(_mm256_cmpgt_epi32(iuc, left), _mm256_cmpgt_epi32(right, iuc)));
+            if (_mm256_testz_si256(inside, inside))
+                continue;
+            const __m256 fu = _mm256_cvtepi32_ps(iu);
+            const __m256 fv = _mm256_cvtepi32_ps(iv);
+            const __m256 ax0 = _mm256_sub_ps(_mm256_add_ps(fu, one), u);
+            const __m256 ax1 = _mm256_sub_ps(u, fu);
+            const __m256 ay0 = _mm256_sub_ps(_mm256_add_ps(fv, one), v);
+            const __m256 ay1 = _mm256_sub_ps(v, fv);
+            const __m256 w00 = _mm256_mul_ps(ax0, ay0);
+            const __m256 w10 = _mm256_mul_ps(ax1, ay0);
+            const __m256 w01 = _mm256_mul_ps(ax0, ay1);
+            const __m256 w11 = _mm256_mul_ps(ax1, ay1);
+            const __m256i ra = _mm256_mullo_epi32(clampLanes(_mm256_sub_epi32(ivc, row0), lastRow), stride);
+            const __m256i rb = _mm256_mullo_epi32(
+                clampLanes(_mm256_sub_epi32(clampLanes(_mm256_add_epi32(iv, oneI), last), row0), lastRow),
+                stride);
+            const __m256i ca = clampLanes(_mm256_sub_epi32(iuc, col0), lastColumn);
+            const __m256i cb = clampLanes(
+                _mm256_sub_epi32(clampLanes(_mm256_add_epi32(iu, oneI), last), col0), lastColumn);
+            const __m256i pairStart = _mm256_min_epi32(ca, lastPair);
+            const __m256i startA = _mm256_add_epi32(ra, pairStart);
+            const __m256i startB = _mm256_add_epi32(rb, pairStart);
+            const __m256i a0 = _mm256_add_epi32(ra, ca), b0 = _mm256_add_epi32(ra, cb);
+            const __m256i a1 = _mm256_add_epi32(rb, ca), b1 = _mm256_add_epi32(rb, cb);
+            const std::size_t o = std::size_t(y) * std::size_t(g.W) + std::size_t(x);
+            for (int k = 0; k < t.blurs.channels; ++k) {
+                __m256 b00, b10, b01, b11;
+                loadPairs(t.blurs.data[k], startA, a0, b0, b00, b10);
+                loadPairs(t.blurs.data[k], startB, a1, b1, b01, b11);
+                const __m256 value = _mm256_add_ps(
+                    _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w00, b00), _mm256_mul_ps(w10, b10)),
+                                  _mm256_mul_ps(w01, b01)),
+                    _mm256_mul_ps(w11, b11));
+                // Pixels outside the tile belong to other tiles, which other threads may be
+                // writing: neither read nor write them.
+                float *out = t.out[k] + o;
+                const __m256 old = _mm256_maskload_ps(out, inside);
+                const __m256 take = t.inverting ? _mm256_cmp_ps(old, value, _CMP_GT_OQ)
+                                                : _mm256_cmp_ps(value, old, _CMP_GT_OQ);
+                _mm256_maskstore_ps(out, inside, _mm256_blendv_ps(old, value, take));
+            }
+        }
+        for (; x < xe; ++x)
+            rotateBackPixel(g, t, x, y, rowUf, rowVf);
+    }
+}
+
+// ---- The kernel set --------------------------------------------------------------------
+
+struct Kernels
+{
+    void (*rotateIn)(const Geometry &, const float *const *, int, int, int, int, const Slab &);
+    void (*rotateBack)(const Geometry &, const BackTarget &, int, int, const int *, const int *);
+};
+
+Kernels kernels()
+{
+    if (detail::avx2KernelsEnabled())
+        return {rotateInAvx2, rotateBackAvx2};
+    return {rotateInScalar, rotateBackScalar};
+}
+
+// ---- Schedule --------------------------------------------------------------------------
+
+// A tile's side is at least this, and at least twice the halo so that the halo does not
+// outweigh the tile.
+constexpr int kMinTileSide = 256;
+
+struct Plan
+{
+    Geometry g;
+    std::array<int, 3> radii;
+    int halo;
+    int side;       // of a tile
+    int tilesAcross; // tiles per band
+    int tiles;
+    int slabSide;   // largest slab: side + 1 + 2 halo, at most M
+    std::size_t perWorker; // floats of scratch per worker
+    int channels;
+    bool inverting;
+    const float *const *in;
+    float *const *out;
+};
+
+// Scratch of one worker: the rotated slab of each channel, the column blurs, and the row
+// blurs of each channel (combined in place).
+struct Scratch
+{
+    std::array<float *, kMaxGlowChannels> rotated;
+    float *columns;
+    std::array<float *, kMaxGlowChannels> rows;
+};
+
+Scratch scratchAt(const Plan &p, float *base)
+{
+    const std::size_t slab = std::size_t(p.slabSide) * std::size_t(p.slabSide);
+    const std::size_t rowBlur = std::size_t(std::min(p.side + 1, p.g.M)) * std::size_t(p.slabSide);
+    Scratch s {};
+    for (int k = 0; k < p.channels; ++k)
+        s.rotated[std::size_t(k)] = base + std::size_t(k) * slab;
+    s.columns = base + std::size_t(p.channels) * slab;
+    for (int k = 0; k < p.channels; ++k)
+        s.rows[std::size_t(k)] = s.columns + slab + std::size_t(k) * rowBlur;
+    return s;
+}
+
+std::size_t scratchFloats(int channels, int side, int slabSide, int M)
+{
+    const std::size_t slab = std::size_t(slabSide) * std::size_t(slabSide);
+    const std::size_t rowBlur = std::size_t(std::min(side + 1, M)) * std::size_t(slabSide);
+    return std::size_t(channels + 1) * slab + std::size_t(channels) * rowBlur;
+}
+
+// Output rows of the tile and, per row, a range of columns that holds every pixel whose
+// cell lies in the tile (a little more: the ranges are widened by two pixels). The tile's
+// edges on the square's border move out by two samples: positions lie inside [0, M - 1],
+// but a clamped index there still belongs to the border tile.
+struct Footprint
+{
+    int y0 = 0, y1 = 0;
+    std::vector<int> xBegin, xEnd;
+    // Bounds of (u, v) over those ranges: the part of the tile the pixels read.
+    double uMin, uMax, vMin, vMax;
+};
+
+bool footprint(const Geometry &g, int i0, int i1, int j0, int j1, Footprint &f)
+{
+    const double c = g.c, cx = g.cx, cy = g.cy, co = g.cosine, si = g.sine;
+    const double u0 = j0 == 0 ? -2.0 : j0, u1 = j1 == g.M ? g.M + 2.0 : j1;
+    const double v0 = i0 == 0 ? -2.0 : i0, v1 = i1 == g.M ? g.M + 2.0 : i1;
+    // Frame rows of the tile's corners: dy = (u - c) sin + (v - c) cos.
+    double yMin = 1e300, yMax = -1e300;
+    for (double u : {u0, u1})
+        for (double v : {v0, v1}) {
+            const double y = cy + (u - c) * si + (v - c) * co;
+            yMin = std::min(yMin, y);
+            yMax = std::max(yMax, y);
+        }
+    f.y0 = int(std::max(0.0, std::floor(yMin) - 2.0));
+    f.y1 = int(std::min(double(g.H), std::ceil(yMax) + 3.0));
+    if (f.y0 >= f.y1)
+        return false;
+    const std::size_t n = std::size_t(f.y1 - f.y0);
+    f.xBegin.assign(n, 0);
+    f.xEnd.assign(n, 0);
+    f.uMin = f.vMin = 1e300;
+    f.uMax = f.vMax = -1e300;
+    bool any = false;
+    for (int y = f.y0; y < f.y1; ++y) {
+        const double dy = double(y) - cy;
+        // u = c + dx cos + dy sin in [u0, u1); v = c - dx sin + dy cos in [v0, v1).
+        const double base = c + dy * si;
+        const double vBase = c + dy * co;
+        const double lo = std::max((u0 - base) / co, (vBase - v1) / si);
+        const double hi = std::min((u1 - base) / co, (vBase - v0) / si);
+        const double xs = std::max(0.0, std::floor(cx + lo) - 2.0);
+        const double xe = std::min(double(g.W), std::ceil(cx + hi) + 3.0);
+        if (xs >= xe)
+            continue;
+        f.xBegin[std::size_t(y - f.y0)] = int(xs);
+        f.xEnd[std::size_t(y - f.y0)] = int(xe);
+        any = true;
+        for (double x : {xs, xe - 1.0}) {
+            const double dx = x - cx;
+            const double u = c + dx * co + dy * si;
+            const double v = c - dx * si + dy * co;
+            f.uMin = std::min(f.uMin, u);
+            f.uMax = std::max(f.uMax, u);
+            f.vMin = std::min(f.vMin, v);
+            f.vMax = std::max(f.vMax, v);
+        }
+    }
+    return any;
+}
+
+// One tile of one angle, start to end.
+void runTile(const Plan &p, const Kernels &kern, int tile, const Scratch &s, Footprint &f)
+{
+    const Geometry &g = p.g;
+    const int M = g.M;
+    const int i0 = (tile / p.tilesAcross) * p.side;
+    const int j0 = (tile % p.tilesAcross) * p.side;
+    const int i1 = std::min(i0 + p.side, M);
+    const int j1 = std::min(j0 + p.side, M);
+    if (!footprint(g, i0, i1, j0, j1, f))
+        return;
+    // The combined blurs that the pixels read: their cells and the next row and column,
+    // within the tile and one more row and column.
+    const int ni0 = std::max(i0, int(std::floor(f.vMin)) - 1);
+    const int ni1 = std::min(std::min(i1 + 1, M), int(std::floor(f.vMax)) + 3);
+    const int nj0 = std::max(j0, int(std::floor(f.uMin)) - 1);
+    const int nj1 = std::min(std::min(j1 + 1, M), int(std::floor(f.uMax)) + 3);
+    if (ni0 >= ni1 || nj0 >= nj1)
+        return;
+    // The slab: the halo above and below for the column blurs, left and right for the row
+    // blurs. Its corners are read by neither and are not rotated in.
+    const int h = p.halo;
+    const int si0 = std::max(0, ni0 - h), si1 = std::min(M, ni1 + h);
+    const int sj0 = std::max(0, nj0 - h), sj1 = std::min(M, nj1 + h);
+    const std::size_t stride = std::size_t(sj1 - sj0);
+    const Slab rotated {s.rotated.data(), p.channels, si0, sj0, stride};
+    kern.rotateIn(g, p.in, ni0, ni1, sj0, sj1, rotated);
+    kern.rotateIn(g, p.in, si0, ni0, nj0, nj1, rotated);
+    kern.rotateIn(g, p.in, ni1, si1, nj0, nj1, rotated);
+
+    const int rows = ni1 - ni0;
+    const int columns = nj1 - nj0;
+    const std::size_t first = std::size_t(nj0 - sj0);
+    for (int k = 0; k < p.channels; ++k) {
+        float *rot = s.rotated[std::size_t(k)];
+        float *rowBlur = s.rows[std::size_t(k)];
+        // Rows first: the column blurs use the rotated slab as scratch.
+        boxRowPasses(p.radii, int(stride), 0, rows, rot + std::size_t(ni0 - si0) * stride,
+                     rowBlur);
+        boxColumnPasses(p.radii, int(stride), si1 - si0, int(first), int(first) + columns, rot,
+                        s.columns);
+        for (int r = 0; r < rows; ++r) {
+            float *a = rowBlur + std::size_t(r) * stride + first;
+            const float *b = s.columns + std::size_t(r + ni0 - si0) * stride + first;
+            if (p.inverting)
+                for (int q = 0; q < columns; ++q)
+                    a[q] = std::min(a[q], b[q]);
+            else
+                for (int q = 0; q < columns; ++q)
+                    a[q] = std::max(a[q], b[q]);
+        }
+    }
+    std::array<float *, kMaxGlowChannels> blurs {};
+    for (int k = 0; k < p.channels; ++k)
+        blurs[std::size_t(k)] = s.rows[std::size_t(k)] + first;
+    const BackTarget target {i0, i1, j0, j1, rows, columns,
+                             Slab {blurs.data(), p.channels, ni0, nj0, stride}, p.out,
+                             p.inverting};
+    kern.rotateBack(g, target, f.y0, f.y1, f.xBegin.data(), f.xEnd.data());
+}
+
+} // namespace
+
+namespace detail {
+int glowTileSide(int halo)
+{
+    const long long side = std::max<long long>(kMinTileSide, 2LL * halo);
+    return int(std::min<long long>(side, WorkArea::kMaxSquareSide));
+}
+} // namespace detail
+
+void glowBands(WorkArea &wa, int width, int height, const float *const *inputs,
+               float *const *outputs, int channels, bool inverting, float sigma)
+{
+    channels = std::min(channels, kMaxGlowChannels);
+    if (channels <= 0)
+        return;
+    const std::size_t n = std::size_t(width) * std::size_t(height);
+    const int M = int(squareSide(width, height));
+
+    Plan p;
+    p.g = Geometry {width, height, M, float(width) * 0.5f, float(height) * 0.5f,
+                    float(M - 1) * 0.5f, 1.0f, 0.0f};
+    p.radii = boxesForGauss(sigma);
+    // A box radius beyond the square reaches no further than the square.
+    p.halo = int(std::min<long long>(
+        (long long)p.radii[0] + p.radii[1] + p.radii[2], (long long)M));
+    p.side = detail::glowTileSide(p.halo);
+    p.tilesAcross = (M + p.side - 1) / p.side;
+    p.tiles = p.tilesAcross * p.tilesAcross;
+    p.slabSide = int(std::min<long long>(M, (long long)p.side + 1 + 2LL * p.halo));
+    p.perWorker = scratchFloats(channels, p.side, p.slabSide, M);
+    p.channels = channels;
+    p.inverting = inverting;
+    p.in = inputs;
+    p.out = outputs;
+
+    const int threads = effectThreadCount();
+    const int workers = threads >= 2 ? std::min(threads, p.tiles) : 1;
+    wa.reserveBandScratch(std::size_t(workers) * p.perWorker);
+    float *scratch = wa.bandScratch.data();
+
+    const float fill = inverting ? 1.0f : 0.0f;
+    runRangeTasks(height, 16, [&](int y0, int y1) {
+        for (int k = 0; k < channels; ++k)
+            std::fill(outputs[k] + std::size_t(y0) * std::size_t(width),
+                      outputs[k] + std::size_t(y1) * std::size_t(width), fill);
+    });
+    (void)n;
+
+    const Kernels kern = kernels();
+    for (int i = 0; i < kAngles; ++i) {
+        const float angle = float(i * 0.2243994752564138 + 0.0872664600610733);
+        p.g.cosine = std::cos(angle);
+        p.g.sine = std::sin(angle);
+        // Tiles go to whichever worker is free; each pixel belongs to one tile of the angle,
+        // so the workers never write the same output sample.
+        std::atomic<int> next {0};
+        runSlots(workers, [&](int slot) {
+            const Scratch s = scratchAt(p, scratch + std::size_t(slot) * p.perWorker);
+            Footprint f;
+            for (int t = next.fetch_add(1, std::memory_order_relaxed); t < p.tiles;
+                 t = next.fetch_add(1, std::memory_order_relaxed))
+                runTile(p, kern, t, s, f);
+        });
+    }
+}
+
+} // namespace Kesto
