@@ -314,7 +314,7 @@ void Pump::stop()
     empty_.post_and_wake_all();
 }
 
-void Pump::set_reserve_function_for_testing(ReserveFunction function)
+void set_pump_reserve_function_for_testing(Pump::ReserveFunction function)
 {
     reserveFunction.store(function ? function : &reserveWithFallocate);
 }

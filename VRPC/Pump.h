@@ -65,9 +65,8 @@ public:
     // Sets the shutdown byte and wakes every reader and writer of this mailbox.
     void stop();
 
-    // Disk-space reservation, replaceable by tests. Returns 0 or an errno value.
+    // Disk-space reservation; returns 0 or an errno value.
     using ReserveFunction = int (*)(int fd, off_t offset, off_t length);
-    static void set_reserve_function_for_testing(ReserveFunction function);
 
     // Blocks until every file eraser has finished or given up (static teardown does this).
     static void wait_for_erasers();
@@ -86,5 +85,10 @@ private:
     SharedSemaphore full_;
     std::atomic<int64_t> reservedUpTo_{0};
 };
+
+// Test seams: only tests call these.
+
+// Replaces the disk-space reservation of every mailbox; nullptr restores the real one.
+void set_pump_reserve_function_for_testing(Pump::ReserveFunction function);
 
 } // namespace Kesto::VRPC

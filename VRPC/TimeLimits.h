@@ -17,7 +17,8 @@ struct TimeLimits {
 
 TimeLimits time_limits();
 
-// For tests only.
+// Test seams: only tests call these.
+
 void set_time_limits_for_testing(const TimeLimits& limits);
 
 } // namespace Kesto::VRPC

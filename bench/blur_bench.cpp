@@ -71,7 +71,7 @@ BENCHMARK(BM_MemcpyChannel)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_BoxGauss(benchmark::State &state)
 {
     const float sigma = float(state.range(0));
-    Kesto::setEffectThreadCount(int(state.range(1)));
+    Kesto::setEffectThreadCountForTesting(int(state.range(1)));
     const std::vector<float> src = randomChannel();
     std::vector<float> dst(kPixels), temp(kPixels);
     const double reference = memcpySeconds();
@@ -84,7 +84,7 @@ void BM_BoxGauss(benchmark::State &state)
     }
     state.counters["x_memcpy"] = total / double(state.iterations()) / reference;
     state.counters["threads"] = Kesto::effectThreadCount();
-    Kesto::setEffectThreadCount(0);
+    Kesto::setEffectThreadCountForTesting(0);
 }
 BENCHMARK(BM_BoxGauss)
     ->ArgNames({"sigma", "nthreads"})
@@ -125,7 +125,7 @@ BENCHMARK(BM_GaussianBlurFloat)
 void BM_MotionBlur1080p(benchmark::State &state)
 {
     const QtMessageHandler old = qInstallMessageHandler(quiet);
-    Kesto::setEffectThreadCount(int(state.range(0)));
+    Kesto::setEffectThreadCountForTesting(int(state.range(0)));
     const std::vector<float> src = randomChannel();
     std::vector<float> out(kPixels);
     Kesto::WorkArea wa;
@@ -137,7 +137,7 @@ void BM_MotionBlur1080p(benchmark::State &state)
         benchmark::ClobberMemory();
     }
     state.counters["threads"] = Kesto::effectThreadCount();
-    Kesto::setEffectThreadCount(0);
+    Kesto::setEffectThreadCountForTesting(0);
     qInstallMessageHandler(old);
 }
 BENCHMARK(BM_MotionBlur1080p)

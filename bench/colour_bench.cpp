@@ -35,7 +35,7 @@ std::vector<float> randomChannel(unsigned seed)
 // (0 = the machine's).
 void BM_GuidedFilter1080p(benchmark::State &state)
 {
-    setEffectThreadCount(int(state.range(1)));
+    setEffectThreadCountForTesting(int(state.range(1)));
     const int radius = int(state.range(0));
     const std::vector<float> guide = randomChannel(1);
     const std::vector<float> channel = randomChannel(2);
@@ -49,7 +49,7 @@ void BM_GuidedFilter1080p(benchmark::State &state)
         }
         benchmark::DoNotOptimize(wa.bufferTemp.data());
     }
-    setEffectThreadCount(0);
+    setEffectThreadCountForTesting(0);
 }
 BENCHMARK(BM_GuidedFilter1080p)
     ->Args({3, 0})

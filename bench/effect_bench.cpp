@@ -52,9 +52,9 @@ Reference::Frame8 render(const FilterParams &p)
 double identical()
 {
     static const double value = [] {
-        setEffectThreadCount(1);
+        setEffectThreadCountForTesting(1);
         const Reference::Frame8 one = render(FilterParams());
-        setEffectThreadCount(0);
+        setEffectThreadCountForTesting(0);
         const Reference::Frame8 all = render(FilterParams());
         return one.bytes == all.bytes ? 1.0 : 0.0;
     }();
@@ -68,7 +68,7 @@ void BM_RenderDefault(benchmark::State &state)
     qInstallMessageHandler(quiet);
     const int threads = int(state.range(0));
     const double same = identical();
-    setEffectThreadCount(threads);
+    setEffectThreadCountForTesting(threads);
     const Reference::Frame8 &src = frame();
     Reference::Frame8 out = Reference::flatFrame(kWidth, kHeight, 0, 0, 0, 0);
     const FilterParams p;
@@ -83,7 +83,7 @@ void BM_RenderDefault(benchmark::State &state)
     const double seconds
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
         / double(frames > 0 ? frames : 1);
-    setEffectThreadCount(0);
+    setEffectThreadCountForTesting(0);
     state.counters["identical"] = same;
     if (threads == 1)
         s_oneThreadSeconds = seconds;
@@ -153,7 +153,7 @@ void BM_RenderDefaultCold(benchmark::State &state)
     const FilterParams p;
     for (auto _ : state) {
         state.PauseTiming();
-        detail::clearWorkAreaPool();
+        clearWorkAreaPoolForTesting();
         FilterCoreDetail::clearPlanarFramePool();
         state.ResumeTiming();
         applyFilter(kWidth, kHeight, src.data(), src.rowBytes, out.data(), out.rowBytes, p);
@@ -180,13 +180,13 @@ BENCHMARK(BM_RenderDefaultFreshThread)->UseRealTime()->Unit(benchmark::kMillisec
 void BM_RenderAllSteps(benchmark::State &state)
 {
     qInstallMessageHandler(quiet);
-    setEffectThreadCount(int(state.range(0)));
+    setEffectThreadCountForTesting(int(state.range(0)));
     const Reference::Frame8 &src = frame();
     Reference::Frame8 out = Reference::flatFrame(kWidth, kHeight, 0, 0, 0, 0);
     const FilterParams p = strongRecord();
     for (auto _ : state)
         applyFilter(kWidth, kHeight, src.data(), src.rowBytes, out.data(), out.rowBytes, p);
-    setEffectThreadCount(0);
+    setEffectThreadCountForTesting(0);
 }
 BENCHMARK(BM_RenderAllSteps)
     ->ArgName("nthreads")
@@ -208,7 +208,7 @@ std::vector<float> channel(int c)
 void BM_StageGlow(benchmark::State &state)
 {
     qInstallMessageHandler(quiet);
-    setEffectThreadCount(int(state.range(0)));
+    setEffectThreadCountForTesting(int(state.range(0)));
     WorkAreaLease lease = acquireWorkArea();
     const std::vector<float> r = channel(1), g = channel(2), b = channel(3);
     std::vector<float> o0, o1, o2;
@@ -217,7 +217,7 @@ void BM_StageGlow(benchmark::State &state)
         for (float length : {5.0f / 100.0f * diag / 10.0f, 3.0f / 100.0f * diag / 10.0f})
             MotionBlurChannels(*lease, kWidth, kHeight, {&r, &g, &b}, {&o0, &o1, &o2}, false,
                                length);
-    setEffectThreadCount(0);
+    setEffectThreadCountForTesting(0);
 }
 BENCHMARK(BM_StageGlow)
     ->ArgName("nthreads")

@@ -31,8 +31,10 @@ OfxStatus instance_changed(OfxImageEffectHandle effect, OfxPropertySetHandle inA
 OfxStatus end_instance_changed(OfxImageEffectHandle effect, OfxPropertySetHandle inArgs);
 OfxStatus render(OfxImageEffectHandle effect, OfxPropertySetHandle inArgs);
 
+// Test seams: only tests call these.
+
 // Runs at the start of every action, inside its exception handler, so that a test can
 // make an action throw. Empty by default.
-void set_action_fault_for_tests(std::function<void()> fault);
+void set_action_fault_for_testing(std::function<void()> fault);
 
 } // namespace Kesto::OFX

@@ -155,12 +155,12 @@ const std::string& fetchDefinitions()
     return definitionsText;
 }
 
-void set_handshake_seconds_for_tests(int seconds)
+void set_handshake_seconds_for_testing(int seconds)
 {
     handshakeSeconds = seconds;
 }
 
-void reset_plugin_state_for_tests()
+void reset_plugin_state_for_testing()
 {
     doneConnection();
     std::lock_guard<std::recursive_mutex> lock(connectionMutex);

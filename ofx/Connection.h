@@ -30,9 +30,11 @@ void request(int32_t type, const void* extra, int64_t size, VRPC::Message& reply
 // definitions lock. The text is empty when they never arrived.
 const std::string& fetchDefinitions();
 
+// Test seams: only tests call these.
+
 // The handshake's limit in seconds; tests shorten it.
-void set_handshake_seconds_for_tests(int seconds);
+void set_handshake_seconds_for_testing(int seconds);
 // Tears down and forgets everything fetched, as a fresh process would start.
-void reset_plugin_state_for_tests();
+void reset_plugin_state_for_testing();
 
 } // namespace Kesto::OFX

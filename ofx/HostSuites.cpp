@@ -87,7 +87,7 @@ std::string getStringProperty(OfxPropertySetHandle properties, const char* name,
     return value;
 }
 
-void reset_host_for_tests()
+void reset_host_for_testing()
 {
     std::lock_guard<std::mutex> lock(fetchMutex);
     hostRecord = nullptr;

@@ -23,7 +23,9 @@ const OfxMessageSuiteV1* messageSuite();
 // The text of a string property; "" when the host reports an error or gives no text.
 std::string getStringProperty(OfxPropertySetHandle properties, const char* name, int index);
 
+// Test seams: only tests call these.
+
 // Forgets the host and its suites, so that a test can load the plug-in into another host.
-void reset_host_for_tests();
+void reset_host_for_testing();
 
 } // namespace Kesto::OFX

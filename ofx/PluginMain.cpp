@@ -140,7 +140,7 @@ OfxStatus entryPoint(const char* action, const void* handle, OfxPropertySetHandl
     }
 }
 
-void set_action_fault_for_tests(std::function<void()> fault)
+void set_action_fault_for_testing(std::function<void()> fault)
 {
     std::lock_guard<std::mutex> lock(faultMutex);
     actionFault = std::move(fault);

@@ -34,6 +34,8 @@ bool waitLastHandle(const std::shared_ptr<VRPC::Broker>& handle, std::chrono::mi
 // With no broker the reply is dropped without a word; no exception leaves this function.
 void sendReply(int32_t type, uint64_t replyTo, const VRPC::Payload& bytes = {});
 
+// Test seams: only tests call these.
+
 // Replies go to `sink` instead of the broker while one is installed; an empty function
 // restores the broker. Returns the previous sink.
 using ReplySink = std::function<void(int32_t type, uint64_t replyTo, const VRPC::Payload& bytes)>;

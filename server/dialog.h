@@ -31,11 +31,15 @@ bool pollDialogRequest(const DialogRunner& runner = showAboutBox);
 void closeDialogs();
 
 // Whether dialogs can be seen: a GUI application on a platform other than "offscreen" or
-// "minimal". Tests may force the answer; nullopt asks the platform again.
+// "minimal".
 bool hasRealDisplay();
+
+// Test seams: only tests call these.
+
+// Forces the answer of hasRealDisplay; nullopt asks the platform again.
 void setRealDisplayForTesting(std::optional<bool> real);
 
-// Tests: opens the hand-over again and forgets queued requests.
+// Opens the hand-over again and forgets queued requests.
 void resetDialogsForTesting();
 
 } // namespace Kesto

@@ -46,43 +46,18 @@ namespace {
 // Every value of a preset, forced, in the order the plug-in applies them.
 void putPresetValues(ParamTree &changes, const FilterParams &p)
 {
-    setBoolParam(changes, 3, p.useInverting);
-    setIntParam(changes, 4, p.sharpSigma);
-    setIntParam(changes, 5, p.sharpAmount);
-    setIntParam(changes, 6, p.sharpSaturation);
-    setIntParam(changes, 7, p.darkLevel);
-    setIntParam(changes, 8, p.fractalRadius);
-    setIntParam(changes, 9, p.fineDetail);
-
-    setBoolParam(changes, 12, p.addUseInverting);
-    setIntParam(changes, 13, p.addSharpSigma);
-    setIntParam(changes, 14, p.addSharpAmount);
-    setIntParam(changes, 15, p.addDarkLevel);
-    setIntParam(changes, 16, p.addFractalRadius);
-    setIntParam(changes, 17, p.addFineDetail);
-
-    setIntParam(changes, 20, p.brightness);
-    setIntParam(changes, 21, p.contrast);
-    setIntParam(changes, 22, p.saturation);
-
-    setBoolParam(changes, 25, p.colorize);
-    setIntParam(changes, 26, p.colorizeAmount);
-    // The colour travels as an unsigned 0xAARRGGBB; as int32 it would print negative.
-    ParamTree &color = paramNode(changes, 27);
-    VRPC::write_value(color, VRPC::kKeyValue, colorToParamValue(p.colorizeColor));
-    VRPC::write_value(color, VRPC::kKeyForce, true);
-
-    setIntParam(changes, 30, p.hueShiftLight);
-    setIntParam(changes, 31, p.hueShiftDark);
-    setIntParam(changes, 32, p.hueShiftTotal);
-
-    setIntParam(changes, 35, p.noiseAmount);
-    setIntParam(changes, 36, p.noiseSmooth);
-    setIntParam(changes, 37, storedAngleToParamValue(p.noiseAngle));
-
-    setIntParam(changes, 40, p.deformRefraction);
-    setIntParam(changes, 41, p.deformWavelen);
-    setIntParam(changes, 42, p.deformSeed);
+    for (const FilterParamRow &row : kFilterParamTable) {
+        if (row.flag) {
+            setBoolParam(changes, row.id, p.*row.flag);
+        } else if (row.number) {
+            setIntParam(changes, row.id, recordToShown(row, p.*row.number));
+        } else if (row.colour) {
+            // The colour travels as an unsigned 0xAARRGGBB; as int32 it would print negative.
+            ParamTree &color = paramNode(changes, row.id);
+            VRPC::write_value(color, VRPC::kKeyValue, colorToParamValue(p.*row.colour));
+            VRPC::write_value(color, VRPC::kKeyForce, true);
+        }
+    }
 }
 
 bool validPresetIndex(int64_t index, const XmlTools::PresetList &presets)
@@ -107,7 +82,7 @@ ParamTree computeParamChanges(int32_t id, const ParamTree &values,
 {
     ParamTree changes;
     if (id == kPresetParamId) {
-        const int64_t chosen = int64_t(getIntValue(values, kPresetParamId)) - 2;
+        const int64_t chosen = int64_t(getIntValue(values, kPresetParamId)) - kFirstPresetChoice;
         if (validPresetIndex(chosen, presets))
             putPresetValues(changes, presetToParams(presets[size_t(chosen)]));
         return changes;
@@ -122,9 +97,9 @@ ParamTree computeParamChanges(int32_t id, const ParamTree &values,
     FilterParams current;
     readParams(current, values);
     const int32_t v = getIntValue(values, kPresetParamId);
-    const int64_t c = int64_t(v) - 2;
+    const int64_t c = int64_t(v) - kFirstPresetChoice;
     int64_t r = c;
-    if (v >= 2) {
+    if (v >= kFirstPresetChoice) {
         if (!validPresetIndex(c, presets))
             return changes;
         if (sameParams(current, presetToParams(presets[size_t(c)])))
@@ -135,7 +110,8 @@ ParamTree computeParamChanges(int32_t id, const ParamTree &values,
     if (match >= 0)
         r = match;
     if (r != c)
-        VRPC::write_value(paramNode(changes, kPresetParamId), VRPC::kKeyValue, int32_t(r + 2));
+        VRPC::write_value(paramNode(changes, kPresetParamId), VRPC::kKeyValue,
+                          int32_t(r + kFirstPresetChoice));
     return changes;
 }
 

@@ -31,13 +31,6 @@ const ParamTree* findParam(const ParamTree& tree, int32_t id)
     return nullptr;
 }
 
-// The record field of a slider: the reader's float rounded to the nearest integer, halves
-// upward.
-int32_t sliderField(const ParamTree& tree, int32_t id)
-{
-    return saturatedInt32(roundHalfUp(getSliderValue(tree, id)));
-}
-
 } // namespace
 
 int32_t getIntValue(const ParamTree& tree, int32_t id)
@@ -106,73 +99,61 @@ void setIntParam(ParamTree& tree, int32_t id, int32_t value)
 
 void readParams(FilterParams& params, const ParamTree& tree)
 {
-    params.useInverting = getBoolValue(tree, 3);
-    params.sharpSigma = sliderField(tree, 4);
-    params.sharpAmount = sliderField(tree, 5);
-    params.sharpSaturation = sliderField(tree, 6);
-    params.darkLevel = sliderField(tree, 7);
-    params.fractalRadius = sliderField(tree, 8);
-    params.fineDetail = sliderField(tree, 9);
-    params.addUseInverting = getBoolValue(tree, 12);
-    params.addSharpSigma = sliderField(tree, 13);
-    params.addSharpAmount = sliderField(tree, 14);
-    params.addDarkLevel = sliderField(tree, 15);
-    params.addFractalRadius = sliderField(tree, 16);
-    params.addFineDetail = sliderField(tree, 17);
-    params.brightness = sliderField(tree, 20);
-    params.contrast = sliderField(tree, 21);
-    params.saturation = sliderField(tree, 22);
-    params.colorize = getBoolValue(tree, 25);
-    params.colorizeAmount = sliderField(tree, 26);
-    params.colorizeColor = colorFromParamValue(getIntValue(tree, 27));
-    params.hueShiftLight = sliderField(tree, 30);
-    params.hueShiftDark = sliderField(tree, 31);
-    params.hueShiftTotal = sliderField(tree, 32);
-    params.noiseAmount = sliderField(tree, 35);
-    params.noiseSmooth = sliderField(tree, 36);
-    params.noiseAngle =
-        saturatedInt32(roundHalfUp(getSliderValue(tree, 37)) + kNoiseAngleOffset);
-    params.deformRefraction = sliderField(tree, 40);
-    params.deformWavelen = sliderField(tree, 41);
-    params.deformSeed = sliderField(tree, 42);
+    for (const FilterParamRow& row : kFilterParamTable) {
+        if (row.flag)
+            params.*row.flag = getBoolValue(tree, row.id);
+        else if (row.number) // rounded halves upward, then moved into the record's form
+            params.*row.number =
+                saturatedInt32(roundHalfUp(getSliderValue(tree, row.id)) + row.offset);
+        else if (row.colour)
+            params.*row.colour = colorFromParamValue(getIntValue(tree, row.id));
+    }
 }
+
+namespace {
+
+// A parameter is on when it is not 0 (or false); a colour always is.
+bool isOn(const FilterParams& p, const FilterParamRow& row)
+{
+    if (row.flag)
+        return p.*row.flag;
+    if (row.number)
+        return p.*row.number != 0;
+    return true;
+}
+
+// Whether the parameter changes the picture of p: not while one it depends on is off.
+bool hasEffect(const FilterParams& p, const FilterParamRow& row)
+{
+    for (const FilterParamRow* r = &row; r->dependsOn != 0;) {
+        r = filterParamRow(r->dependsOn);
+        if (!isOn(p, *r))
+            return false;
+    }
+    return true;
+}
+
+bool sameValue(const FilterParams& a, const FilterParams& b, const FilterParamRow& row)
+{
+    if (row.flag)
+        return a.*row.flag == b.*row.flag;
+    if (row.number)
+        return a.*row.number == b.*row.number;
+    if (row.colour)
+        return a.*row.colour == b.*row.colour;
+    return true;
+}
+
+} // namespace
 
 bool sameParams(const FilterParams& a, const FilterParams& b)
 {
-    if (a.useInverting != b.useInverting || a.sharpSigma != b.sharpSigma
-        || a.sharpAmount != b.sharpAmount || a.sharpSaturation != b.sharpSaturation
-        || a.darkLevel != b.darkLevel || a.fractalRadius != b.fractalRadius
-        || a.fineDetail != b.fineDetail || a.addUseInverting != b.addUseInverting
-        || a.addSharpSigma != b.addSharpSigma || a.addSharpAmount != b.addSharpAmount
-        || a.addDarkLevel != b.addDarkLevel || a.addFractalRadius != b.addFractalRadius
-        || a.addFineDetail != b.addFineDetail || a.brightness != b.brightness
-        || a.contrast != b.contrast || a.saturation != b.saturation)
-        return false;
-
-    if (a.colorize != b.colorize)
-        return false;
-    if (a.colorize
-        && (a.colorizeAmount != b.colorizeAmount || a.colorizeColor != b.colorizeColor))
-        return false;
-
-    if (a.hueShiftLight != b.hueShiftLight || a.hueShiftDark != b.hueShiftDark
-        || a.hueShiftTotal != b.hueShiftTotal)
-        return false;
-
-    if (a.noiseAmount != b.noiseAmount)
-        return false;
-    if (a.noiseAmount != 0) {
-        if (a.noiseSmooth != b.noiseSmooth)
-            return false;
-        if (a.noiseSmooth != 0 && a.noiseAngle != b.noiseAngle)
+    // A parameter that differs only counts where it has an effect. Where it has one, every
+    // parameter it depends on has one too and so was found equal, whichever record decides.
+    for (const FilterParamRow& row : kFilterParamTable) {
+        if (hasEffect(a, row) && !sameValue(a, b, row))
             return false;
     }
-
-    if (a.deformRefraction != b.deformRefraction)
-        return false;
-    if (a.deformRefraction != 0
-        && (a.deformWavelen != b.deformWavelen || a.deformSeed != b.deformSeed))
-        return false;
     return true;
 }
 

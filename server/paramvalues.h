@@ -32,9 +32,9 @@ VRPC::ParamTree& paramNode(VRPC::ParamTree& tree, int32_t id);
 void setBoolParam(VRPC::ParamTree& tree, int32_t id, bool value);
 void setIntParam(VRPC::ParamTree& tree, int32_t id, int32_t value);
 
-// Overwrites every field that a parameter carries, each with its reader's fallback when the
-// tree lacks it. The fields are not clamped to their ranges: matching against presets works
-// on the record as sent, and the render path clamps for the effect.
+// Overwrites every field that a parameter carries, in id order, each with its reader's
+// fallback when the tree lacks it. The fields are not clamped to their ranges: matching
+// against presets works on the record as sent, and the render path clamps for the effect.
 void readParams(FilterParams& params, const VRPC::ParamTree& tree);
 
 // Whether two records give the same picture: settings of a step that is off (the colour
@@ -42,12 +42,16 @@ void readParams(FilterParams& params, const VRPC::ParamTree& tree);
 // compared.
 bool sameParams(const FilterParams& a, const FilterParams& b);
 
-// The record keeps the Angle parameter's shown value plus this.
-constexpr int32_t kNoiseAngleOffset = 90;
+// A number's value as the plug-in shows it, from the record's value; only the angle differs.
+constexpr int32_t recordToShown(const FilterParamRow& row, int32_t recordValue)
+{
+    return recordValue - row.offset;
+}
 
+// The Angle parameter's value for the record's noiseAngle.
 inline int32_t storedAngleToParamValue(int32_t stored)
 {
-    return stored - kNoiseAngleOffset;
+    return recordToShown(*filterParamRow(filterParamId(&FilterParams::noiseAngle)), stored);
 }
 
 // The colour parameter's value, 0xAARRGGBB with alpha always opaque.

@@ -26,8 +26,6 @@ namespace {
 
 // The host kind under which the Preset parameter's choice replaces the individual values.
 constexpr int kPresetHostKind = 4;
-// Preset choice 1 is "Custom"; choice k >= 2 is built-in preset k - 2.
-constexpr int32_t kFirstPresetChoice = 2;
 
 struct FilterSeam
 {

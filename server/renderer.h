@@ -44,6 +44,8 @@ int rendersInFlight();
 // Waits until no render thread runs; false when the timeout passes first.
 bool waitRendersIdle(std::chrono::milliseconds timeout);
 
+// Test seams: only tests call these.
+
 // The effect's filter entry as the handler calls it; tests swap in one that throws or blocks.
 using RenderFilter = std::function<bool(int width, int height, const uint8_t* src, int srcRowBytes,
                                         uint8_t* dst, int dstRowBytes, const FilterParams& params)>;

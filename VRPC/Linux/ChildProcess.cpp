@@ -280,7 +280,7 @@ bool childIsRunning()
     return processIsRunning(thunkChild.get());
 }
 
-void set_terminate_grace_for_tests(int milliseconds)
+void set_terminate_grace_for_testing(int milliseconds)
 {
     terminateGraceMs.store(milliseconds);
 }

@@ -63,7 +63,9 @@ void doneChild();
 // Whether the started render server still runs; safe from any thread.
 bool childIsRunning();
 
+// Test seams: only tests call these.
+
 // How long terminateProcess waits after SIGTERM before it sends SIGKILL.
-void set_terminate_grace_for_tests(int milliseconds);
+void set_terminate_grace_for_testing(int milliseconds);
 
 } // namespace Kesto::VRPC

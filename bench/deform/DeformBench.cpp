@@ -37,7 +37,7 @@ void quietLog(QtMsgType, const QMessageLogContext &, const QString &) { }
 
 void BM_Deform_1080p(benchmark::State &state)
 {
-    setEffectThreadCount(int(state.range(0)));
+    setEffectThreadCountForTesting(int(state.range(0)));
     qInstallMessageHandler(quietLog);
     const DataStorage::PixelPlane frame = testFrame();
     for (auto _ : state) {
@@ -46,13 +46,13 @@ void BM_Deform_1080p(benchmark::State &state)
         benchmark::DoNotOptimize(plane.channel(2));
     }
     qInstallMessageHandler(nullptr);
-    setEffectThreadCount(0);
+    setEffectThreadCountForTesting(0);
 }
 BENCHMARK(BM_Deform_1080p)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Grain_1080p(benchmark::State &state)
 {
-    setEffectThreadCount(int(state.range(0)));
+    setEffectThreadCountForTesting(int(state.range(0)));
     const int smooth = int(state.range(1));
     const DataStorage::PixelPlane frame = testFrame();
     WorkArea area;
@@ -62,7 +62,7 @@ void BM_Grain_1080p(benchmark::State &state)
         applyGrain(area, plane, 40, smooth, 135);
         benchmark::DoNotOptimize(plane.channel(2));
     }
-    setEffectThreadCount(0);
+    setEffectThreadCountForTesting(0);
 }
 BENCHMARK(BM_Grain_1080p)
     ->ArgNames({"threads", "smooth"})

@@ -35,7 +35,7 @@ struct Environment {
     Environment()
     {
         ::setenv("KESTO_LOG_RULES", "bench.on=warning", 1);
-        Kesto::Platform::setSystemLogWriter(&discardSystemLog);
+        Kesto::Platform::setSystemLogWriterForTesting(&discardSystemLog);
         Kesto::Logger::setLogFilePath(qPrintable(tmp.filePath(QStringLiteral("bench.log"))));
         Kesto::Logger::init();
         devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);

@@ -34,9 +34,9 @@ BENCHMARK(BM_ConvertF32ToU8_1080p)->Unit(benchmark::kMicrosecond);
 
 void BM_ConvertF32ToU8_1080pScalar(benchmark::State &state)
 {
-    detail::forceScalarConversion(true);
+    forceScalarConversionForTesting(true);
     convert1080p(state, kTypeU8, kTypeF32);
-    detail::forceScalarConversion(false);
+    forceScalarConversionForTesting(false);
 }
 BENCHMARK(BM_ConvertF32ToU8_1080pScalar)->Unit(benchmark::kMicrosecond);
 

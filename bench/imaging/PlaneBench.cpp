@@ -121,17 +121,17 @@ std::size_t renderOnNewThread()
 void twoRenders(benchmark::State &state, bool reuse)
 {
     hostKind = 3;
-    Kesto::detail::setWorkAreaReuse(reuse);
+    Kesto::setWorkAreaReuseForTesting(reuse);
     std::size_t first = 0, second = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Kesto::detail::clearWorkAreaPool();
+        Kesto::clearWorkAreaPoolForTesting();
         state.ResumeTiming();
         first = renderOnNewThread();
         second = renderOnNewThread();
     }
-    Kesto::detail::clearWorkAreaPool();
-    Kesto::detail::setWorkAreaReuse(true);
+    Kesto::clearWorkAreaPoolForTesting();
+    Kesto::setWorkAreaReuseForTesting(true);
     state.counters["first_render_alloc_bytes"] = double(first);
     state.counters["second_render_alloc_bytes"] = double(second);
 }

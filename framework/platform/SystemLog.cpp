@@ -19,7 +19,7 @@ void writeSystemLog(int priority, const char *line)
     currentWriter.load(std::memory_order_acquire)(priority, line);
 }
 
-SystemLogWriter setSystemLogWriter(SystemLogWriter writer)
+SystemLogWriter setSystemLogWriterForTesting(SystemLogWriter writer)
 {
     return currentWriter.exchange(writer ? writer : &writeToSyslog, std::memory_order_acq_rel);
 }

@@ -183,13 +183,9 @@ bool convertElements2D(void *dst, const void *src, int dstType, int srcType, int
     return true;
 }
 
-namespace detail {
-
-void forceScalarConversion(bool force)
+void forceScalarConversionForTesting(bool force)
 {
     scalarOnly.store(force, std::memory_order_relaxed);
 }
-
-} // namespace detail
 
 } // namespace Kesto::DataStorage

@@ -16,9 +16,9 @@ bool convertElements(void *dst, const void *src, int dstType, int srcType, int c
 bool convertElements2D(void *dst, const void *src, int dstType, int srcType, int width, int rows,
                        int dstStep, int srcStep, int dstRowStride, int srcRowStride);
 
-namespace detail {
+// Test seams: only tests call these.
+
 // Makes every conversion take the scalar form, for comparing it with the vector one.
-void forceScalarConversion(bool force);
-} // namespace detail
+void forceScalarConversionForTesting(bool force);
 
 } // namespace Kesto::DataStorage

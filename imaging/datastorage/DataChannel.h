@@ -154,9 +154,11 @@ void setData(DataChannel &channel, const Rect &rect, const void *src, unsigned r
 // The reverse of setData.
 void getData(const DataChannel &channel, const Rect &rect, void *dst, unsigned rowBytes);
 
-namespace detail {
-long liveTileCount();
-std::size_t uniformCacheEntryCount();
-} // namespace detail
+// Test seams: only tests call these.
+
+// Tile records alive; buffers waiting in the free list do not count.
+long liveTileCountForTesting();
+// Tiles held by the process-wide cache of uniform tiles.
+std::size_t uniformCacheEntryCountForTesting();
 
 } // namespace Kesto::DataStorage

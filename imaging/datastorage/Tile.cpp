@@ -1,5 +1,7 @@
 #include "imaging/datastorage/Tile.h"
 
+#include "imaging/datastorage/DataChannel.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
@@ -166,13 +168,9 @@ bool Tile::holdsValue(const void *value) const
     return std::memcmp(v, value, std::size_t(elementSize_)) == 0;
 }
 
-namespace detail {
-
-long liveTileCount()
+long liveTileCountForTesting()
 {
     return liveTiles.load(std::memory_order_relaxed);
 }
-
-} // namespace detail
 
 } // namespace Kesto::DataStorage

@@ -85,9 +85,4 @@ private:
     int elementSize_;
 };
 
-namespace detail {
-// Tile records alive; buffers waiting in the free list do not count.
-long liveTileCount();
-} // namespace detail
-
 } // namespace Kesto::DataStorage

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "imaging/datastorage/DataChannel.h"
 #include "imaging/datastorage/Tile.h"
 #include "imaging/kernel/FillValues.h"
 
@@ -90,13 +91,9 @@ std::size_t UniformTileCache::entryCount()
     return entries_.size();
 }
 
-namespace detail {
-
-std::size_t uniformCacheEntryCount()
+std::size_t uniformCacheEntryCountForTesting()
 {
     return UniformTileCache::instance().entryCount();
 }
-
-} // namespace detail
 
 } // namespace Kesto::DataStorage

@@ -46,8 +46,4 @@ private:
     std::unordered_multimap<std::uint32_t, Tile *> entries_;
 };
 
-namespace detail {
-std::size_t uniformCacheEntryCount();
-} // namespace detail
-
 } // namespace Kesto::DataStorage

@@ -412,11 +412,11 @@ bool avx2KernelsEnabled()
 {
     return DataStorage::cpuFeatures().avx2 && avxKernelsEnabled();
 }
+} // namespace detail
 
-void setForceBaselineBoxPasses(bool force)
+void setForceBaselineBoxPassesForTesting(bool force)
 {
     s_forceBaseline.store(force);
 }
-} // namespace detail
 
 } // namespace Kesto

@@ -45,9 +45,12 @@ bool avxKernelsEnabled();
 // True when the kernels take their AVX2 builds: the processor has AVX2 and the baseline
 // is not forced.
 bool avx2KernelsEnabled();
+} // namespace detail
+
+// Test seams: only tests call these.
+
 // Makes the box passes and the glow's rotation take the baseline SSE2 path even where AVX
 // is available.
-void setForceBaselineBoxPasses(bool force);
-} // namespace detail
+void setForceBaselineBoxPassesForTesting(bool force);
 
 } // namespace Kesto

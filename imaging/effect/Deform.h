@@ -55,11 +55,13 @@ public:
     // error: debug builds assert, release builds return the address of a zero sample.
     const std::uint8_t *pixel(Point p);
 
-    // For tests: the frame rectangle of an entry (empty while free), the entry that served
-    // the last request, and the number of tile loads since attach.
-    Rect entryRect(int entry) const { return m_entries[entry].rect; }
-    int lastEntry() const { return m_last; }
-    int loadCount() const { return m_loads; }
+    // Test seams: only tests call these.
+
+    // The frame rectangle of an entry (empty while free), the entry that served the last
+    // request, and the number of tile loads since attach.
+    Rect entryRectForTesting(int entry) const { return m_entries[entry].rect; }
+    int lastEntryForTesting() const { return m_last; }
+    int loadCountForTesting() const { return m_loads; }
 
 private:
     struct Entry

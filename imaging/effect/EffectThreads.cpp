@@ -19,7 +19,7 @@ int effectThreadCount()
     return ideal > 0 ? ideal : 1;
 }
 
-void setEffectThreadCount(int n)
+void setEffectThreadCountForTesting(int n)
 {
     s_threadOverride.store(n > 0 ? n : 0, std::memory_order_relaxed);
 }

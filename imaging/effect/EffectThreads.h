@@ -6,9 +6,11 @@ namespace Kesto {
 // count of the machine unless a test or benchmark has overridden it.
 int effectThreadCount();
 
-// Overrides effectThreadCount(); 0 returns to the automatic count. Meant for tests and
-// benchmarks only: Qt ignores the CPU affinity mask, so there is no other way to exercise
-// the single-thread path on a multi-core machine.
-void setEffectThreadCount(int n);
+// Test seams: only tests (and benchmarks) call these.
+
+// Overrides effectThreadCount(); 0 returns to the automatic count. Qt ignores the CPU
+// affinity mask, so there is no other way to exercise the single-thread path on a
+// multi-core machine.
+void setEffectThreadCountForTesting(int n);
 
 } // namespace Kesto

@@ -6,6 +6,7 @@
 #include "imaging/effect/ColorSteps.h"
 #include "imaging/effect/Deform.h"
 #include "imaging/effect/EffectThreads.h"
+#include "imaging/effect/FrameRun.h"
 #include "imaging/effect/Grain.h"
 #include "imaging/effect/MotionBlur.h"
 #include "imaging/effect/RangeTasks.h"
@@ -433,17 +434,9 @@ void deformStep(const FilterParams &p, PlanarFrame &frame)
 void grainStep(WorkArea &wa, const FilterParams &p, PlanarFrame &frame)
 {
     std::uint8_t *const rgb[3] = {frame.bytePlane(0), frame.bytePlane(1), frame.bytePlane(2)};
-    if (!applyGrainBuffers(wa, rgb, frame.width, frame.height, p.noiseAmount, p.noiseSmooth,
-                           p.noiseAngle))
-        return;
-    // The field (left in bufferIn) stays in the work area until its next frame.
-    const Size size {frame.width, frame.height};
-    if (wa.grainChannel.size() != size || wa.grainChannel.type() != -3) {
-        DataStorage::DataChannel fresh(size, -3);
-        wa.grainChannel.swap(fresh);
-    }
-    DataStorage::setData(wa.grainChannel, Rect {0, 0, frame.width, frame.height},
-                         wa.bufferIn.data(), unsigned(frame.width) * sizeof(float));
+    // Also keeps the field in the work area's grain channel until its next frame.
+    applyGrainBuffers(wa, rgb, frame.width, frame.height, p.noiseAmount, p.noiseSmooth,
+                      p.noiseAngle);
 }
 
 } // namespace
@@ -536,23 +529,17 @@ bool FilterCore(const FilterParams &params, const Detail::RectT<int> &rect,
         return false;
     const int width = rect.width();
     const int height = rect.height();
-    const bool largeEnough = width >= kMinFrameSide && height >= kMinFrameSide;
-    if (largeEnough && !WorkArea::frameFits(width, height))
+    // The alpha is written even for a frame too small to filter, not for one too large.
+    const FrameSize size = checkFrameSize(width, height);
+    if (size == FrameSize::TooLarge)
         return false;
-
     if (!writeAlpha(rect, src, dst))
         return false;
-    if (!largeEnough)
+    if (size != FrameSize::Fits)
         return false;
 
-    FilterParams clamped = params;
-    clampToRanges(clamped);
-    WorkAreaLease areaLease = acquireWorkArea();
-    WorkArea &wa = *areaLease;
-    wa.sizeForFrame(width, height);
-    PlanarFrameLease frameLease;
-    PlanarFrame &frame = *frameLease;
-    frame.resize(width, height, dst.hasChannel(kAlphaId));
+    FrameRun run(params, width, height, dst.hasChannel(kAlphaId));
+    PlanarFrame &frame = run.frame();
     const unsigned floatRow = unsigned(width) * sizeof(float);
     for (int c = 0; c < 3; ++c) {
         // A channel that src lacks stays zero.
@@ -564,7 +551,7 @@ bool FilterCore(const FilterParams &params, const Detail::RectT<int> &rect,
         DataStorage::getData(dst, rect, frame.alpha.data(), unsigned(width),
                              PixelFormat({kAlphaId}, -1));
 
-    filterFrame(wa, clamped, frame);
+    run.filter();
 
     for (int c = 0; c < 3; ++c)
         DataStorage::setData(dst, dst.rect(), frame.bytePlane(c), unsigned(width),

@@ -506,12 +506,10 @@ bool cpuHasSSE()
     return DataStorage::cpuFeatures().sse;
 }
 
-namespace detail {
-void setForceScalarBlur(bool force)
+void setForceScalarBlurForTesting(bool force)
 {
     s_forceScalar.store(force);
 }
-} // namespace detail
 
 void gaussianBlurFloat(const float *src, int srcStride, float *dst, int dstStride, int channels,
                        const std::uint8_t *enabled, float sigmaX, float sigmaY, float *temp,

@@ -118,9 +118,9 @@ void gaussianBlurFloat(const float *src, int srcStride, float *dst, int dstStrid
 // CPUID leaf 1 reports SSE (EDX bit 25).
 bool cpuHasSSE();
 
-namespace detail {
+// Test seams: only tests call these.
+
 // Makes the engine take its scalar path even where SSE is available.
-void setForceScalarBlur(bool force);
-} // namespace detail
+void setForceScalarBlurForTesting(bool force);
 
 } // namespace Kesto

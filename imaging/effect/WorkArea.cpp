@@ -155,16 +155,14 @@ WorkAreaLease acquireWorkArea()
     return WorkAreaLease(new WorkArea, false);
 }
 
-namespace detail {
-
-std::size_t idleWorkAreaCount()
+std::size_t idleWorkAreaCountForTesting()
 {
     WorkAreaPool &p = pool();
     std::lock_guard<std::mutex> lock(p.mutex);
     return p.idle.size();
 }
 
-void setMaxIdleWorkAreas(std::size_t n)
+void setMaxIdleWorkAreasForTesting(std::size_t n)
 {
     std::vector<std::unique_ptr<WorkArea>> dropped;
     WorkAreaPool &p = pool();
@@ -176,7 +174,7 @@ void setMaxIdleWorkAreas(std::size_t n)
     }
 }
 
-void clearWorkAreaPool()
+void clearWorkAreaPoolForTesting()
 {
     std::vector<std::unique_ptr<WorkArea>> dropped;
     WorkAreaPool &p = pool();
@@ -184,7 +182,7 @@ void clearWorkAreaPool()
     dropped.swap(p.idle);
 }
 
-void setWorkAreaReuse(bool reuse)
+void setWorkAreaReuseForTesting(bool reuse)
 {
     WorkAreaPool &p = pool();
     std::lock_guard<std::mutex> lock(p.mutex);
@@ -193,11 +191,9 @@ void setWorkAreaReuse(bool reuse)
         p.idle.clear();
 }
 
-void poisonReturnedWorkAreas(bool poison)
+void poisonReturnedWorkAreasForTesting(bool poison)
 {
     pool().poison.store(poison, std::memory_order_relaxed);
 }
-
-} // namespace detail
 
 } // namespace Kesto

@@ -137,15 +137,15 @@ WorkAreaLease acquireWorkArea();
 // Idle areas the pool keeps; more returned areas are freed.
 constexpr std::size_t kMaxIdleWorkAreas = 4;
 
-namespace detail {
-std::size_t idleWorkAreaCount();
-void setMaxIdleWorkAreas(std::size_t n);
-void clearWorkAreaPool();
+// Test seams: only tests call these.
+
+std::size_t idleWorkAreaCountForTesting();
+void setMaxIdleWorkAreasForTesting(std::size_t n);
+void clearWorkAreaPoolForTesting();
 // Off: every lease builds a new area and frees it on return.
-void setWorkAreaReuse(bool reuse);
+void setWorkAreaReuseForTesting(bool reuse);
 // On: returned float buffers are filled with NaN and the byte buffer with 0xCD, so a step
 // that reads a buffer entry before writing it in the same frame shows up.
-void poisonReturnedWorkAreas(bool poison);
-} // namespace detail
+void poisonReturnedWorkAreasForTesting(bool poison);
 
 } // namespace Kesto

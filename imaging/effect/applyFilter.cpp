@@ -2,8 +2,8 @@
 
 #include "imaging/datastorage/ScalarConvert.h"
 #include "imaging/effect/FilterCoreDetail.h"
+#include "imaging/effect/FrameRun.h"
 #include "imaging/effect/RangeTasks.h"
-#include "imaging/effect/WorkArea.h"
 
 #include <QtGlobal>
 
@@ -63,29 +63,20 @@ bool applyFilter(int width, int height, const std::uint8_t *src, int srcRowBytes
 {
     if (!src || !dst)
         return false;
-    if (width < kMinFrameSide || height < kMinFrameSide)
-        return false;
-    if (!WorkArea::frameFits(width, height))
+    if (checkFrameSize(width, height) != FrameSize::Fits)
         return false;
     const std::int64_t packedRowBytes = 4 * std::int64_t(width);
     if (srcRowBytes < packedRowBytes || dstRowBytes < packedRowBytes)
         return false;
 
-    FilterParams clamped = params;
-    clampToRanges(clamped);
-
-    WorkAreaLease lease = acquireWorkArea();
-    WorkArea &wa = *lease;
-    wa.sizeForFrame(width, height);
-    PlanarFrameLease frameLease;
-    PlanarFrame &frame = *frameLease;
-    frame.resize(width, height, true);
+    FrameRun run(params, width, height, true);
+    PlanarFrame &frame = run.frame();
     // The whole source is read before dst is written, so src may be dst. Rows are
     // independent, so both copies are split over the effect's threads.
     runRangeTasks(height, 16, [&](int y0, int y1) {
         importRows(src, std::size_t(srcRowBytes), frame, y0, y1);
     });
-    filterFrame(wa, clamped, frame);
+    run.filter();
     runRangeTasks(height, 16, [&](int y0, int y1) {
         exportRows(frame, dst, std::size_t(dstRowBytes), y0, y1);
     });

@@ -27,13 +27,9 @@ unsigned hardwareThreads()
     return probed;
 }
 
-namespace detail {
-
-void setHardwareThreadsForTest(unsigned reported)
+void setHardwareThreadsForTesting(unsigned reported)
 {
     replacedCount.store(clampReported(reported), std::memory_order_relaxed);
 }
-
-} // namespace detail
 
 } // namespace Kesto

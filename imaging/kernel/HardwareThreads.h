@@ -9,9 +9,9 @@ inline constexpr unsigned kMaxPoolThreads = 16;
 // reports 0 counts as 1, so every rule that divides by it still has a thread to count.
 unsigned hardwareThreads();
 
-namespace detail {
+// Test seams: only tests call these.
+
 // Replaces std::thread::hardware_concurrency() for the rest of the process.
-void setHardwareThreadsForTest(unsigned reported);
-} // namespace detail
+void setHardwareThreadsForTesting(unsigned reported);
 
 } // namespace Kesto

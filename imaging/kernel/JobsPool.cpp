@@ -260,13 +260,9 @@ void JobsPool::wait(int group)
         std::rethrow_exception(exception);
 }
 
-namespace detail {
-
-void failWorkerStartForTest(int index)
+void failWorkerStartForTesting(int index)
 {
     failingWorker.store(index, std::memory_order_relaxed);
 }
-
-} // namespace detail
 
 } // namespace Kesto

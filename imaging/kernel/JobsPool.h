@@ -107,10 +107,10 @@ private:
     int threadCount_ = 0;
 };
 
-namespace detail {
+// Test seams: only tests call these.
+
 // Makes the start of worker `index` fail the way std::thread does when the system is
 // out of threads (EAGAIN); -1 switches it off.
-void failWorkerStartForTest(int index);
-} // namespace detail
+void failWorkerStartForTesting(int index);
 
 } // namespace Kesto

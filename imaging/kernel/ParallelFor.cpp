@@ -132,16 +132,12 @@ void parallelFor(unsigned begin, unsigned end, const std::function<void(unsigned
     user.pool->wait(group);
 }
 
-namespace detail {
-
-void resetJobsPoolForTest()
+void resetJobsPoolForTesting()
 {
     shutDownGlobalPool();
     holder.lock();
     holder.closed = false;
     holder.unlock();
 }
-
-} // namespace detail
 
 } // namespace Kesto

@@ -22,11 +22,11 @@ namespace Kesto {
 void parallelFor(unsigned begin, unsigned end, const std::function<void(unsigned, unsigned)> &body,
                  unsigned grain, unsigned maxThreads);
 
-namespace detail {
+// Test seams: only tests call these.
+
 // Runs the process-exit path of the global pool (waiting for loops in flight to
 // finish) and then reopens the holder, so the next split loop builds a fresh pool and
 // reads KESTO_OVERRIDE_THREADS again.
-void resetJobsPoolForTest();
-} // namespace detail
+void resetJobsPoolForTesting();
 
 } // namespace Kesto

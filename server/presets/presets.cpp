@@ -4,7 +4,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
+#include <vector>
 
 // Resources compiled into a static library are registered only on request, and the request
 // must name the initialiser from the global namespace.
@@ -26,71 +28,39 @@ namespace {
 const QString kBuiltinPath = QStringLiteral(":/presets/builtin");
 constexpr int32_t kVyroMode = 1;
 
-enum class Kind { Flag, Number, Colour };
-
-// One option of a preset and the record field it fills, in the order presets are written.
-struct FieldBinding
+bool storedInPresets(const FilterParamRow& row)
 {
-    OptionCode code;
-    Kind kind;
-    bool FilterParams::*flag;
-    int32_t FilterParams::*number;
-    int32_t lo;
-    int32_t hi;
-};
-
-constexpr FieldBinding flag(const char (&code)[5], bool FilterParams::*field)
-{
-    return {optionCode(code), Kind::Flag, field, nullptr, 0, 0};
+    return row.optionCode[0] != '\0';
 }
 
-constexpr FieldBinding number(const char (&code)[5], int32_t FilterParams::*field, int32_t lo,
-                              int32_t hi)
+// Where a row's field sits in a record; members lie in declaration order.
+const char* fieldAddress(const FilterParams& p, const FilterParamRow& row)
 {
-    return {optionCode(code), Kind::Number, nullptr, field, lo, hi};
+    if (row.flag)
+        return reinterpret_cast<const char*>(&(p.*row.flag));
+    if (row.number)
+        return reinterpret_cast<const char*>(&(p.*row.number));
+    return reinterpret_cast<const char*>(&(p.*row.colour));
 }
 
-// A field that presets clamp to the record's own range.
-constexpr FieldBinding number(const char (&code)[5], int32_t FilterParams::*field)
+// The rows that presets store, in the order of their fields in the record, which is the
+// order a preset lists its options in.
+const std::vector<const FilterParamRow*>& rowsInRecordOrder()
 {
-    for (const FilterParamRange &range : kFilterParamRanges) {
-        if (range.field == field)
-            return number(code, field, range.lo, range.hi);
-    }
-    throw "field without a range"; // not a constant expression: fails the build
+    static const std::vector<const FilterParamRow*> rows = [] {
+        std::vector<const FilterParamRow*> r;
+        for (const FilterParamRow& row : kFilterParamTable) {
+            if (storedInPresets(row))
+                r.push_back(&row);
+        }
+        const FilterParams p;
+        std::sort(r.begin(), r.end(), [&p](const FilterParamRow* x, const FilterParamRow* y) {
+            return std::less<const char*>()(fieldAddress(p, *x), fieldAddress(p, *y));
+        });
+        return r;
+    }();
+    return rows;
 }
-
-constexpr FieldBinding kFields[] = {
-    flag("kAOI", &FilterParams::useInverting),
-    number("kAOS", &FilterParams::sharpSigma),
-    number("kAOA", &FilterParams::sharpAmount),
-    number("kAOp", &FilterParams::sharpSaturation),
-    number("kAOL", &FilterParams::darkLevel),
-    number("kAOR", &FilterParams::fractalRadius),
-    number("kAOd", &FilterParams::fineDetail),
-    flag("kATI", &FilterParams::addUseInverting),
-    number("kATS", &FilterParams::addSharpSigma),
-    number("kATA", &FilterParams::addSharpAmount),
-    number("kATL", &FilterParams::addDarkLevel),
-    number("kATR", &FilterParams::addFractalRadius),
-    number("kATd", &FilterParams::addFineDetail),
-    number("kABr", &FilterParams::brightness),
-    number("kACn", &FilterParams::contrast),
-    number("kASt", &FilterParams::saturation),
-    number("kACz", &FilterParams::colorizeAmount),
-    {optionCode("kACv"), Kind::Colour, nullptr, nullptr, 0, 0},
-    flag("kACi", &FilterParams::colorize),
-    number("kAWS", &FilterParams::hueShiftLight),
-    number("kABS", &FilterParams::hueShiftDark),
-    number("kASH", &FilterParams::hueShiftTotal),
-    number("kANA", &FilterParams::noiseAmount),
-    number("kANS", &FilterParams::noiseSmooth),
-    // The preset filler keeps its own, narrower angle range.
-    number("kANG", &FilterParams::noiseAngle, -90, 90),
-    number("kADR", &FilterParams::deformRefraction),
-    number("kADW", &FilterParams::deformWavelen),
-    number("kADS", &FilterParams::deformSeed),
-};
 
 } // namespace
 
@@ -122,20 +92,18 @@ FilterParams presetToParams(const Preset& preset)
 {
     FilterParams params;
     const XmlTools::OptionList& options = preset.options;
-    for (const FieldBinding& field : kFields) {
-        switch (field.kind) {
-        case Kind::Flag:
-            params.*field.flag = options.getBool(field.code, params.*field.flag);
-            break;
-        case Kind::Number:
-            params.*field.number =
-                std::clamp(options.getInt(field.code, params.*field.number), field.lo, field.hi);
-            break;
-        case Kind::Colour:
-            params.colorizeColor = rgbStringToColor(
-                options.getString(field.code, colorToRgbString(params.colorizeColor)));
-            break;
-        }
+    for (const FilterParamRow& row : kFilterParamTable) {
+        if (!storedInPresets(row))
+            continue;
+        const OptionCode code = optionCode(row.optionCode);
+        if (row.flag)
+            params.*row.flag = options.getBool(code, params.*row.flag);
+        else if (row.number)
+            params.*row.number =
+                std::clamp(options.getInt(code, params.*row.number), row.presetMin, row.presetMax);
+        else if (row.colour)
+            params.*row.colour =
+                rgbStringToColor(options.getString(code, colorToRgbString(params.*row.colour)));
     }
     return params;
 }
@@ -145,18 +113,14 @@ Preset paramsToPreset(const FilterParams& params)
     Preset preset;
     preset.name = QStringLiteral("Default");
     preset.version = QStringLiteral("1.1");
-    for (const FieldBinding& field : kFields) {
-        switch (field.kind) {
-        case Kind::Flag:
-            preset.options.setBool(field.code, params.*field.flag);
-            break;
-        case Kind::Number:
-            preset.options.setInt(field.code, params.*field.number);
-            break;
-        case Kind::Colour:
-            preset.options.setString(field.code, colorToRgbString(params.colorizeColor));
-            break;
-        }
+    for (const FilterParamRow* row : rowsInRecordOrder()) {
+        const OptionCode code = optionCode(row->optionCode);
+        if (row->flag)
+            preset.options.setBool(code, params.*row->flag);
+        else if (row->number)
+            preset.options.setInt(code, params.*row->number);
+        else if (row->colour)
+            preset.options.setString(code, colorToRgbString(params.*row->colour));
     }
     return preset;
 }

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QString>
 
+#include <cstdint>
 #include <string>
 
 namespace Kesto {
@@ -28,8 +29,12 @@ FilterParams presetToParams(const XmlTools::Preset& preset);
 // A preset "Default" holding every field of the record.
 XmlTools::Preset paramsToPreset(const FilterParams& params);
 
-// Choices of the Preset parameter as UTF-8: "Custom" (translated) for values that match no
-// preset, then every preset name, separated by '|'. Choice k > 0 is preset k - 1.
+// The Preset parameter's value counts its choices from 1: value 1 is "Custom", for values
+// that match no preset, and a value v >= kFirstPresetChoice is preset v - kFirstPresetChoice.
+inline constexpr int32_t kFirstPresetChoice = 2;
+
+// Choices of the Preset parameter as UTF-8: "Custom" (translated), then every preset name,
+// separated by '|'.
 std::string presetChoiceString(const XmlTools::PresetList& list);
 
 // "RGB(r/g/b)" in decimal.

@@ -385,7 +385,7 @@ int main(int argc, char **argv)
             base = argv[i + 1];
 
     // The log is read from stderr; keep the test runs out of the system log.
-    Kesto::Platform::setSystemLogWriter([](int, const char *) {});
+    Kesto::Platform::setSystemLogWriterForTesting([](int, const char *) {});
     // As the render server does before it makes the application object.
     Kesto::Logger::init();
     std::strncpy(Kesto::translationBaseName, base.c_str(), Kesto::kTranslationBaseNameSize - 1);

@@ -106,7 +106,7 @@ int main(int argc, char **argv)
         syslogFd = ::open(capture, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (syslogFd < 0)
             return 2;
-        Kesto::Platform::setSystemLogWriter(&captureSystemLog);
+        Kesto::Platform::setSystemLogWriterForTesting(&captureSystemLog);
     }
     if (argc < 2)
         return 2;

@@ -35,7 +35,7 @@ protected:
         tracePath = tmp.path() + "/trace.log";
         ::setenv("VYRO_FAKE_SERVER_LOG", logPath.c_str(), 1);
         setMode("normal");
-        set_terminate_grace_for_tests(2000);
+        set_terminate_grace_for_testing(2000);
     }
 
     void TearDown() override
@@ -139,7 +139,7 @@ TEST_F(ChildProcessTest, ServerIgnoringTermIsKilledAfterTheGracePeriod)
 {
     setMode("ignore-term");
     bundleWith(ServerFile::Executable);
-    set_terminate_grace_for_tests(200);
+    set_terminate_grace_for_testing(200);
     ASSERT_TRUE(initChild());
     ASSERT_TRUE(serverReady());
     const pid_t pid = childPID();

@@ -81,7 +81,7 @@ TEST_F(ConnectionTest, MissingServerFailsAndTheNextLoadRetries)
 TEST_F(ConnectionTest, SilentServerTimesOutAndLaterLoadsFailAtOnce)
 {
     setMode("silent");
-    Kesto::OFX::set_handshake_seconds_for_tests(1);
+    Kesto::OFX::set_handshake_seconds_for_testing(1);
     const auto start = Clock::now();
     EXPECT_EQ(host.load(), kOfxStatFailed);
     EXPECT_GE(secondsSince(start), 0.9);

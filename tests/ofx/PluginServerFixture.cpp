@@ -25,9 +25,9 @@ const bool tracesOn = ::setenv("KESTO_RPC_LOG", "1", 1) == 0;
 
 void PluginServerTest::SetUp()
 {
-    Kesto::OFX::reset_host_for_tests();
-    Kesto::OFX::reset_plugin_state_for_tests();
-    Kesto::OFX::set_handshake_seconds_for_tests(30);
+    Kesto::OFX::reset_host_for_testing();
+    Kesto::OFX::reset_plugin_state_for_testing();
+    Kesto::OFX::set_handshake_seconds_for_testing(30);
     ::setenv("KESTO_RPC_DIR", process_rpc_dir().c_str(), 1);
     tracePath = tmp.path() + "/trace.log";
     logPath = tmp.path() + "/fake.log";
@@ -41,7 +41,7 @@ void PluginServerTest::SetUp()
     ::setenv("VYRO_FAKE_SERVER_CHANGES", changesPath().c_str(), 1);
     setMode("normal");
     setDefinitions(real_definitions());
-    Kesto::VRPC::set_terminate_grace_for_tests(2000);
+    Kesto::VRPC::set_terminate_grace_for_testing(2000);
     bundle = make_test_bundle(tmp.path(), ServerFile::Executable);
     Kesto::VRPC::set_self_module_path(bundle.modulePath);
     ASSERT_EQ(OfxGetNumberOfPlugins(), 1);
@@ -50,8 +50,8 @@ void PluginServerTest::SetUp()
 
 void PluginServerTest::TearDown()
 {
-    Kesto::OFX::reset_plugin_state_for_tests();
-    Kesto::OFX::reset_host_for_tests();
+    Kesto::OFX::reset_plugin_state_for_testing();
+    Kesto::OFX::reset_host_for_testing();
     EXPECT_THAT(host.violations().entries(), testing::IsEmpty());
     Kesto::VRPC::setAlertSink(nullptr);
     Kesto::VRPC::set_self_module_path("");

@@ -34,7 +34,7 @@ class PluginTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        Kesto::OFX::reset_host_for_tests();
+        Kesto::OFX::reset_host_for_testing();
         tracePath = tmp.path() + "/trace.log";
         Kesto::VRPC::setThunkPaths(tracePath.c_str(), "");
         ASSERT_EQ(OfxGetNumberOfPlugins(), 1);
@@ -44,8 +44,8 @@ protected:
     void TearDown() override
     {
         EXPECT_THAT(host.violations().entries(), testing::IsEmpty());
-        Kesto::OFX::set_action_fault_for_tests(nullptr);
-        Kesto::OFX::reset_host_for_tests();
+        Kesto::OFX::set_action_fault_for_testing(nullptr);
+        Kesto::OFX::reset_host_for_testing();
         Kesto::VRPC::setThunkPaths("", "");
     }
 
@@ -120,7 +120,7 @@ TEST(PluginSuites, DescribeNeedsTheFourUsedSuites)
     };
     OfxGetNumberOfPlugins();
     for (const Row& row : rows) {
-        Kesto::OFX::reset_host_for_tests();
+        Kesto::OFX::reset_host_for_testing();
         TestHost host;
         host.usePlugin(OfxGetPlugin(0));
         host.setSuiteEnabled(row.suite, false);
@@ -130,12 +130,12 @@ TEST(PluginSuites, DescribeNeedsTheFourUsedSuites)
         host.setSuiteEnabled(row.suite, true);
         EXPECT_EQ(host.describe(), row.status) << row.suite;
     }
-    Kesto::OFX::reset_host_for_tests();
+    Kesto::OFX::reset_host_for_testing();
 }
 
 TEST(PluginSuites, DescribeWithoutAHostIsMissingAFeature)
 {
-    Kesto::OFX::reset_host_for_tests();
+    Kesto::OFX::reset_host_for_testing();
     EXPECT_FALSE(Kesto::OFX::fetchSuites());
     TestHost host;
     EXPECT_EQ(OfxGetPlugin(0)->mainEntry("OfxActionDescribe", host.descriptor().handle(), nullptr, nullptr),
@@ -158,7 +158,7 @@ TEST_F(PluginTest, DescribeInContextDefinesSourceAndOutput)
     }
     // Any context is described alike.
     TestHost general;
-    Kesto::OFX::reset_host_for_tests();
+    Kesto::OFX::reset_host_for_testing();
     general.usePlugin(OfxGetPlugin(0));
     general.load();
     EXPECT_EQ(general.describeInContext("OfxImageEffectContextGeneral"), kOfxStatOK);
@@ -226,7 +226,7 @@ TEST_F(PluginTest, ExceptionsBecomeStatuses)
         {[] { throw 0; }, kOfxStatErrUnknown, "[M]: Exception caught errcode = 0\n"},
     };
     for (const Row& row : rows) {
-        Kesto::OFX::set_action_fault_for_tests(row.fault);
+        Kesto::OFX::set_action_fault_for_testing(row.fault);
         for (const char* action : {"OfxActionUnload", "OfxActionDescribe", "OfxImageEffectActionRender"}) {
             ::unlink(tracePath.c_str());
             EXPECT_EQ(host.action(action, host.descriptor().handle()), row.status) << row.line << action;
@@ -270,7 +270,7 @@ TEST(PluginProperties, StringPropertyIsEmptyOnErrorOrWithoutText)
     realGetString = oddPropertySuite.propGetString;
     oddPropertySuite.propGetString = oddGetString;
     OfxHost odd{nullptr, oddFetch};
-    Kesto::OFX::reset_host_for_tests();
+    Kesto::OFX::reset_host_for_testing();
     OfxGetPlugin(0)->setHost(&odd);
     ASSERT_TRUE(Kesto::OFX::fetchSuites());
 
@@ -280,7 +280,7 @@ TEST(PluginProperties, StringPropertyIsEmptyOnErrorOrWithoutText)
     EXPECT_EQ(Kesto::OFX::getStringProperty(props.handle(), "failing", 0), "");
     EXPECT_EQ(Kesto::OFX::getStringProperty(props.handle(), "OfxPropName", 0), "text");
     EXPECT_EQ(Kesto::OFX::getStringProperty(props.handle(), "OfxPropName", 1), "");
-    Kesto::OFX::reset_host_for_tests();
+    Kesto::OFX::reset_host_for_testing();
 }
 
 TEST(PluginBundle, AlertsCarryTheBundleHeader)

@@ -136,8 +136,8 @@ TEST_F(RenderTest, FaultyRepliesFailAndLeaveTheOutput)
 {
     for (const char* mode : {"invert,short-reply", "invert,result-1", "invert,failed-1", "no-server"}) {
         SCOPED_TRACE(mode);
-        Kesto::OFX::reset_plugin_state_for_tests();
-        Kesto::OFX::reset_host_for_tests();
+        Kesto::OFX::reset_plugin_state_for_testing();
+        Kesto::OFX::reset_host_for_testing();
         setMode(mode);
         TestHost h;
         h.usePlugin(OfxGetPlugin(0));

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 using namespace Kesto;
 using namespace Kesto::XmlTools;
 using Kesto::Testing::differingFields;
@@ -211,6 +214,37 @@ TEST(PresetConversionTest, RoundTripKeepsEveryRecordInRange)
         const std::vector<std::string> diff =
             differingFields(presetToParams(paramsToPreset(params)), params);
         EXPECT_TRUE(diff.empty()) << "first differing field: " << (diff.empty() ? "" : diff[0]);
+    }
+}
+
+// A parameter that presets store but the file reader does not know would be dropped from
+// every preset file without a word.
+TEST(PresetConversionTest, EveryRecordFieldIsAPresetOptionTheReaderKnows)
+{
+    const VyroOptionLibrary library;
+    constexpr int32_t kVyroSection = 1;
+    for (const FilterParamRow& row : kFilterParamTable) {
+        SCOPED_TRACE(row.id);
+        const bool stored = row.optionCode[0] != '\0';
+        EXPECT_EQ(stored, row.hasField());
+        if (!stored)
+            continue;
+        const OptionRow* option = library.findOption(kVyroSection, optionCode(row.optionCode));
+        ASSERT_NE(option, nullptr) << row.optionCode;
+        const OptionType expected = row.flag ? OptionType::Boolean
+            : row.colour                     ? OptionType::Text
+                                             : OptionType::Number;
+        EXPECT_EQ(option->type, expected) << row.optionCode;
+    }
+    for (const OptionRow& option : library.options()) {
+        if (option.section != kVyroSection)
+            continue;
+        const bool inTable = std::any_of(
+            std::begin(kFilterParamTable), std::end(kFilterParamTable),
+            [&option](const FilterParamRow& row) {
+                return row.optionCode[0] != '\0' && optionCode(row.optionCode) == option.code;
+            });
+        EXPECT_TRUE(inTable) << option.label.toStdString();
     }
 }
 

@@ -165,7 +165,7 @@ TEST_F(BrokerSends, FailedReservationThrowsAndTheNextSendWorks)
     Broker master(base, Master, ignore);
     PeerProcess peer(peerArgs("slave", {"echo"}));
     failingReservations = 1;
-    Pump::set_reserve_function_for_testing(&failOnce);
+    set_pump_reserve_function_for_testing(&failOnce);
     const std::string payload = "frame";
     Message reply;
     try {
@@ -176,7 +176,7 @@ TEST_F(BrokerSends, FailedReservationThrowsAndTheNextSendWorks)
     }
     EXPECT_EQ(1u, fileValue<uint32_t>(m2s, 0)); // the slot was given back
     master.send_message_sync(M2S_Render, 0, payload.data(), int32_t(payload.size()), reply, 10);
-    Pump::set_reserve_function_for_testing(nullptr);
+    set_pump_reserve_function_for_testing(nullptr);
     EXPECT_EQ(M2S_Render + 256, reply.type);
     EXPECT_EQ(bytesOf(payload), reply.extra);
     EXPECT_FALSE(processShutdown);

@@ -185,11 +185,11 @@ TEST_F(PumpFile, FailedReservationGivesTheSlotBackAndWritesNothing)
 {
     Pump writer(m2s, kCapacity, true);
     const std::vector<uint8_t> before = fileBytes(m2s, 0, 64);
-    Pump::set_reserve_function_for_testing(&noSpace);
+    set_pump_reserve_function_for_testing(&noSpace);
     ASSERT_EQ(Pump::WaitResult::Acquired, writer.acquire_slot(soon(), {}));
     const char text[] = "frame";
     EXPECT_THROW(writer.write(6, 0, 0, text, 5), std::runtime_error);
-    Pump::set_reserve_function_for_testing(nullptr);
+    set_pump_reserve_function_for_testing(nullptr);
     EXPECT_EQ(before, fileBytes(m2s, 0, 64)); // s_empty back to 1, s_full still 0
     ASSERT_EQ(Pump::WaitResult::Acquired, writer.acquire_slot(soon(), {}));
     writer.write(6, 0, 0, text, 5);

@@ -16,8 +16,8 @@ namespace Kesto::Testing {
 // Sets the effect thread count for a scope; back to automatic at its end.
 struct ThreadCountGuard
 {
-    explicit ThreadCountGuard(int n) { setEffectThreadCount(n); }
-    ~ThreadCountGuard() { setEffectThreadCount(0); }
+    explicit ThreadCountGuard(int n) { setEffectThreadCountForTesting(n); }
+    ~ThreadCountGuard() { setEffectThreadCountForTesting(0); }
     ThreadCountGuard(const ThreadCountGuard &) = delete;
     ThreadCountGuard &operator=(const ThreadCountGuard &) = delete;
 };

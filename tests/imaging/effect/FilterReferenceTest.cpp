@@ -93,7 +93,7 @@ TEST(FilterReference, FullFrameDoesNotDependOnTheThreadCount)
     const Reference::Frame8 src = Reference::syntheticFrame(kWidth, kHeight);
     std::vector<std::uint8_t> first;
     for (int threads : {1, 2, 8}) {
-        setEffectThreadCount(threads);
+        setEffectThreadCountForTesting(threads);
         Reference::Frame8 out = Reference::flatFrame(kWidth, kHeight, 0, 0, 0, 0);
         ASSERT_TRUE(applyFilter(kWidth, kHeight, src.data(), src.rowBytes, out.data(), out.rowBytes,
                                 FilterParams()));
@@ -102,7 +102,7 @@ TEST(FilterReference, FullFrameDoesNotDependOnTheThreadCount)
         else
             EXPECT_TRUE(out.bytes == first) << threads << " threads";
     }
-    setEffectThreadCount(0);
+    setEffectThreadCountForTesting(0);
 }
 
 } // namespace

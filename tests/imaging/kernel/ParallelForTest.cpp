@@ -150,7 +150,7 @@ class JobsPoolWorkers : public PoolTest, public ::testing::WithParamInterface<Wo
 TEST_P(JobsPoolWorkers, StartsNamedWorkers)
 {
     const WorkerCase &c = GetParam();
-    detail::setHardwareThreadsForTest(c.hw);
+    setHardwareThreadsForTesting(c.hw);
     if (c.overrideThreads != nullptr)
         setenv("KESTO_OVERRIDE_THREADS", c.overrideThreads, 1);
     ::testing::internal::CaptureStderr();
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PoolTest, JobsPoolWorkersZeroHardwareThreadsRunsAllOnTheCaller)
 {
-    detail::setHardwareThreadsForTest(0);
+    setHardwareThreadsForTesting(0);
     const Recorded r = runRecorded(0, 10, 1, 0, 1);
     EXPECT_EQ(r.calls, (std::vector<Call>{{0, 10, true}}));
     EXPECT_TRUE(poolThreadNames().empty());
@@ -264,7 +264,7 @@ TEST_F(PoolTest, JobsPoolNestingCompletesWithOneWorker)
 
 TEST_F(PoolTest, JobsPoolStartFailureJoinsStartedWorkersAndRetries)
 {
-    detail::failWorkerStartForTest(2);
+    failWorkerStartForTesting(2);
     try {
         parallelFor(0, 10, [](unsigned, unsigned) {}, 1, 0);
         ADD_FAILURE() << "no exception";
@@ -274,7 +274,7 @@ TEST_F(PoolTest, JobsPoolStartFailureJoinsStartedWorkersAndRetries)
     }
     EXPECT_TRUE(poolThreadNames().empty());
 
-    detail::failWorkerStartForTest(-1);
+    failWorkerStartForTesting(-1);
     const Recorded r = runRecorded(0, 10, 1, 3, 3);
     EXPECT_EQ(r.calls, poolChunks(0, 4, 2, 10));
     EXPECT_EQ(poolThreadNames(), expectedPoolNames(8));
@@ -307,7 +307,7 @@ TEST_F(PoolTest, JobsPoolStopPendingGroupRunsEveryChunkOnce)
     while (blocked.load() < 2)
         std::this_thread::yield();
 
-    std::thread reset([] { detail::resetJobsPoolForTest(); });
+    std::thread reset([] { resetJobsPoolForTesting(); });
     // Give the reset time to stop the pool before the blocked chunks go on.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(loopReturned);
@@ -358,7 +358,7 @@ TEST_F(PoolTest, JobsPoolConcurrencyLoopsKeepTheirGroupsAcrossResets)
     }
     std::thread resetter([&] {
         while (running) {
-            detail::resetJobsPoolForTest();
+            resetJobsPoolForTesting();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });

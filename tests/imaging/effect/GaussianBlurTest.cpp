@@ -33,7 +33,7 @@ std::vector<float> blur1(const std::vector<float> &src, int w, int h, float sx, 
 
 struct ScalarGuard
 {
-    ~ScalarGuard() { detail::setForceScalarBlur(false); }
+    ~ScalarGuard() { setForceScalarBlurForTesting(false); }
 };
 
 QStringList *s_messages = nullptr;
@@ -123,7 +123,7 @@ TEST(GaussianBlurTest, ScalarPathMatchesSSEBitForBit)
     const BlurRect rect {9, 4, 150, 90};
     std::vector<float> out[2];
     for (int scalar = 0; scalar < 2; ++scalar) {
-        detail::setForceScalarBlur(scalar == 1);
+        setForceScalarBlurForTesting(scalar == 1);
         out[scalar].assign(std::size_t(dstStride) * h * ch, -5.0f);
         BlurWorkspace ws;
         gaussianBlurFloat(src.data(), srcStride, out[scalar].data(), dstStride, ch, enabled, 2.7f,

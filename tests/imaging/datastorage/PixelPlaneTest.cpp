@@ -122,7 +122,7 @@ TEST(PixelPlaneTest, ConstructionCopiesAndTags)
 TEST(PixelPlaneTest, TypeZeroEntryThrowsAndReleasesEverything)
 {
     const DataChannel warm({1, 1}, kTypeU8); // the zero tile is the cache's, not the plane's
-    const long before = DataStorage::detail::liveTileCount();
+    const long before = DataStorage::liveTileCountForTesting();
     const PixelFormat bad({2, 3}, 0);
     try {
         PixelPlane p(bad, {300, 300});
@@ -133,7 +133,7 @@ TEST(PixelPlaneTest, TypeZeroEntryThrowsAndReleasesEverything)
     PixelFormat mixed({2, 3, 4}, kTypeU8);
     mixed.entries[2].type = 0;
     EXPECT_THROW(PixelPlane(mixed, {300, 300}), std::runtime_error);
-    EXPECT_EQ(DataStorage::detail::liveTileCount(), before);
+    EXPECT_EQ(DataStorage::liveTileCountForTesting(), before);
 }
 
 TEST(PixelPlaneTest, CommonTypeFollowsTheChannels)
@@ -348,7 +348,7 @@ TEST(PixelPlaneConcurrency, OppositeSwapsFinish)
 
 TEST(PixelPlaneConcurrency, ParallelImportDetachesSharedChannelsOnce)
 {
-    Kesto::detail::setHardwareThreadsForTest(8);
+    Kesto::setHardwareThreadsForTesting(8);
     PixelPlane plane(kArgb8, {640, 512});
     const PixelPlane copy(plane);
     const auto frame = randomBytes(640 * 512 * 4, 5);

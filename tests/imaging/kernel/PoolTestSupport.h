@@ -60,14 +60,14 @@ protected:
     void SetUp() override
     {
         unsetenv("KESTO_OVERRIDE_THREADS");
-        detail::failWorkerStartForTest(-1);
-        detail::setHardwareThreadsForTest(8);
-        detail::resetJobsPoolForTest();
+        failWorkerStartForTesting(-1);
+        setHardwareThreadsForTesting(8);
+        resetJobsPoolForTesting();
     }
     void TearDown() override
     {
-        detail::failWorkerStartForTest(-1);
-        detail::resetJobsPoolForTest();
+        failWorkerStartForTesting(-1);
+        resetJobsPoolForTesting();
         unsetenv("KESTO_OVERRIDE_THREADS");
     }
 };

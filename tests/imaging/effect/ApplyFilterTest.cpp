@@ -59,7 +59,7 @@ class ApplyFilterTest : public ::testing::Test
 protected:
     void TearDown() override
     {
-        setEffectThreadCount(0);
+        setEffectThreadCountForTesting(0);
         hostKind = 0;
     }
 };
@@ -206,10 +206,10 @@ TEST_F(ApplyFilterTest, OutputDoesNotDependOnTheThreadCount)
     // Tiles of 64 and 31 rows.
     const Frame8 src = syntheticFrame(70, 95, true);
     const FilterParams p = strongRecord();
-    setEffectThreadCount(1);
+    setEffectThreadCountForTesting(1);
     const Frame8 one = run(src, p);
     for (int threads : {2, 8}) {
-        setEffectThreadCount(threads);
+        setEffectThreadCountForTesting(threads);
         EXPECT_TRUE(samePixels(run(src, p), one)) << threads << " threads";
     }
 }

@@ -33,20 +33,20 @@ TEST(DataChannelCache, OnlyReplacePurgesUnusedEntries)
     DataChannel live({128, 128}, kTypeU8);
     live.fill(live.rect(), &kept);
     // Held by the cache alone now: the u8 zero tile.
-    ASSERT_EQ(detail::uniformCacheEntryCount(), 2u);
+    ASSERT_EQ(uniformCacheEntryCountForTesting(), 2u);
 
     // Acquire never purges, however full the cache.
     for (int i = 1; i <= 101; ++i)
         uniformTile(float(i), false);
-    EXPECT_EQ(detail::uniformCacheEntryCount(), 2u + 1u + 101u);
+    EXPECT_EQ(uniformCacheEntryCountForTesting(), 2u + 1u + 101u);
     uniformTile(1000.0f, false);
-    EXPECT_EQ(detail::uniformCacheEntryCount(), 2u + 1u + 102u);
+    EXPECT_EQ(uniformCacheEntryCountForTesting(), 2u + 1u + 102u);
 
     // Replace past the threshold drops every entry that no channel holds. The newest
     // channel still holds the f32 zero tile in its other slots.
     auto newest = uniformTile(2000.0f, true);
     const std::size_t liveValues = 2; // u8 200, f32 zero
-    EXPECT_EQ(detail::uniformCacheEntryCount(), liveValues + 1);
+    EXPECT_EQ(uniformCacheEntryCountForTesting(), liveValues + 1);
     EXPECT_TRUE(newest->isTileUniform(0));
 }
 

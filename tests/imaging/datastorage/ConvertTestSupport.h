@@ -97,8 +97,8 @@ private:
 
 // Restores the vector form when a test that forced the scalar one ends.
 struct ScalarOnly {
-    ScalarOnly() { DataStorage::detail::forceScalarConversion(true); }
-    ~ScalarOnly() { DataStorage::detail::forceScalarConversion(false); }
+    ScalarOnly() { DataStorage::forceScalarConversionForTesting(true); }
+    ~ScalarOnly() { DataStorage::forceScalarConversionForTesting(false); }
 };
 
 } // namespace Kesto::test

@@ -49,14 +49,14 @@ TEST(TileCache6Test, FreshCacheHasSixFreeEntries)
     const DataChannel channel = patternChannel();
     TileCache6 cache;
     cache.attach(&channel);
-    EXPECT_EQ(cache.lastEntry(), -1);
+    EXPECT_EQ(cache.lastEntryForTesting(), -1);
     for (int i = 0; i < TileCache6::kEntries; ++i)
-        EXPECT_TRUE(cache.entryRect(i).isEmpty()) << i;
+        EXPECT_TRUE(cache.entryRectForTesting(i).isEmpty()) << i;
 
     cache.pixel({70, 70});
     cache.attach(&channel);
-    EXPECT_EQ(cache.lastEntry(), -1);
-    EXPECT_TRUE(cache.entryRect(0).isEmpty());
+    EXPECT_EQ(cache.lastEntryForTesting(), -1);
+    EXPECT_TRUE(cache.entryRectForTesting(0).isEmpty());
 }
 
 // Tiles (0, 0) to (5, 0) fill the six entries in order; the seventh tile replaces entry
@@ -69,28 +69,28 @@ TEST(TileCache6Test, WalkAcrossSevenTilesReplacesRoundRobin)
     for (int t = 0; t < 7; ++t) {
         const std::uint8_t v = *cache.pixel({t * 64 + 10, 20});
         EXPECT_EQ(v, std::uint8_t((t * 64 + 10 + 60) & 255));
-        EXPECT_EQ(cache.loadCount(), t + 1);
+        EXPECT_EQ(cache.loadCountForTesting(), t + 1);
     }
-    EXPECT_EQ(cache.lastEntry(), 0);
-    EXPECT_EQ(cache.entryRect(0), tileRect(6, 0));
+    EXPECT_EQ(cache.lastEntryForTesting(), 0);
+    EXPECT_EQ(cache.entryRectForTesting(0), tileRect(6, 0));
     for (int i = 1; i < 6; ++i)
-        EXPECT_EQ(cache.entryRect(i), tileRect(i, 0)) << i;
+        EXPECT_EQ(cache.entryRectForTesting(i), tileRect(i, 0)) << i;
 
     EXPECT_EQ(*cache.pixel({3, 4}), std::uint8_t(3 + 12));
-    EXPECT_EQ(cache.loadCount(), 8);
-    EXPECT_EQ(cache.lastEntry(), 1);
-    EXPECT_EQ(cache.entryRect(1), tileRect(0, 0));
+    EXPECT_EQ(cache.loadCountForTesting(), 8);
+    EXPECT_EQ(cache.lastEntryForTesting(), 1);
+    EXPECT_EQ(cache.entryRectForTesting(1), tileRect(0, 0));
 
     // Inside the last entry's tile: no load, whichever corner.
     for (Point p : {Point {0, 0}, Point {63, 63}, Point {63, 0}, Point {0, 63}})
         cache.pixel(p);
-    EXPECT_EQ(cache.loadCount(), 8);
-    EXPECT_EQ(cache.lastEntry(), 1);
+    EXPECT_EQ(cache.loadCountForTesting(), 8);
+    EXPECT_EQ(cache.lastEntryForTesting(), 1);
 
     // Inside another used entry's tile: found by the scan, no load, and it becomes last.
     EXPECT_EQ(*cache.pixel({5 * 64 + 1, 1}), std::uint8_t((5 * 64 + 1 + 3) & 255));
-    EXPECT_EQ(cache.loadCount(), 8);
-    EXPECT_EQ(cache.lastEntry(), 5);
+    EXPECT_EQ(cache.loadCountForTesting(), 8);
+    EXPECT_EQ(cache.lastEntryForTesting(), 5);
 }
 
 TEST(TileCache6Test, EdgeTilesAndTheSecondTileRow)
@@ -99,9 +99,9 @@ TEST(TileCache6Test, EdgeTilesAndTheSecondTileRow)
     TileCache6 cache;
     cache.attach(&channel);
     EXPECT_EQ(*cache.pixel({447, 129}), std::uint8_t((447 + 3 * 129) & 255));
-    EXPECT_EQ(cache.entryRect(0), tileRect(6, 2));
+    EXPECT_EQ(cache.entryRectForTesting(0), tileRect(6, 2));
     EXPECT_EQ(*cache.pixel({64, 64}), std::uint8_t((64 + 192) & 255));
-    EXPECT_EQ(cache.entryRect(1), tileRect(1, 1));
+    EXPECT_EQ(cache.entryRectForTesting(1), tileRect(1, 1));
 }
 
 #ifdef NDEBUG
@@ -117,13 +117,13 @@ TEST(TileCache6Test, PointOutsideTheChannelReadsZero)
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(*v, 0);
     }
-    EXPECT_EQ(cache.loadCount(), 0);
+    EXPECT_EQ(cache.loadCountForTesting(), 0);
 
     // Past the edge of the channel but inside the loaded edge tile's rectangle.
     EXPECT_EQ(*cache.pixel({447, 129}), std::uint8_t((447 + 3 * 129) & 255));
     EXPECT_EQ(*cache.pixel({447, 130}), 0);
     EXPECT_EQ(*cache.pixel({447, 191}), 0);
-    EXPECT_EQ(cache.loadCount(), 1);
+    EXPECT_EQ(cache.loadCountForTesting(), 1);
 
     TileCache6 detached;
     detached.attach(nullptr);

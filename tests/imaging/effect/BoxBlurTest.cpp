@@ -19,7 +19,7 @@ namespace {
 
 struct ThreadCountGuard
 {
-    ~ThreadCountGuard() { setEffectThreadCount(0); }
+    ~ThreadCountGuard() { setEffectThreadCountForTesting(0); }
 };
 
 } // namespace
@@ -218,7 +218,7 @@ TEST(BoxGaussTest, AgreesWithTheReferenceAt1080p)
         SCOPED_TRACE(sigma);
         const std::vector<float> expected = Reference::boxGauss2D(src, w, h, sigma);
         for (int threads : {1, 0}) {
-            setEffectThreadCount(threads);
+            setEffectThreadCountForTesting(threads);
             boxGauss2D(src.data(), dst.data(), temp.data(), w, h, sigma);
             EXPECT_LE(maxAbsDiff(dst, expected), 1e-5f) << threads;
             // Only independent lines are reordered, so the bits agree.
@@ -230,15 +230,15 @@ TEST(BoxGaussTest, AgreesWithTheReferenceAt1080p)
 TEST(BoxGaussTest, BaselineAndAvxPathsAgreeBitForBit)
 {
     ThreadCountGuard guard;
-    setEffectThreadCount(1);
+    setEffectThreadCountForTesting(1);
     const int w = 517, h = 203;
     const std::vector<float> src = randomImage(w, h, 13);
     std::vector<float> fast(src.size()), baseline(src.size()), temp(src.size());
     for (float sigma : {0.8f, 3.0f, 41.0f}) {
         boxGauss2D(src.data(), fast.data(), temp.data(), w, h, sigma);
-        detail::setForceBaselineBoxPasses(true);
+        setForceBaselineBoxPassesForTesting(true);
         boxGauss2D(src.data(), baseline.data(), temp.data(), w, h, sigma);
-        detail::setForceBaselineBoxPasses(false);
+        setForceBaselineBoxPassesForTesting(false);
         EXPECT_EQ(fast, baseline) << sigma;
     }
 }
@@ -249,10 +249,10 @@ TEST(BoxGaussTest, InPlaceAndThreadInvariant)
     const int w = 203, h = 131;
     const std::vector<float> src = randomImage(w, h, 5);
     std::vector<float> temp(src.size()), first(src.size());
-    setEffectThreadCount(1);
+    setEffectThreadCountForTesting(1);
     boxGauss2D(src.data(), first.data(), temp.data(), w, h, 4.5f);
     for (int threads : {2, 3, 8}) {
-        setEffectThreadCount(threads);
+        setEffectThreadCountForTesting(threads);
         std::vector<float> inPlace = src;
         boxGauss2D(inPlace.data(), inPlace.data(), temp.data(), w, h, 4.5f);
         EXPECT_EQ(inPlace, first) << threads;

@@ -64,7 +64,7 @@ TEST(DataChannelConstruct, InvalidTypesThrowWithoutAllocating)
     };
     const DataChannel source({100, 100}, kTypeU8);
     for (const Case &c : cases) {
-        const long before = detail::liveTileCount();
+        const long before = liveTileCountForTesting();
         for (int form = 0; form < 2; ++form) {
             try {
                 if (form == 0)
@@ -76,7 +76,7 @@ TEST(DataChannelConstruct, InvalidTypesThrowWithoutAllocating)
                 EXPECT_STREQ(e.what(), c.text) << c.type;
             }
         }
-        EXPECT_EQ(detail::liveTileCount(), before) << c.type;
+        EXPECT_EQ(liveTileCountForTesting(), before) << c.type;
     }
 }
 
@@ -107,12 +107,12 @@ TEST(DataChannelCow, WritingACopyLeavesTheOriginal)
     const auto before = allBytes(original);
     DataChannel copy(original);
     EXPECT_EQ(tileId(copy, 0), tileId(original, 0));
-    const long live = detail::liveTileCount();
+    const long live = liveTileCountForTesting();
     {
         Writer w(&copy, 0, Writer::kModeSample);
         static_cast<std::uint8_t *>(w.data())[5] = 99;
     }
-    EXPECT_EQ(detail::liveTileCount(), live + 1);
+    EXPECT_EQ(liveTileCountForTesting(), live + 1);
     EXPECT_NE(tileId(copy, 0), tileId(original, 0));
     EXPECT_EQ(tileId(copy, 1), tileId(original, 1));
     EXPECT_EQ(allBytes(original), before);
@@ -164,15 +164,15 @@ TEST(DataChannelUniform, SamplingWriterDefersTheCheckToTheNextRead)
     nines.fill(nines.rect(), &nine);
 
     DataChannel c({128, 128}, kTypeU8);
-    const long before = detail::liveTileCount();
+    const long before = liveTileCountForTesting();
     {
         Writer w(&c, 3, Writer::kModeSample);
         std::memset(w.data(), 9, 64 * 64);
     }
-    EXPECT_EQ(detail::liveTileCount(), before + 1);
-    EXPECT_EQ(detail::liveTileCount(), before + 1); // nothing happens until a read
+    EXPECT_EQ(liveTileCountForTesting(), before + 1);
+    EXPECT_EQ(liveTileCountForTesting(), before + 1); // nothing happens until a read
     EXPECT_TRUE(c.isTileUniform(3));
-    EXPECT_EQ(detail::liveTileCount(), before);
+    EXPECT_EQ(liveTileCountForTesting(), before);
     EXPECT_EQ(tileId(c, 3), tileId(nines, 0));
 
     // The same through a reader attach.
@@ -180,9 +180,9 @@ TEST(DataChannelUniform, SamplingWriterDefersTheCheckToTheNextRead)
         Writer w(&c, 0, Writer::kModeSample);
         std::memset(w.data(), 9, 64 * 64);
     }
-    EXPECT_EQ(detail::liveTileCount(), before + 1);
+    EXPECT_EQ(liveTileCountForTesting(), before + 1);
     EXPECT_EQ(tileId(c, 0), tileId(nines, 0));
-    EXPECT_EQ(detail::liveTileCount(), before);
+    EXPECT_EQ(liveTileCountForTesting(), before);
 
     // A tile whose samples agree but whose middle differs stays plain.
     {
@@ -486,7 +486,7 @@ TEST(DataChannelConcurrency, StressLeavesOnlyCachedTiles)
             th.join();
         EXPECT_EQ(failures.load(), 0);
     }
-    EXPECT_EQ(std::size_t(detail::liveTileCount()), detail::uniformCacheEntryCount());
+    EXPECT_EQ(std::size_t(liveTileCountForTesting()), uniformCacheEntryCountForTesting());
 }
 
 } // namespace

@@ -58,7 +58,7 @@ protected:
     void TearDown() override
     {
         qInstallMessageHandler(m_old);
-        setEffectThreadCount(0);
+        setEffectThreadCountForTesting(0);
     }
     // Qt calls the handler from whichever thread logs.
     static void collect(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
@@ -183,10 +183,10 @@ TEST_F(MotionBlurTest, ThreadCountDoesNotChangeTheBits)
         const int w = size[0], h = size[1];
         SCOPED_TRACE(::testing::Message() << w << " x " << h);
         const std::vector<float> in = randomImage(w, h, unsigned(w));
-        setEffectThreadCount(1);
+        setEffectThreadCountForTesting(1);
         const std::vector<float> single = glow(w, h, in, false, 2.0f);
         for (int t : {2, 3, 8}) {
-            setEffectThreadCount(t);
+            setEffectThreadCountForTesting(t);
             EXPECT_EQ(glow(w, h, in, false, 2.0f), single) << t;
         }
     }
@@ -209,7 +209,7 @@ TEST_F(MotionBlurTest, AgreesWithTheReferenceOnEdges)
     const int w = 161, h = 97;
     const std::vector<float> in = edgeImage(w, h);
     for (bool baseline : {false, true}) {
-        detail::setForceBaselineBoxPasses(baseline);
+        setForceBaselineBoxPassesForTesting(baseline);
         for (bool inverting : {false, true}) {
             SCOPED_TRACE(::testing::Message()
                          << "baseline " << baseline << ", inverting " << inverting);
@@ -218,7 +218,7 @@ TEST_F(MotionBlurTest, AgreesWithTheReferenceOnEdges)
             EXPECT_LE(maxAbsDiff(glow(w, h, in, inverting, 6.6f), expected), 1e-5f);
         }
     }
-    detail::setForceBaselineBoxPasses(false);
+    setForceBaselineBoxPassesForTesting(false);
 }
 
 // Smallest square side of a w x w frame at or above `side`.
@@ -248,7 +248,7 @@ TEST_F(MotionBlurTest, BandedGlowAgreesWithThePlainForm)
         cases.push_back({w, w, 6.6f});
     }
     for (bool baseline : {false, true}) {
-        detail::setForceBaselineBoxPasses(baseline);
+        setForceBaselineBoxPassesForTesting(baseline);
         for (const Case &c : cases) {
             const std::vector<float> in = edgeImage(c.w, c.h);
             for (bool inverting : {false, true}) {
@@ -261,7 +261,7 @@ TEST_F(MotionBlurTest, BandedGlowAgreesWithThePlainForm)
             }
         }
     }
-    detail::setForceBaselineBoxPasses(false);
+    setForceBaselineBoxPassesForTesting(false);
 }
 
 // Three channels at once give what three single calls give, bit for bit, and log three
@@ -289,7 +289,7 @@ TEST_F(MotionBlurTest, BandedGlowWorkersGiveTheSameBits)
     const std::vector<float> r = edgeImage(w, h), g = randomImage(w, h, 9), b = randomImage(w, h, 10);
     std::vector<float> s0, s1, s2;
     for (int t : {1, 2, 3, 8}) {
-        setEffectThreadCount(t);
+        setEffectThreadCountForTesting(t);
         WorkArea wa;
         std::vector<float> o0, o1, o2;
         MotionBlurChannels(wa, w, h, {&r, &g, &b}, {&o0, &o1, &o2}, false, 9.0f);
@@ -308,9 +308,9 @@ TEST_F(MotionBlurTest, BandedGlowWorkersGiveTheSameBits)
 TEST_F(MotionBlurTest, LogLineNamesTheThreadCount)
 {
     const std::vector<float> in(20 * 12, 0.5f);
-    setEffectThreadCount(3);
+    setEffectThreadCountForTesting(3);
     glow(20, 12, in, false, 2.0f);
-    setEffectThreadCount(1);
+    setEffectThreadCountForTesting(1);
     glow(20, 12, in, false, 2.0f);
     const QString warning = QString::number(int(QtWarningMsg)) + "|default|";
     EXPECT_TRUE(
@@ -340,7 +340,7 @@ TEST_F(MotionBlurTest, BadInputThrowsBeforeReading)
 // the synchronisation; the second case shares Qt's pool between the two renders.
 void concurrentRenders(int effectThreads)
 {
-    setEffectThreadCount(effectThreads);
+    setEffectThreadCountForTesting(effectThreads);
     const int w = 120, h = 80;
     const std::vector<float> in1 = randomImage(w, h, 31), in2 = edgeImage(w, h);
     const std::vector<float> e1 = glow(w, h, in1, false, 3.0f);
@@ -366,7 +366,7 @@ void concurrentRenders(int effectThreads)
 // thread sanitizer, which sees all of this synchronisation.
 TEST_F(MotionBlurTest, GlowBandsOnThreadsOfOurOwn)
 {
-    setEffectThreadCount(1);
+    setEffectThreadCountForTesting(1);
     const int w = 260, h = 150;
     const std::vector<float> r = edgeImage(w, h), g = randomImage(w, h, 3), b = randomImage(w, h, 4);
     auto run = [&](bool inverting, float sigma) {

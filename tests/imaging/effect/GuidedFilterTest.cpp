@@ -22,7 +22,7 @@ namespace {
 
 struct ThreadCountGuard
 {
-    ~ThreadCountGuard() { setEffectThreadCount(0); }
+    ~ThreadCountGuard() { setEffectThreadCountForTesting(0); }
 };
 
 std::vector<float> filtered(const std::vector<float> &guide, const std::vector<float> &src, int w,
@@ -209,9 +209,9 @@ TEST(GuidedFilterTest, MatchesReferenceAndThreadCounts)
             for (float eps : {0.01f, 0.09f, 2.0f}) {
                 SCOPED_TRACE(testing::Message() << "n " << n << " eps " << eps);
                 const std::vector<float> ref = Reference::guidedFilter(guide, p, w, h, n, eps);
-                setEffectThreadCount(1);
+                setEffectThreadCountForTesting(1);
                 const std::vector<float> one = filtered(guide, p, w, h, n, eps);
-                setEffectThreadCount(8);
+                setEffectThreadCountForTesting(8);
                 const std::vector<float> eight = filtered(guide, p, w, h, n, eps);
                 EXPECT_LT(maxAbsDiff(one, ref), 1e-5f);
                 EXPECT_EQ(one, eight);
@@ -279,7 +279,7 @@ TEST(GuidedFilterTest, BandsAgreeWithTheWholeFrame)
             SCOPED_TRACE(testing::Message() << "h " << h << " n " << n);
             std::vector<float> first[3];
             for (int t : {1, 2, 3, 8}) {
-                setEffectThreadCount(t);
+                setEffectThreadCountForTesting(t);
                 WorkArea wa;
                 std::vector<float> out[3];
                 float *outs[3];
@@ -328,7 +328,7 @@ TEST(GuidedFilterTest, FlatImageStaysFlatThroughTheBands)
 TEST(GuidedFilterTest, BandsOnThreadsOfOurOwn)
 {
     ThreadCountGuard guard;
-    setEffectThreadCount(1);
+    setEffectThreadCountForTesting(1);
     const int w = 83, h = 3 * detail::guidedBandRows(2) + 11;
     const std::vector<float> guide = edgeImage(w, h, 2);
     const std::vector<float> p = randomImage(w, h, 41), q = edgeImage(w, h, 5);

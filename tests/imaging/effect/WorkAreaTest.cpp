@@ -22,10 +22,10 @@ protected:
     static void reset()
     {
         hostKind = 0;
-        detail::setWorkAreaReuse(true);
-        detail::setMaxIdleWorkAreas(kMaxIdleWorkAreas);
-        detail::poisonReturnedWorkAreas(false);
-        detail::clearWorkAreaPool();
+        setWorkAreaReuseForTesting(true);
+        setMaxIdleWorkAreasForTesting(kMaxIdleWorkAreas);
+        poisonReturnedWorkAreasForTesting(false);
+        clearWorkAreaPoolForTesting();
     }
 };
 
@@ -244,25 +244,25 @@ TEST_F(WorkAreaPoolTest, PoolKeepsAtMostTheIdleLimit)
         for (int i = 0; i < 6; ++i)
             holders.push_back(std::make_unique<Holder>());
     }
-    EXPECT_EQ(detail::idleWorkAreaCount(), kMaxIdleWorkAreas);
-    detail::setMaxIdleWorkAreas(1);
-    EXPECT_EQ(detail::idleWorkAreaCount(), 1u);
-    detail::clearWorkAreaPool();
-    EXPECT_EQ(detail::idleWorkAreaCount(), 0u);
+    EXPECT_EQ(idleWorkAreaCountForTesting(), kMaxIdleWorkAreas);
+    setMaxIdleWorkAreasForTesting(1);
+    EXPECT_EQ(idleWorkAreaCountForTesting(), 1u);
+    clearWorkAreaPoolForTesting();
+    EXPECT_EQ(idleWorkAreaCountForTesting(), 0u);
 }
 
 TEST_F(WorkAreaPoolTest, ReuseOffFreesEveryArea)
 {
-    detail::setWorkAreaReuse(false);
+    setWorkAreaReuseForTesting(false);
     {
         auto lease = acquireWorkArea();
     }
-    EXPECT_EQ(detail::idleWorkAreaCount(), 0u);
+    EXPECT_EQ(idleWorkAreaCountForTesting(), 0u);
 }
 
 TEST_F(WorkAreaPoolTest, PoisonFillsReturnedBuffers)
 {
-    detail::poisonReturnedWorkAreas(true);
+    poisonReturnedWorkAreasForTesting(true);
     {
         auto lease = acquireWorkArea();
         ASSERT_TRUE(lease->sizeFor(16, 8));
