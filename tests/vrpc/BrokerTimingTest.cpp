@@ -70,13 +70,16 @@ TEST_F(BrokerTiming, LimitedSyncSendTimesOutAndStopsTheBroker)
     EXPECT_TRUE(endsWith(alerts[0], "send_message_sync() timeout (1 seconds), msg 3")) << alerts[0];
     EXPECT_TRUE(processShutdown);
 
+    // The peer sees the shutdown byte and ends; until then it may still touch the
+    // control block, so the file is compared only once it is ours alone.
+    EXPECT_EQ(0, WEXITSTATUS(peer.wait()));
+
     // Stopped for good: an async send writes nothing.
     const auto slotBefore = fileBytes(m2s, 0, 64);
     const char text[] = "late";
     broker->send_message_async(M2S_UpdateUI, 0, text, 4);
     EXPECT_EQ(slotBefore, fileBytes(m2s, 0, 64));
     broker.reset(); // joins nothing twice
-    EXPECT_EQ(0, WEXITSTATUS(peer.wait()));
 }
 
 TEST_F(BrokerTiming, ReplyLandingAtTheLimitNeverDeadlocks)
