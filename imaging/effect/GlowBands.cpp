@@ -559,7 +559,6 @@ void glowBands(WorkArea &wa, int width, int height, const float *const *inputs,
     channels = std::min(channels, kMaxGlowChannels);
     if (channels <= 0)
         return;
-    const std::size_t n = std::size_t(width) * std::size_t(height);
     const int M = int(squareSide(width, height));
 
     Plan p;
@@ -590,7 +589,6 @@ void glowBands(WorkArea &wa, int width, int height, const float *const *inputs,
             std::fill(outputs[k] + std::size_t(y0) * std::size_t(width),
                       outputs[k] + std::size_t(y1) * std::size_t(width), fill);
     });
-    (void)n;
 
     const Kernels kern = kernels();
     for (int i = 0; i < kAngles; ++i) {
