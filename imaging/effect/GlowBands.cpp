@@ -400,24 +400,36 @@ struct Scratch
     std::array<float *, kMaxGlowChannels> rows;
 };
 
+// Floats of one rotated slab (also the size of the column blurs) and of one channel's row
+// blurs.
+struct ScratchSizes
+{
+    std::size_t slab;
+    std::size_t rowBlur;
+};
+
+ScratchSizes scratchSizes(int side, int slabSide, int M)
+{
+    return {std::size_t(slabSide) * std::size_t(slabSide),
+            std::size_t(std::min(side + 1, M)) * std::size_t(slabSide)};
+}
+
 Scratch scratchAt(const Plan &p, float *base)
 {
-    const std::size_t slab = std::size_t(p.slabSide) * std::size_t(p.slabSide);
-    const std::size_t rowBlur = std::size_t(std::min(p.side + 1, p.g.M)) * std::size_t(p.slabSide);
+    const ScratchSizes z = scratchSizes(p.side, p.slabSide, p.g.M);
     Scratch s {};
     for (int k = 0; k < p.channels; ++k)
-        s.rotated[std::size_t(k)] = base + std::size_t(k) * slab;
-    s.columns = base + std::size_t(p.channels) * slab;
+        s.rotated[std::size_t(k)] = base + std::size_t(k) * z.slab;
+    s.columns = base + std::size_t(p.channels) * z.slab;
     for (int k = 0; k < p.channels; ++k)
-        s.rows[std::size_t(k)] = s.columns + slab + std::size_t(k) * rowBlur;
+        s.rows[std::size_t(k)] = s.columns + z.slab + std::size_t(k) * z.rowBlur;
     return s;
 }
 
 std::size_t scratchFloats(int channels, int side, int slabSide, int M)
 {
-    const std::size_t slab = std::size_t(slabSide) * std::size_t(slabSide);
-    const std::size_t rowBlur = std::size_t(std::min(side + 1, M)) * std::size_t(slabSide);
-    return std::size_t(channels + 1) * slab + std::size_t(channels) * rowBlur;
+    const ScratchSizes z = scratchSizes(side, slabSide, M);
+    return std::size_t(channels + 1) * z.slab + std::size_t(channels) * z.rowBlur;
 }
 
 // Output rows of the tile and, per row, a range of columns that holds every pixel whose
