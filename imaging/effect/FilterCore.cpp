@@ -249,13 +249,17 @@ void sharpenStep(WorkArea &wa, PlanarFrame &frame, float radius, float amount, f
     const bool filtered = radius >= 0.1f;
     if (filtered) {
         guidedBases(wa, frame, sharpenBoxRadius(radius), radius * radius);
-    } else {
+    } else if (boost != 0.0f) {
+        // Only the colour boost reads the planes after writing them, so only it needs the
+        // unfiltered base copied aside.
         for (int c = 0; c < 3; ++c)
             copyPlane(frame.colour[std::size_t(c)], frame.base[std::size_t(c)]);
     }
     if (boost == 0.0f) {
-        for (std::size_t c = 0; c < 3; ++c)
-            unsharp(frame.colour[c], frame.base[c].data(), amount);
+        for (std::size_t c = 0; c < 3; ++c) {
+            std::vector<float> &plane = frame.colour[c];
+            unsharp(plane, (filtered ? frame.base[c] : plane).data(), amount);
+        }
         return;
     }
     forSampleBlocks(n, [&](std::size_t begin, std::size_t end) {
