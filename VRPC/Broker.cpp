@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace Kesto::VRPC {
 
@@ -414,11 +413,7 @@ void remove_mailbox_files(const std::string& basename)
 {
     for (bool masterToSlave : {true, false}) {
         const std::string path = suffixed(basename, masterToSlave);
-        int result;
-        do {
-            result = ::unlink(path.c_str());
-        } while (result != 0 && errno == EINTR);
-        if (result == 0)
+        if (unlink_retrying_eintr(path) == 0)
             thunkTrace("Successfully removed %s\n", path.c_str());
         else if (errno != ENOENT)
             thunkError("Can't remove %s: %s\n", path.c_str(), std::strerror(errno));

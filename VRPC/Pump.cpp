@@ -43,15 +43,6 @@ int reserveWithFallocate(int fd, off_t offset, off_t length)
 
 std::atomic<Pump::ReserveFunction> reserveFunction{&reserveWithFallocate};
 
-int unlinkRetryingEintr(const std::string& path)
-{
-    int result;
-    do {
-        result = ::unlink(path.c_str());
-    } while (result != 0 && errno == EINTR);
-    return result;
-}
-
 // Erasers run detached, so the library keeps count of them: its static teardown waits
 // until they are done before the code they run goes away. The registry itself is never
 // destroyed, so an eraser can always report to it.
@@ -76,7 +67,7 @@ void eraseWithRetries(const std::string& path)
     TimeLimits limits = time_limits();
     auto deadline = std::chrono::steady_clock::now() + limits.eraser;
     do {
-        if (unlinkRetryingEintr(path) == 0) {
+        if (unlink_retrying_eintr(path) == 0) {
             thunkTrace("Eraser thread: successfully removed %s\n", path.c_str());
             return;
         }
@@ -125,6 +116,15 @@ struct EraserTeardown {
 
 } // namespace
 
+int unlink_retrying_eintr(const std::string& path)
+{
+    int result;
+    do {
+        result = ::unlink(path.c_str());
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
 void Pump::wait_for_erasers()
 {
     EraserRegistry& registry = erasers();
@@ -145,7 +145,7 @@ Pump::Pump(const std::string& name, uint32_t capacity, bool create)
         struct stat existing;
         if (::lstat(name_.c_str(), &existing) == 0 && S_ISLNK(existing.st_mode))
             throw std::runtime_error("Pump: " + name_ + " is a symbolic link");
-        unlinkRetryingEintr(name_); // any failure shows in the exclusive create below
+        unlink_retrying_eintr(name_); // any failure shows in the exclusive create below
         fd_ = ::open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd_ < 0)
             throw std::system_error(errno, std::generic_category(), "Pump: can't create " + name_);
@@ -157,7 +157,7 @@ Pump::Pump(const std::string& name, uint32_t capacity, bool create)
         if (n != 1) {
             int error = errno;
             ::close(fd_);
-            unlinkRetryingEintr(name_);
+            unlink_retrying_eintr(name_);
             throw std::system_error(error, std::generic_category(), "Pump: can't size " + name_);
         }
     } else {
@@ -174,7 +174,7 @@ Pump::Pump(const std::string& name, uint32_t capacity, bool create)
     if (::fstat(fd_, &st) != 0 || st.st_size != fileSize) {
         ::close(fd_);
         if (create_)
-            unlinkRetryingEintr(name_);
+            unlink_retrying_eintr(name_);
         throw std::runtime_error("Pump: size mismatch");
     }
 
@@ -183,7 +183,7 @@ Pump::Pump(const std::string& name, uint32_t capacity, bool create)
         int error = errno;
         ::close(fd_);
         if (create_)
-            unlinkRetryingEintr(name_);
+            unlink_retrying_eintr(name_);
         throw std::system_error(error, std::generic_category(), "Pump: can't map " + name_);
     }
     mappedSize_ = size_t(fileSize);
@@ -209,7 +209,7 @@ Pump::~Pump()
     ::close(fd_);
     if (removeName_.empty())
         return;
-    if (unlinkRetryingEintr(removeName_) == 0) {
+    if (unlink_retrying_eintr(removeName_) == 0) {
         thunkTrace("Successfully removed %s\n", removeName_.c_str());
         return;
     }

@@ -86,6 +86,9 @@ private:
     std::atomic<int64_t> reservedUpTo_{0};
 };
 
+// unlink(2), tried again while a signal interrupts it; returns its result, errno as it left it.
+int unlink_retrying_eintr(const std::string& path);
+
 // Test seams: only tests call these.
 
 // Replaces the disk-space reservation of every mailbox; nullptr restores the real one.
