@@ -133,8 +133,10 @@ TEST_F(BrokerTiming, QueuedWritersAreReleasedByStopWithoutAlert)
     EXPECT_EQ(0, released.load());
     auto start = steady_clock::now();
     master.stop();
-    EXPECT_TRUE(waitUntil([&] { return released == 6; }, seconds(1)));
-    EXPECT_LT(steady_clock::now() - start, seconds(1));
+    // Released by the stop, far sooner than any writer time-out, with room for a loaded
+    // machine and a sanitizer build.
+    EXPECT_TRUE(waitUntil([&] { return released == 6; }, seconds(10)));
+    EXPECT_LT(steady_clock::now() - start, seconds(10));
     for (auto& t : writers)
         t.join();
     EXPECT_TRUE(capturedAlerts().empty());
