@@ -124,19 +124,27 @@ void drawCenteredSkinImage(QPainter* painter, const QString& path, int factor, d
         }
         QPixmapCache::insert(path, pixmap);
     }
-    // Lightened on unpremultiplied data: premultiplied edges would come out tinted.
-    QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
     if (factor != 100) {
-        for (int y = 0; y < image.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                line[x] = QColor::fromRgba(line[x]).lighter(factor).rgba();
+        // The lightened form is kept too: it is drawn on every paint of an arrow.
+        const QString lightKey = path + QLatin1String("@lighter") + QString::number(factor);
+        QPixmap lightened;
+        if (!QPixmapCache::find(lightKey, &lightened)) {
+            // Lightened on unpremultiplied data: premultiplied edges would come out tinted.
+            QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x) {
+                    line[x] = QColor::fromRgba(line[x]).lighter(factor).rgba();
+                }
             }
+            lightened = QPixmap::fromImage(image);
+            QPixmapCache::insert(lightKey, lightened);
         }
+        pixmap = lightened;
     }
-    const QPoint topLeft(int(std::lround(cx - image.width() / 2.0)),
-                         int(std::lround(cy - image.height() / 2.0)));
-    painter->drawImage(topLeft, image);
+    const QPoint topLeft(int(std::lround(cx - pixmap.width() / 2.0)),
+                         int(std::lround(cy - pixmap.height() / 2.0)));
+    painter->drawPixmap(topLeft, pixmap);
 }
 
 void drawHalfDiscHandle(QPainter* painter, const QRect& rect, bool leftHalf)
