@@ -35,7 +35,10 @@ protected:
         tracePath = tmp.path() + "/trace.log";
         ::setenv("VYRO_FAKE_SERVER_LOG", logPath.c_str(), 1);
         setMode("normal");
-        set_terminate_grace_for_testing(2000);
+        // The stop returns as soon as the server is reaped; the grace only bounds a server
+        // that ignores SIGTERM. A sanitized fake server on a loaded machine may need seconds
+        // to run its handler, and a SIGKILL in between would lose the "term" line.
+        set_terminate_grace_for_testing(30000);
     }
 
     void TearDown() override
