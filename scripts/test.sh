@@ -39,8 +39,14 @@ fail() {
     exit 1
 }
 
+# Each step names the wall time so far and the CPU time its commands have used (the
+# shell's reaped children, in clock ticks from /proc), so a slow stage shows in the CI log;
+# CPU time over 2 is roughly what a 2-core machine needs.
+CLOCK_TICKS="$(getconf CLK_TCK)"
 step() {
-    echo "==> $1"
+    local st
+    read -ra st </proc/$$/stat
+    echo "==> $1 [${SECONDS}s wall, $(((st[15] + st[16]) / CLOCK_TICKS))s CPU]"
 }
 
 generator_args() {
@@ -153,4 +159,5 @@ fuzz_stage() {
 clang_stage
 fuzz_stage
 
+step "done"
 echo "test.sh: all stages passed"
