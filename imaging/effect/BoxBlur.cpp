@@ -5,7 +5,7 @@
 #include "imaging/effect/RangeTasks.h"
 
 
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,172 +19,231 @@ namespace Kesto {
 
 namespace {
 
+// The window sums run in double. A float sample of [0, 1] at or above 2^-25 is a multiple
+// of 2^-48, and so is every sum of such samples below 32 (below 2^k for samples at or
+// above 2^(k - 30)): the sums are then exact, so each mean is the window's true mean
+// rounded once to float, whichever sample a running sum started at. A pass over part of a
+// line (a band of the glow) therefore gives the bits of a pass over the whole line, where
+// float sums would carry the rounding of every step since the line's start.
+using Sum = double;
+
+// The mean of a window: the sum times the reciprocal of the pixel count, both in double,
+// then rounded to float. The double product is within an ulp of double of the true
+// quotient, far below the float rounding.
+inline float meanOf(Sum sum, Sum reciprocal)
+{
+    return float(sum * reciprocal);
+}
+
+// ---- Running box means along lines ---------------------------------------------------
+//
+// walk*(r, n, ...) gives, for a group of lanes, the {r} box mean at each of n positions
+// along a line: lane k of position x is in[x * inStep + k], its mean goes to
+// out[x * outStep + k]. 1 <= r <= n. Every build does the same IEEE operations per lane:
+// the window grows over the first r + 1 positions (adding), slides through the middle
+// (adding the difference of the entering and the leaving sample) and shrinks at the end
+// (subtracting), so the builds give the same bits.
+
+void walkScalar(int r, int n, const float *in, std::size_t inStep, float *out,
+                std::size_t outStep)
+{
+    Sum s = 0.0;
+    const int firstEnd = std::min(r, n - 1);
+    for (int k = 0; k <= firstEnd; ++k)
+        s += Sum(in[std::size_t(k) * inStep]);
+    out[0] = meanOf(s, 1.0 / Sum(firstEnd + 1));
+    const int growEnd = std::min(r + 1, n);
+    for (int x = 1; x < growEnd; ++x) {
+        if (x + r < n)
+            s += Sum(in[std::size_t(x + r) * inStep]);
+        out[std::size_t(x) * outStep] = meanOf(s, 1.0 / Sum(std::min(x + r, n - 1) + 1));
+    }
+    const int middleEnd = std::max(n - r, growEnd);
+    const Sum full = 1.0 / Sum(2 * r + 1);
+    for (int x = growEnd; x < middleEnd; ++x) {
+        s += Sum(in[std::size_t(x + r) * inStep]) - Sum(in[std::size_t(x - r - 1) * inStep]);
+        out[std::size_t(x) * outStep] = meanOf(s, full);
+    }
+    for (int x = middleEnd; x < n; ++x) {
+        s -= Sum(in[std::size_t(x - r - 1) * inStep]);
+        out[std::size_t(x) * outStep] = meanOf(s, 1.0 / Sum(n - x + r));
+    }
+}
+
+// The baseline build: four-lane double vectors, which lower to pairs of SSE registers.
+// They never cross a call boundary, so the ABI note for them does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float v4sf __attribute__((vector_size(16)));
+typedef double v4df __attribute__((vector_size(32)));
+
+__attribute__((always_inline)) inline v4df load4(const float *p)
+{
+    v4sf v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_convertvector(v, v4df);
+}
+
+__attribute__((always_inline)) inline void store4(float *p, v4df v)
+{
+    const v4sf f = __builtin_convertvector(v, v4sf);
+    std::memcpy(p, &f, sizeof f);
+}
+
+// 4 G lanes, in G vectors of four.
+template<int G>
+void walkBaseline(int r, int n, const float *in, std::size_t inStep, float *out,
+                  std::size_t outStep)
+{
+    v4df s[G];
+    #pragma GCC unroll 16
+    for (int g = 0; g < G; ++g)
+        s[g] = v4df {0.0, 0.0, 0.0, 0.0};
+    auto emit = [&](int x, Sum reciprocal) {
+        const v4df c = {reciprocal, reciprocal, reciprocal, reciprocal};
+        #pragma GCC unroll 16
+        for (int g = 0; g < G; ++g)
+            store4(out + std::size_t(x) * outStep + 4 * g, s[g] * c);
+    };
+    const int firstEnd = std::min(r, n - 1);
+    for (int k = 0; k <= firstEnd; ++k)
+        #pragma GCC unroll 16
+        for (int g = 0; g < G; ++g)
+            s[g] += load4(in + std::size_t(k) * inStep + 4 * g);
+    emit(0, 1.0 / Sum(firstEnd + 1));
+    const int growEnd = std::min(r + 1, n);
+    for (int x = 1; x < growEnd; ++x) {
+        if (x + r < n)
+            #pragma GCC unroll 16
+            for (int g = 0; g < G; ++g)
+                s[g] += load4(in + std::size_t(x + r) * inStep + 4 * g);
+        emit(x, 1.0 / Sum(std::min(x + r, n - 1) + 1));
+    }
+    const int middleEnd = std::max(n - r, growEnd);
+    const Sum full = 1.0 / Sum(2 * r + 1);
+    for (int x = growEnd; x < middleEnd; ++x) {
+        const float *enter = in + std::size_t(x + r) * inStep;
+        const float *leave = in + std::size_t(x - r - 1) * inStep;
+        #pragma GCC unroll 16
+        for (int g = 0; g < G; ++g)
+            s[g] += load4(enter + 4 * g) - load4(leave + 4 * g);
+        emit(x, full);
+    }
+    for (int x = middleEnd; x < n; ++x) {
+        #pragma GCC unroll 16
+        for (int g = 0; g < G; ++g)
+            s[g] -= load4(in + std::size_t(x - r - 1) * inStep + 4 * g);
+        emit(x, 1.0 / Sum(n - x + r));
+    }
+}
+
+// The AVX build of walkBaseline, with the widening conversion as one instruction.
+__attribute__((target("avx"), always_inline)) inline __m256d loadWide(const float *p)
+{
+    return _mm256_cvtps_pd(_mm_loadu_ps(p));
+}
+
+template<int G>
+__attribute__((target("avx"), always_inline)) inline void emitAvx(float *out, const __m256d *s,
+                                                                  Sum reciprocal)
+{
+    const __m256d c = _mm256_set1_pd(reciprocal);
+    #pragma GCC unroll 16
+    for (int g = 0; g < G; ++g)
+        _mm_storeu_ps(out + 4 * g, _mm256_cvtpd_ps(_mm256_mul_pd(s[g], c)));
+}
+
+template<int G>
+__attribute__((target("avx"))) void walkAvx(int r, int n, const float *in, std::size_t inStep,
+                                            float *out, std::size_t outStep)
+{
+    __m256d s[G];
+    #pragma GCC unroll 16
+    for (int g = 0; g < G; ++g)
+        s[g] = _mm256_setzero_pd();
+    const int firstEnd = std::min(r, n - 1);
+    for (int k = 0; k <= firstEnd; ++k)
+        #pragma GCC unroll 16
+        for (int g = 0; g < G; ++g)
+            s[g] = _mm256_add_pd(s[g], loadWide(in + std::size_t(k) * inStep + 4 * g));
+    emitAvx<G>(out, s, 1.0 / Sum(firstEnd + 1));
+    const int growEnd = std::min(r + 1, n);
+    for (int x = 1; x < growEnd; ++x) {
+        if (x + r < n)
+            #pragma GCC unroll 16
+            for (int g = 0; g < G; ++g)
+                s[g] = _mm256_add_pd(s[g], loadWide(in + std::size_t(x + r) * inStep + 4 * g));
+        emitAvx<G>(out + std::size_t(x) * outStep, s, 1.0 / Sum(std::min(x + r, n - 1) + 1));
+    }
+    const int middleEnd = std::max(n - r, growEnd);
+    const Sum full = 1.0 / Sum(2 * r + 1);
+    for (int x = growEnd; x < middleEnd; ++x) {
+        const float *enter = in + std::size_t(x + r) * inStep;
+        const float *leave = in + std::size_t(x - r - 1) * inStep;
+        #pragma GCC unroll 16
+        for (int g = 0; g < G; ++g)
+            s[g] = _mm256_add_pd(s[g],
+                                 _mm256_sub_pd(loadWide(enter + 4 * g), loadWide(leave + 4 * g)));
+        emitAvx<G>(out + std::size_t(x) * outStep, s, full);
+    }
+    for (int x = middleEnd; x < n; ++x) {
+        #pragma GCC unroll 16
+        for (int g = 0; g < G; ++g)
+            s[g] = _mm256_sub_pd(s[g], loadWide(in + std::size_t(x - r - 1) * inStep + 4 * g));
+        emitAvx<G>(out + std::size_t(x) * outStep, s, 1.0 / Sum(n - x + r));
+    }
+}
+
 // One {r, 0} pass over a line of n samples. A zero radius must reproduce the input
-// exactly, which the running sum would not ((a + b) - a need not be b).
+// exactly, which the mean's rounding need not.
 void rowPass(int r, int n, const float *in, float *out)
 {
     if (r <= 0) {
         std::memcpy(out, in, sizeof(float) * std::size_t(n));
         return;
     }
-    r = std::min(r, n);
-    float s = 0.0f;
-    const int firstEnd = std::min(r, n - 1);
-    for (int k = 0; k <= firstEnd; ++k)
-        s += in[k];
-    out[0] = s / float(firstEnd + 1);
-    for (int x = 1; x < n; ++x) {
-        if (x + r < n)
-            s += in[x + r];
-        if (x - r - 1 >= 0)
-            s -= in[x - r - 1];
-        const int cols = std::min(x + r, n - 1) - std::max(x - r, 0) + 1;
-        out[x] = s / float(cols);
-    }
+    walkScalar(std::min(r, n), n, in, 1, out, 1);
 }
 
-// Eight-lane vectors lower to pairs of SSE registers on the baseline ISA; they never cross
-// a call boundary here, so the ABI note for them does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
-typedef float v8sf __attribute__((vector_size(32)));
 constexpr int kRowGroup = 8;
-
-__attribute__((always_inline)) inline v8sf load8(const float *p)
-{
-    v8sf v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-__attribute__((always_inline)) inline void store8(float *p, v8sf v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
-
-__attribute__((always_inline)) inline v8sf splat8(float f)
-{
-    return v8sf {f, f, f, f, f, f, f, f};
-}
 
 // rowPass on eight interleaved lines at once (sample x of line k at in[x * 8 + k]). Each
 // lane does exactly the scalar operations, so the bits are the same; the eight independent
 // running sums hide the latency of the one-line dependency chain.
-__attribute__((always_inline)) inline void rowPass8Body(int r, int n, const float *in, float *out)
-{
-    if (r <= 0) {
-        std::memcpy(out, in, sizeof(float) * kRowGroup * std::size_t(n));
-        return;
-    }
-    r = std::min(r, n);
-    v8sf s = splat8(0.0f);
-    const int firstEnd = std::min(r, n - 1);
-    for (int k = 0; k <= firstEnd; ++k)
-        s += load8(in + k * kRowGroup);
-    store8(out, s / splat8(float(firstEnd + 1)));
-    // Left edge: the window grows; middle: full width; right edge: it shrinks.
-    const int growEnd = std::min(r + 1, n);
-    for (int x = 1; x < growEnd; ++x) {
-        if (x + r < n)
-            s += load8(in + (x + r) * kRowGroup);
-        const int cols = std::min(x + r, n - 1) + 1;
-        store8(out + x * kRowGroup, s / splat8(float(cols)));
-    }
-    const int middleEnd = std::max(n - r, growEnd);
-    const v8sf full = splat8(float(2 * r + 1));
-    for (int x = growEnd; x < middleEnd; ++x) {
-        s += load8(in + (x + r) * kRowGroup);
-        s -= load8(in + (x - r - 1) * kRowGroup);
-        store8(out + x * kRowGroup, s / full);
-    }
-    for (int x = middleEnd; x < n; ++x) {
-        if (x + r < n)
-            s += load8(in + (x + r) * kRowGroup);
-        s -= load8(in + (x - r - 1) * kRowGroup);
-        const int cols = n - 1 - (x - r) + 1;
-        store8(out + x * kRowGroup, s / splat8(float(cols)));
-    }
-}
-
-// sums[i] += row[i] or -= row[i] for n entries, eight lanes at a time; each entry gets the
-// same IEEE operation as in a scalar loop.
-__attribute__((always_inline)) inline void addRow(float *sums, const float *row, int n)
-{
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        store8(sums + i, load8(sums + i) + load8(row + i));
-    for (; i < n; ++i)
-        sums[i] += row[i];
-}
-
-__attribute__((always_inline)) inline void subtractRow(float *sums, const float *row, int n)
-{
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        store8(sums + i, load8(sums + i) - load8(row + i));
-    for (; i < n; ++i)
-        sums[i] -= row[i];
-}
-
-__attribute__((always_inline)) inline void divideRow(float *out, const float *sums, float count,
-                                                     int n)
-{
-    const v8sf c = splat8(count);
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        store8(out + i, load8(sums + i) / c);
-    for (; i < n; ++i)
-        out[i] = sums[i] / count;
-}
-
-// One {0, r} pass over the columns [c0, c1) and all h rows of a w-wide image.
-__attribute__((always_inline)) inline void columnPassBody(int r, int w, int h, int c0, int c1,
-                                                          const float *in, float *out, float *sums)
-{
-    const int n = c1 - c0;
-    const std::size_t stride = std::size_t(w);
-    if (r <= 0) {
-        for (int y = 0; y < h; ++y)
-            std::memcpy(out + y * stride + c0, in + y * stride + c0, sizeof(float) * n);
-        return;
-    }
-    r = std::min(r, h);
-    std::fill(sums, sums + n, 0.0f);
-    const int firstEnd = std::min(r, h - 1);
-    for (int k = 0; k <= firstEnd; ++k)
-        addRow(sums, in + k * stride + c0, n);
-    divideRow(out + c0, sums, float(firstEnd + 1), n);
-    for (int y = 1; y < h; ++y) {
-        if (y + r < h)
-            addRow(sums, in + (y + r) * stride + c0, n);
-        if (y - r - 1 >= 0)
-            subtractRow(sums, in + (y - r - 1) * stride + c0, n);
-        const int rows = std::min(y + r, h - 1) - std::max(y - r, 0) + 1;
-        divideRow(out + y * stride + c0, sums, float(rows), n);
-    }
-}
-
-// The same bodies compiled for the baseline and for AVX; both do the same IEEE operations
-// per element (no FMA), so they give the same bits.
 void rowPass8Baseline(int r, int n, const float *in, float *out)
 {
-    rowPass8Body(r, n, in, out);
+    walkBaseline<2>(r, n, in, kRowGroup, out, kRowGroup);
 }
 
 __attribute__((target("avx"))) void rowPass8Avx(int r, int n, const float *in, float *out)
 {
-    rowPass8Body(r, n, in, out);
+    walkAvx<2>(r, n, in, kRowGroup, out, kRowGroup);
 }
 
-void columnPassBaseline(int r, int w, int h, int c0, int c1, const float *in, float *out,
-                        float *sums)
+// One {0, r} pass over the columns [c0, c1) and all h rows of a w-wide image: sixteen
+// columns at a time, then four, then one.
+template<void (*Walk16)(int, int, const float *, std::size_t, float *, std::size_t),
+         void (*Walk4)(int, int, const float *, std::size_t, float *, std::size_t)>
+__attribute__((always_inline)) inline void columnPassBody(int r, int w, int h, int c0, int c1,
+                                                          const float *in, float *out)
 {
-    columnPassBody(r, w, h, c0, c1, in, out, sums);
+    const std::size_t stride = std::size_t(w);
+    int c = c0;
+    for (; c + 16 <= c1; c += 16)
+        Walk16(r, h, in + c, stride, out + c, stride);
+    for (; c + 4 <= c1; c += 4)
+        Walk4(r, h, in + c, stride, out + c, stride);
+    for (; c < c1; ++c)
+        walkScalar(r, h, in + c, stride, out + c, stride);
 }
 
-__attribute__((target("avx"))) void columnPassAvx(int r, int w, int h, int c0, int c1,
-                                                  const float *in, float *out, float *sums)
+void columnPassBaseline(int r, int w, int h, int c0, int c1, const float *in, float *out)
 {
-    columnPassBody(r, w, h, c0, c1, in, out, sums);
+    columnPassBody<walkBaseline<4>, walkBaseline<1>>(r, w, h, c0, c1, in, out);
+}
+
+void columnPassAvx(int r, int w, int h, int c0, int c1, const float *in, float *out)
+{
+    columnPassBody<walkAvx<4>, walkAvx<1>>(r, w, h, c0, c1, in, out);
 }
 
 std::atomic<bool> s_forceBaseline {false};
@@ -196,12 +255,41 @@ bool useAvx()
 
 void rowPass8(int r, int n, const float *in, float *out)
 {
-    (useAvx() ? rowPass8Avx : rowPass8Baseline)(r, n, in, out);
+    if (r <= 0) {
+        std::memcpy(out, in, sizeof(float) * kRowGroup * std::size_t(n));
+        return;
+    }
+    (useAvx() ? rowPass8Avx : rowPass8Baseline)(std::min(r, n), n, in, out);
 }
 
-void columnPass(int r, int w, int h, int c0, int c1, const float *in, float *out, float *sums)
+void columnPass(int r, int w, int h, int c0, int c1, const float *in, float *out)
 {
-    (useAvx() ? columnPassAvx : columnPassBaseline)(r, w, h, c0, c1, in, out, sums);
+    if (r <= 0) {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(out + std::size_t(y) * std::size_t(w) + c0,
+                        in + std::size_t(y) * std::size_t(w) + c0, sizeof(float) * (c1 - c0));
+        return;
+    }
+    (useAvx() ? columnPassAvx : columnPassBaseline)(std::min(r, h), w, h, c0, c1, in, out);
+}
+
+// sums[i] += row[i] or -= row[i] for n entries (the two-dimensional box mean).
+void addRow(Sum *sums, const float *row, int n)
+{
+    for (int i = 0; i < n; ++i)
+        sums[i] += Sum(row[i]);
+}
+
+void subtractRow(Sum *sums, const float *row, int n)
+{
+    for (int i = 0; i < n; ++i)
+        sums[i] -= Sum(row[i]);
+}
+
+void meanRow(float *out, const Sum *sums, Sum reciprocal, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = meanOf(sums[i], reciprocal);
 }
 
 // Eight rows into the interleaved layout of rowPass8 (sample x of row k at out[x * 8 + k]),
@@ -279,33 +367,31 @@ void boxBlurPass(BoxRadius radius, int width, int height, const float *src, floa
     const int c1 = std::min(right + rx, width);
     const int n = c1 - c0;
     // Per call, never shared: the glow runs many of these at once.
-    std::vector<float> columnSums(ry > 0 ? std::size_t(n) : 0);
+    std::vector<Sum> columnSums(std::size_t(n), 0.0);
+    Sum *sums = columnSums.data();
 
     for (int y = top; y < bottom; ++y) {
-        const float *sums;
         if (ry == 0) {
-            sums = src + y * stride + c0;
+            const float *row = src + y * stride + c0;
+            for (int i = 0; i < n; ++i)
+                sums[i] = Sum(row[i]);
+        } else if (y == top) {
+            const int yEnd = std::min(top + ry, height - 1);
+            for (int yy = std::max(top - ry, 0); yy <= yEnd; ++yy)
+                addRow(sums, src + yy * stride + c0, n);
         } else {
-            float *s = columnSums.data();
-            if (y == top) {
-                const int yEnd = std::min(top + ry, height - 1);
-                for (int yy = std::max(top - ry, 0); yy <= yEnd; ++yy)
-                    addRow(s, src + yy * stride + c0, n);
-            } else {
-                if (y + ry < height)
-                    addRow(s, src + (y + ry) * stride + c0, n);
-                if (y - ry - 1 >= 0)
-                    subtractRow(s, src + (y - ry - 1) * stride + c0, n);
-            }
-            sums = s;
+            if (y + ry < height)
+                addRow(sums, src + (y + ry) * stride + c0, n);
+            if (y - ry - 1 >= 0)
+                subtractRow(sums, src + (y - ry - 1) * stride + c0, n);
         }
         const std::int64_t rows = std::min(y + ry, height - 1) - std::max(y - ry, 0) + 1;
         float *out = dst + y * stride;
         if (rx == 0) {
-            divideRow(out + left, sums + (left - c0), float(rows), right - left);
+            meanRow(out + left, sums + (left - c0), 1.0 / Sum(rows), right - left);
             continue;
         }
-        float s = 0.0f;
+        Sum s = 0.0;
         const int xEnd = std::min(left + rx, width - 1);
         for (int xx = std::max(left - rx, 0); xx <= xEnd; ++xx)
             s += sums[xx - c0];
@@ -317,7 +403,7 @@ void boxBlurPass(BoxRadius radius, int width, int height, const float *src, floa
                     s -= sums[x - rx - 1 - c0];
             }
             const std::int64_t cols = std::min(x + rx, width - 1) - std::max(x - rx, 0) + 1;
-            out[x] = s / float(cols * rows);
+            out[x] = meanOf(s, 1.0 / Sum(cols * rows));
         }
     }
 }
@@ -375,12 +461,11 @@ void boxColumnPasses(const std::array<int, 3> &radii, int width, int height, int
     columnEnd = std::min(columnEnd, width);
     if (height <= 0 || columnBegin >= columnEnd)
         return;
-    std::vector<float> sums(kColumnStrip);
     for (int c0 = columnBegin; c0 < columnEnd; c0 += kColumnStrip) {
         const int c1 = std::min(c0 + kColumnStrip, columnEnd);
-        columnPass(radii[0], width, height, c0, c1, src, dst, sums.data());
-        columnPass(radii[1], width, height, c0, c1, dst, src, sums.data());
-        columnPass(radii[2], width, height, c0, c1, src, dst, sums.data());
+        columnPass(radii[0], width, height, c0, c1, src, dst);
+        columnPass(radii[1], width, height, c0, c1, dst, src);
+        columnPass(radii[2], width, height, c0, c1, src, dst);
     }
 }
 

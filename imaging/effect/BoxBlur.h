@@ -15,6 +15,12 @@ struct BoxRadius
 // [left, right) x [top, bottom), clipped to the image, dst is the mean of src over the
 // window around it clipped to the image. dst is written only inside the clipped rectangle.
 // A negative radius counts as 0. Throws std::invalid_argument when src == dst.
+//
+// Every box mean here is the window's sum, kept in double, times the reciprocal of its
+// pixel count, rounded once to float. For samples of [0, 1] at or above 2^-25 and windows
+// below 32 pixels (larger windows need somewhat larger samples) the double sums are exact,
+// so a mean does not depend on where a running sum started: a call over part of the image
+// gives the bits of a call over all of it.
 void boxBlurPass(BoxRadius radius, int width, int height, const float *src, float *dst, int left,
                  int top, int right, int bottom);
 

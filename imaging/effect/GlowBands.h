@@ -9,8 +9,9 @@ class WorkArea;
 // reaches, its samples plus a halo of the three box radii are rotated in, blurred along
 // rows and columns, combined, and rotated back into the output pixels whose bilinear cell
 // lies in the tile. Every output pixel takes its value from exactly one tile per angle, so
-// neither the order of the tiles nor the thread count changes the result; the running
-// sums restart at each halo, so the values differ from whole-square sums in the last bits.
+// neither the order of the tiles nor the thread count changes the result. The running sums
+// restart at each halo; the box passes sum exactly (BoxBlur.h), so the values are those of
+// whole-square sums but for samples too small for an exact sum.
 //
 // Several channels of one frame share the rotations: positions, indices and weights are
 // worked out once per sample and applied to each channel. outputs must hold width x height

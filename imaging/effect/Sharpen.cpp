@@ -218,8 +218,10 @@ struct BoxMeans
             const int rows = std::min(y + ry, height - 1) - std::max(y - ry, 0) + 1;
             // Running sums along the row: the window grows over the first rx + 1 columns,
             // slides through the middle and shrinks at the end. Multiplying by the
-            // reciprocal of the pixel count rounds only in double, below float precision.
-            const Sum invRows = Sum(1) / Sum(rows);
+            // reciprocal of the pixel count rounds only in double, below float precision;
+            // that count is exact in double, so the reciprocal is rounded once, as every
+            // box mean of the effect rounds it.
+            const Sum rowsInside = Sum(rows);
             const Sum *sa = s.sumA;
             const Sum *sb = s.sumB;
             Sum a = 0;
@@ -239,10 +241,10 @@ struct BoxMeans
                     a += sa[x + rx];
                     b += sb[x + rx];
                 }
-                emitMean(x, invRows / Sum(std::min(x + rx, width - 1) + 1));
+                emitMean(x, Sum(1) / (rowsInside * Sum(std::min(x + rx, width - 1) + 1)));
             }
             const int middleEnd = std::max(width - rx, growEnd);
-            const Sum invFull = invRows / Sum(2 * rx + 1);
+            const Sum invFull = Sum(1) / (rowsInside * Sum(2 * rx + 1));
             for (int x = growEnd; x < middleEnd; ++x) {
                 a += sa[x + rx] - sa[x - rx - 1];
                 b += sb[x + rx] - sb[x - rx - 1];
@@ -255,7 +257,7 @@ struct BoxMeans
                 }
                 a -= sa[x - rx - 1];
                 b -= sb[x - rx - 1];
-                emitMean(x, invRows / Sum(width - 1 - (x - rx) + 1));
+                emitMean(x, Sum(1) / (rowsInside * Sum(width - 1 - (x - rx) + 1)));
             }
             sink(y, s.meanA, s.meanB);
         }

@@ -1,5 +1,8 @@
-// The effect against its literal reading on a 1920 x 1080 synthetic frame: every 8-bit
-// sample within 1 level, and at most 0.5 % of the samples different at all.
+// The effect against its literal reading on a 1920 x 1080 synthetic frame: at most 0.5 % of
+// the 8-bit samples different at all, and none by more than 3 levels (1 with the default
+// record). The box means of both are exact sums rounded once, so in practice the frames
+// agree to the bit; the bounds leave room for the last bit of a mean whose samples are too
+// small for an exact sum.
 
 #include "imaging/effect/EffectThreads.h"
 #include "imaging/effect/applyFilter.h"
@@ -63,29 +66,24 @@ Agreement compare(const FilterParams &p)
     return a;
 }
 
-void expectAgreement(const FilterParams &p)
-{
-    const Agreement a = compare(p);
-    EXPECT_LE(a.worst, 1);
-    EXPECT_LE(double(a.different), 0.005 * double(a.samples));
-}
-
 TEST(FilterReference, DefaultRecord)
 {
-    expectAgreement(FilterParams());
+    const Agreement a = compare(FilterParams());
+    EXPECT_LE(double(a.different), 0.005 * double(a.samples));
+    EXPECT_LE(a.worst, 1);
 }
 
-// At full strength the last-bit differences of the fast glow and guided-filter kernels
-// reach the 8-bit stage as one-level differences in a few pixels. Colorize, saturation and
-// the hue shifts act on hue, which a one-level change moves a long way for a pixel near
-// grey, and the grain adds its own rounding, so a few isolated samples differ by more than
-// one level; their count stays tiny.
+// At full strength a last-bit difference before the 8-bit stage grows: sharpen 10 and the
+// two dark levels multiply it, and colorize, saturation and the hue shifts act on hue,
+// which a one-level change moves a long way for a pixel near grey. So a sample that
+// differs by one level at the 8-bit stage may end several levels apart; none may end more
+// than 3 apart, and such samples stay rare.
 TEST(FilterReference, StrongRecord)
 {
     const Agreement a = compare(strongRecord());
     EXPECT_LE(double(a.different), 0.005 * double(a.samples));
     EXPECT_LE(double(a.beyondOne), 0.0001 * double(a.samples));
-    EXPECT_LE(a.worst, 8);
+    EXPECT_LE(a.worst, 3);
 }
 
 TEST(FilterReference, FullFrameDoesNotDependOnTheThreadCount)

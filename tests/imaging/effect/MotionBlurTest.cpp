@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -201,9 +202,9 @@ std::vector<float> glowByKinds(int w, int h, const std::vector<float> &in, bool 
     return out;
 }
 
-// Both builds of the kernels (baseline and AVX, where the processor has it): the plain
-// form gives the reference's bits, the banded form the same values within the rounding of
-// running sums that restart at each tile's halo.
+// Both builds of the kernels (baseline and AVX, where the processor has it), both forms:
+// the reference's bits. The box sums are exact for these samples, so the running sums that
+// restart at each tile's halo give what sums down whole lines give.
 TEST_F(MotionBlurTest, AgreesWithTheReferenceOnEdges)
 {
     const int w = 161, h = 97;
@@ -215,10 +216,31 @@ TEST_F(MotionBlurTest, AgreesWithTheReferenceOnEdges)
                          << "baseline " << baseline << ", inverting " << inverting);
             const std::vector<float> expected = Reference::motionBlur(w, h, in, inverting, 6.6f);
             EXPECT_EQ(glowByKinds(w, h, in, inverting, 6.6f), expected);
-            EXPECT_LE(maxAbsDiff(glow(w, h, in, inverting, 6.6f), expected), 1e-5f);
+            EXPECT_EQ(glow(w, h, in, inverting, 6.6f), expected);
         }
     }
     setForceBaselineBoxPassesForTesting(false);
+}
+
+// Samples below 2^-25 make the double box sums round, so there a sum that starts at a
+// tile's halo may differ from one that runs down the whole line in its last bits: within
+// 1e-5 of the plain form all the same. A frame of mostly tiny values, several tiles.
+TEST_F(MotionBlurTest, BandedGlowOfTinySamplesStaysNearThePlainForm)
+{
+    const int w = 700, h = 420;
+    std::vector<float> in(std::size_t(w) * h);
+    std::uint32_t x = 99u;
+    for (float &v : in) {
+        x = x * 1664525u + 1013904223u;
+        const float u = float(x >> 8) / 16777216.0f;
+        v = u * u * u * u * u * u * u * u;
+    }
+    for (bool inverting : {false, true}) {
+        SCOPED_TRACE(inverting);
+        EXPECT_LE(maxAbsDiff(glow(w, h, in, inverting, 9.0f),
+                             glowByKinds(w, h, in, inverting, 9.0f)),
+                  1e-5f);
+    }
 }
 
 // Smallest square side of a w x w frame at or above `side`.
@@ -232,7 +254,8 @@ int frameForSide(int side)
 
 // The banded glow against the plain form, on frames whose square is one tile, just above
 // and just below a tile's side, several tiles, with the risky sizes and a long glow whose
-// halo is larger than the default tile. Both builds of the kernels, both combinations.
+// halo is larger than the default tile. Both builds of the kernels, both combinations. The
+// samples keep the box sums exact, so the bits agree.
 TEST_F(MotionBlurTest, BandedGlowAgreesWithThePlainForm)
 {
     const int tile = detail::glowTileSide(0);
@@ -255,9 +278,8 @@ TEST_F(MotionBlurTest, BandedGlowAgreesWithThePlainForm)
                 SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h << ", sigma " << c.sigma
                                                   << ", inverting " << inverting
                                                   << ", baseline " << baseline);
-                EXPECT_LE(maxAbsDiff(glow(c.w, c.h, in, inverting, c.sigma),
-                                     glowByKinds(c.w, c.h, in, inverting, c.sigma)),
-                          1e-5f);
+                EXPECT_EQ(glow(c.w, c.h, in, inverting, c.sigma),
+                          glowByKinds(c.w, c.h, in, inverting, c.sigma));
             }
         }
     }

@@ -8,6 +8,10 @@
 
 namespace Kesto::Reference {
 
+// The mean of each window: its sum times the reciprocal of its pixel count in double,
+// rounded once to float. The column sums and the running sum along each row are kept in
+// double, where sums of float samples of [0, 1] are exact, so no rounding carries over
+// from one window to the next.
 void boxBlurPass(int rx, int ry, int width, int height, const float *src, float *dst, int left,
                  int top, int right, int bottom)
 {
@@ -19,14 +23,14 @@ void boxBlurPass(int rx, int ry, int width, int height, const float *src, float 
     bottom = std::min(bottom, height);
     if (left >= right || top >= bottom)
         return;
-    std::vector<float> colSum(width, 0.0f);
+    std::vector<double> colSum(width, 0.0);
     for (int y = top; y < bottom; ++y) {
         // Column sums over the vertical window, for every column the row might need.
         for (int x = 0; x < width; ++x) {
             if (ry == 0) {
                 colSum[x] = src[y * width + x];
             } else if (y == top) {
-                colSum[x] = 0.0f;
+                colSum[x] = 0.0;
                 for (int yy = std::max(top - ry, 0); yy <= std::min(top + ry, height - 1); ++yy)
                     colSum[x] += src[yy * width + x];
             } else {
@@ -37,12 +41,12 @@ void boxBlurPass(int rx, int ry, int width, int height, const float *src, float 
             }
         }
         const int rows = std::min(y + ry, height - 1) - std::max(y - ry, 0) + 1;
-        float s = 0.0f;
+        double s = 0.0;
         for (int x = left; x < right; ++x) {
             if (rx == 0) {
                 s = colSum[x];
             } else if (x == left) {
-                s = 0.0f;
+                s = 0.0;
                 for (int xx = std::max(left - rx, 0); xx <= std::min(left + rx, width - 1); ++xx)
                     s += colSum[xx];
             } else {
@@ -52,7 +56,7 @@ void boxBlurPass(int rx, int ry, int width, int height, const float *src, float 
                     s -= colSum[x - rx - 1];
             }
             const int cols = std::min(x + rx, width - 1) - std::max(x - rx, 0) + 1;
-            dst[y * width + x] = s / float(cols * rows);
+            dst[y * width + x] = float(s * (1.0 / (double(cols) * double(rows))));
         }
     }
 }

@@ -8,24 +8,30 @@ namespace Kesto::Reference {
 
 namespace {
 
-// The mean over each window of (2n + 1)^2 pixels clipped to the frame, from a summed-area
-// table in double: exact enough that only the final rounding to float remains.
+// The mean over each window of (2n + 1)^2 pixels clipped to the frame: the sums of the
+// window's columns, then the sum of those, each added up afresh in double, where they are
+// exact for samples of a window's magnitude, times the reciprocal of the pixel count; so
+// only the rounding to float remains.
 Image mean(const Image &v, int width, int height, int n)
 {
-    const std::size_t W = std::size_t(width) + 1;
-    std::vector<double> table(W * (std::size_t(height) + 1), 0.0);
+    std::vector<double> columns(v.size());
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            table[(y + 1) * W + x + 1] = double(v[std::size_t(y) * width + x]) + table[y * W + x + 1]
-                + table[(y + 1) * W + x] - table[y * W + x];
+        for (int x = 0; x < width; ++x) {
+            double sum = 0.0;
+            for (int yy = std::max(y - n, 0); yy <= std::min(y + n, height - 1); ++yy)
+                sum += double(v[std::size_t(yy) * width + x]);
+            columns[std::size_t(y) * width + x] = sum;
+        }
     Image out(v.size());
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const int x0 = std::max(x - n, 0), x1 = std::min(x + n, width - 1) + 1;
             const int y0 = std::max(y - n, 0), y1 = std::min(y + n, height - 1) + 1;
-            const double sum = table[y1 * W + x1] - table[y0 * W + x1] - table[y1 * W + x0]
-                + table[y0 * W + x0];
-            out[std::size_t(y) * width + x] = float(sum / (double(x1 - x0) * double(y1 - y0)));
+            double sum = 0.0;
+            for (int xx = x0; xx < x1; ++xx)
+                sum += columns[std::size_t(y) * width + xx];
+            out[std::size_t(y) * width + x]
+                = float(sum * (1.0 / (double(x1 - x0) * double(y1 - y0))));
         }
     return out;
 }
