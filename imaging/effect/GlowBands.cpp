@@ -1,5 +1,6 @@
 #include "imaging/effect/GlowBands.h"
 
+#include "imaging/effect/BilinearPairs.h"
 #include "imaging/effect/BoxBlur.h"
 #include "imaging/effect/EffectThreads.h"
 #include "imaging/effect/RangeTasks.h"
@@ -40,17 +41,8 @@ struct Slab
     std::size_t stride;
 };
 
-inline int clampIndex(int i, int last)
-{
-    return std::min(std::max(i, 0), last);
-}
-
-// floorf by truncation and a correction, as the plain rotate-in does.
-inline float floorFast(float v)
-{
-    const float t = float(int(v));
-    return t > v ? t - 1.0f : t;
-}
+using detail::clampIndex;
+using detail::floorFast;
 
 // ---- Rotate in -------------------------------------------------------------------------
 //
@@ -92,42 +84,17 @@ void rotateInScalar(const Geometry &g, const float *const *in, int r0, int r1, i
     }
 }
 
-// Eight bilinear neighbour pairs of one row, one 64-bit load per pair: half the loads of
-// two float loads per lane (hardware gathers measured no faster than these loads on the
-// processors we render on). Lane k reads the floats at start[k] and start[k] + 1, and takes
-// `first` from column a[k] and `second` from column b[k], both start[k] or start[k] + 1
-// (the clamps at the borders make them equal).
-__attribute__((target("avx2"), always_inline)) inline void loadPairs(const float *base,
-                                                                      __m256i start, __m256i a,
-                                                                      __m256i b, __m256 &first,
-                                                                      __m256 &second)
-{
-    alignas(32) int idx[8];
-    _mm256_store_si256(reinterpret_cast<__m256i *>(idx), start);
-    auto pair = [&](int k) {
-        double v;
-        std::memcpy(&v, base + idx[k], sizeof v);
-        return v;
-    };
-    const __m256 g0 = _mm256_castpd_ps(_mm256_setr_pd(pair(0), pair(1), pair(2), pair(3)));
-    const __m256 g1 = _mm256_castpd_ps(_mm256_setr_pd(pair(4), pair(5), pair(6), pair(7)));
-    const __m256 left = _mm256_castpd_ps(_mm256_permute4x64_pd(
-        _mm256_castps_pd(_mm256_shuffle_ps(g0, g1, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0)));
-    const __m256 right = _mm256_castpd_ps(_mm256_permute4x64_pd(
-        _mm256_castps_pd(_mm256_shuffle_ps(g0, g1, _MM_SHUFFLE(3, 1, 3, 1))), _MM_SHUFFLE(3, 1, 2, 0)));
-    first = _mm256_blendv_ps(right, left, _mm256_castsi256_ps(_mm256_cmpeq_epi32(a, start)));
-    second = _mm256_blendv_ps(right, left, _mm256_castsi256_ps(_mm256_cmpeq_epi32(b, start)));
-}
+// Columns of the square rotated in one sweep down the rows: a block's rows read
+// neighbouring lines of the frame, which then stay in the first-level cache from one row
+// to the next, where a whole slab row would cross the frame on a slant.
+constexpr int kRotateBlock = 64;
 
-__attribute__((target("avx2"))) void rotateInAvx2(const Geometry &g, const float *const *in,
-                                                  int r0, int r1, int c0, int c1, const Slab &out)
+__attribute__((target("avx2"))) void rotateInAvx2Block(const Geometry &g, const float *const *in,
+                                                       int r0, int r1, int c0, int c1,
+                                                       const Slab &out)
 {
-    if (g.W < 2) {
-        // A one-column frame has no neighbour pairs.
-        rotateInScalar(g, in, r0, r1, c0, c1, out);
-        return;
-    }
     const __m256 lane = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    const __m256i laneI = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 c = _mm256_set1_ps(g.c);
     const __m256 cx = _mm256_set1_ps(g.cx);
@@ -136,17 +103,21 @@ __attribute__((target("avx2"))) void rotateInAvx2(const Geometry &g, const float
     const __m256 sine = _mm256_set1_ps(g.sine);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i oneI = _mm256_set1_epi32(1);
-    const __m256i lastX = _mm256_set1_epi32(g.W - 1);
-    const __m256i lastPair = _mm256_set1_epi32(g.W - 2);
     const __m256i lastY = _mm256_set1_epi32(g.H - 1);
     const __m256i width = _mm256_set1_epi32(g.W);
+    const int channels = out.channels;
+    std::array<const float *, kMaxGlowChannels> src {};
+    std::array<float *, kMaxGlowChannels> dst {};
+    for (int k = 0; k < channels; ++k) {
+        src[std::size_t(k)] = in[k];
+        dst[std::size_t(k)] = out.data[k];
+    }
     for (int i = r0; i < r1; ++i) {
         const float di = float(i) - g.c;
         const __m256 rowU = _mm256_set1_ps(di * g.sine);
         const __m256 rowV = _mm256_set1_ps(di * g.cosine);
         const std::size_t rowOffset = std::size_t(i - out.row0) * out.stride - std::size_t(out.col0);
-        int j = c0;
-        for (; j + 8 <= c1; j += 8) {
+        for (int j = c0; j < c1; j += 8) {
             // float(j) + k is exact, as float(j + k) in the scalar loop.
             const __m256 dj = _mm256_sub_ps(_mm256_add_ps(_mm256_set1_ps(float(j)), lane), c);
             const __m256 u = _mm256_sub_ps(_mm256_add_ps(cx, _mm256_mul_ps(dj, cosine)), rowU);
@@ -163,33 +134,48 @@ __attribute__((target("avx2"))) void rotateInAvx2(const Geometry &g, const float
             const __m256 gy = _mm256_sub_ps(one, fy);
             const __m256i iu = _mm256_cvttps_epi32(fu);
             const __m256i iv = _mm256_cvttps_epi32(fv);
-            const __m256i x0 = _mm256_min_epi32(_mm256_max_epi32(iu, zero), lastX);
-            const __m256i x1
-                = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(iu, oneI), zero), lastX);
             const __m256i y0
                 = _mm256_mullo_epi32(_mm256_min_epi32(_mm256_max_epi32(iv, zero), lastY), width);
             const __m256i y1 = _mm256_mullo_epi32(
                 _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(iv, oneI), zero), lastY), width);
-            // Pairs start at clamp(iu, 0, W - 2); x0 and x1 are that column or the next.
-            const __m256i s0 = _mm256_min_epi32(_mm256_max_epi32(iu, zero), lastPair);
-            const __m256i start0 = _mm256_add_epi32(y0, s0);
-            const __m256i start1 = _mm256_add_epi32(y1, s0);
-            const __m256i a0 = _mm256_add_epi32(y0, x0), b0 = _mm256_add_epi32(y0, x1);
-            const __m256i a1 = _mm256_add_epi32(y1, x0), b1 = _mm256_add_epi32(y1, x1);
-            for (int k = 0; k < out.channels; ++k) {
+            const __m256i s = detail::pairStart(iu, g.W - 1);
+            const detail::PairPick pick = detail::pairPick(iu, g.W - 1);
+            alignas(32) int start0[8], start1[8];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(start0), _mm256_add_epi32(y0, s));
+            _mm256_store_si256(reinterpret_cast<__m256i *>(start1), _mm256_add_epi32(y1, s));
+            // Lanes past c1 sample in-frame positions too (the indices are clamped); only
+            // their stores are left out.
+            const bool whole = j + 8 <= c1;
+            const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(c1 - j), laneI);
+            for (int k = 0; k < channels; ++k) {
                 __m256 p00, p01, p10, p11;
-                loadPairs(in[k], start0, a0, b0, p00, p01);
-                loadPairs(in[k], start1, a1, b1, p10, p11);
+                detail::pickPairs(src[std::size_t(k)], start0, pick, p00, p01);
+                detail::pickPairs(src[std::size_t(k)], start1, pick, p10, p11);
                 const __m256 top = _mm256_add_ps(_mm256_mul_ps(gx, p00), _mm256_mul_ps(fx, p01));
                 const __m256 bottom
                     = _mm256_add_ps(_mm256_mul_ps(gx, p10), _mm256_mul_ps(fx, p11));
-                _mm256_storeu_ps(out.data[k] + rowOffset + std::size_t(j),
-                                 _mm256_add_ps(_mm256_mul_ps(gy, top), _mm256_mul_ps(fy, bottom)));
+                const __m256 value
+                    = _mm256_add_ps(_mm256_mul_ps(gy, top), _mm256_mul_ps(fy, bottom));
+                float *o = dst[std::size_t(k)] + rowOffset + std::size_t(j);
+                if (whole)
+                    _mm256_storeu_ps(o, value);
+                else
+                    _mm256_maskstore_ps(o, keep, value);
             }
         }
-        if (j < c1)
-            rotateInScalar(g, in, i, i + 1, j, c1, out);
     }
+}
+
+__attribute__((target("avx2"))) void rotateInAvx2(const Geometry &g, const float *const *in,
+                                                  int r0, int r1, int c0, int c1, const Slab &out)
+{
+    if (g.W < 2) {
+        // A one-column frame has no neighbour pairs.
+        rotateInScalar(g, in, r0, r1, c0, c1, out);
+        return;
+    }
+    for (int b = c0; b < c1; b += kRotateBlock)
+        rotateInAvx2Block(g, in, r0, r1, b, std::min(b + kRotateBlock, c1), out);
 }
 
 // ---- Rotate back -----------------------------------------------------------------------
@@ -261,21 +247,23 @@ __attribute__((target("avx2"), always_inline)) inline __m256i clampLanes(__m256i
     return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), top);
 }
 
-__attribute__((target("avx2"))) void rotateBackAvx2(const Geometry &g, const BackTarget &t,
-                                                    int y0, int y1, const int *xBegin,
-                                                    const int *xEnd)
+// Columns of the output merged in one sweep down the rows, for the same reason as the
+// rotate-in's blocks: the rows of a block read neighbouring lines of the blurs.
+constexpr int kBackBlock = 64;
+
+__attribute__((target("avx2"))) void rotateBackAvx2Rows(const Geometry &g, const BackTarget &t,
+                                                        int y0, int y1, const int *xBegin,
+                                                        const int *xEnd, int blockBegin,
+                                                        int blockEnd)
 {
-    if (t.columns < 2) {
-        rotateBackScalar(g, t, y0, y1, xBegin, xEnd);
-        return;
-    }
     const __m256 lane = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    const __m256i laneI = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 c = _mm256_set1_ps(g.c);
     const __m256 cx = _mm256_set1_ps(g.cx);
     const __m256 cosine = _mm256_set1_ps(g.cosine);
     const __m256 sine = _mm256_set1_ps(g.sine);
-        const __m256i oneI = _mm256_set1_epi32(1);
+    const __m256i oneI = _mm256_set1_epi32(1);
     const __m256i last = _mm256_set1_epi32(g.M - 1);
     // ivc >= i0 and ivc < i1 as i0 - 1 < ivc < i1, and the same for the columns.
     const __m256i below = _mm256_set1_epi32(t.i0 - 1);
@@ -288,15 +276,23 @@ __attribute__((target("avx2"))) void rotateBackAvx2(const Geometry &g, const Bac
     const __m256i lastColumn = _mm256_set1_epi32(t.columns - 1);
     const __m256i lastPair = _mm256_set1_epi32(t.columns - 2);
     const __m256i stride = _mm256_set1_epi32(int(t.blurs.stride));
+    const int channels = t.blurs.channels;
+    std::array<const float *, kMaxGlowChannels> src {};
+    std::array<float *, kMaxGlowChannels> dst {};
+    for (int k = 0; k < channels; ++k) {
+        src[std::size_t(k)] = t.blurs.data[k];
+        dst[std::size_t(k)] = t.out[k];
+    }
     for (int y = y0; y < y1; ++y) {
+        const int xs = std::max(xBegin[y - y0], blockBegin);
+        const int xe = std::min(xEnd[y - y0], blockEnd);
+        if (xs >= xe)
+            continue;
         const float dy = float(y) - g.cy;
-        const float rowUf = dy * g.sine;
-        const float rowVf = dy * g.cosine;
-        const __m256 rowU = _mm256_set1_ps(rowUf);
-        const __m256 rowV = _mm256_set1_ps(rowVf);
-        const int xe = xEnd[y - y0];
-        int x = xBegin[y - y0];
-        for (; x + 8 <= xe; x += 8) {
+        const __m256 rowU = _mm256_set1_ps(dy * g.sine);
+        const __m256 rowV = _mm256_set1_ps(dy * g.cosine);
+        const std::size_t rowOffset = std::size_t(y) * std::size_t(g.W);
+        for (int x = xs; x < xe; x += 8) {
             const __m256 dx = _mm256_sub_ps(_mm256_add_ps(_mm256_set1_ps(float(x)), lane), cx);
             const __m256 u = _mm256_add_ps(_mm256_add_ps(c, _mm256_mul_ps(dx, cosine)), rowU);
             const __m256 v = _mm256_add_ps(_mm256_sub_ps(c, _mm256_mul_ps(dx, sine)), rowV);
@@ -304,9 +300,13 @@ __attribute__((target("avx2"))) void rotateBackAvx2(const Geometry &g, const Bac
             const __m256i iv = _mm256_cvttps_epi32(v);
             const __m256i iuc = clampLanes(iu, last);
             const __m256i ivc = clampLanes(iv, last);
+            // Pixels outside the tile belong to other tiles, which other threads may be
+            // writing, and lanes past the row's range to no one: neither read nor write them.
             const __m256i inside = _mm256_and_si256(
-                _mm256_and_si256(_mm256_cmpgt_epi32(ivc, below), _mm256_cmpgt_epi32(above, ivc)),
-                _mm256_and_si256(_mm256_cmpgt_epi32(iuc, left), _mm256_cmpgt_epi32(right, iuc)));
+                _mm256_and_si256(
+                    _mm256_and_si256(_mm256_cmpgt_epi32(ivc, below), _mm256_cmpgt_epi32(above, ivc)),
+                    _mm256_and_si256(_mm256_cmpgt_epi32(iuc, left), _mm256_cmpgt_epi32(right, iuc))),
+                _mm256_cmpgt_epi32(_mm256_set1_epi32(xe - x), laneI));
             if (_mm256_testz_si256(inside, inside))
                 continue;
             const __m256 fu = _mm256_cvtepi32_ps(iu);
@@ -327,31 +327,44 @@ __attribute__((target("avx2"))) void rotateBackAvx2(const Geometry &g, const Bac
             const __m256i cb = clampLanes(
                 _mm256_sub_epi32(clampLanes(_mm256_add_epi32(iu, oneI), last), col0), lastColumn);
             const __m256i pairStart = _mm256_min_epi32(ca, lastPair);
-            const __m256i startA = _mm256_add_epi32(ra, pairStart);
-            const __m256i startB = _mm256_add_epi32(rb, pairStart);
-            const __m256i a0 = _mm256_add_epi32(ra, ca), b0 = _mm256_add_epi32(ra, cb);
-            const __m256i a1 = _mm256_add_epi32(rb, ca), b1 = _mm256_add_epi32(rb, cb);
-            const std::size_t o = std::size_t(y) * std::size_t(g.W) + std::size_t(x);
-            for (int k = 0; k < t.blurs.channels; ++k) {
+            const detail::PairPick pick = detail::pairPickAt(pairStart, ca, cb);
+            alignas(32) int startA[8], startB[8];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(startA), _mm256_add_epi32(ra, pairStart));
+            _mm256_store_si256(reinterpret_cast<__m256i *>(startB), _mm256_add_epi32(rb, pairStart));
+            for (int k = 0; k < channels; ++k) {
                 __m256 b00, b10, b01, b11;
-                loadPairs(t.blurs.data[k], startA, a0, b0, b00, b10);
-                loadPairs(t.blurs.data[k], startB, a1, b1, b01, b11);
+                detail::pickPairs(src[std::size_t(k)], startA, pick, b00, b10);
+                detail::pickPairs(src[std::size_t(k)], startB, pick, b01, b11);
                 const __m256 value = _mm256_add_ps(
                     _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w00, b00), _mm256_mul_ps(w10, b10)),
                                   _mm256_mul_ps(w01, b01)),
                     _mm256_mul_ps(w11, b11));
-                // Pixels outside the tile belong to other tiles, which other threads may be
-                // writing: neither read nor write them.
-                float *out = t.out[k] + o;
+                float *out = dst[std::size_t(k)] + rowOffset + std::size_t(x);
                 const __m256 old = _mm256_maskload_ps(out, inside);
                 const __m256 take = t.inverting ? _mm256_cmp_ps(old, value, _CMP_GT_OQ)
                                                 : _mm256_cmp_ps(value, old, _CMP_GT_OQ);
                 _mm256_maskstore_ps(out, inside, _mm256_blendv_ps(old, value, take));
             }
         }
-        for (; x < xe; ++x)
-            rotateBackPixel(g, t, x, y, rowUf, rowVf);
     }
+}
+
+__attribute__((target("avx2"))) void rotateBackAvx2(const Geometry &g, const BackTarget &t,
+                                                    int y0, int y1, const int *xBegin,
+                                                    const int *xEnd)
+{
+    if (t.columns < 2) {
+        rotateBackScalar(g, t, y0, y1, xBegin, xEnd);
+        return;
+    }
+    int xMin = g.W, xMax = 0;
+    for (int y = y0; y < y1; ++y)
+        if (xBegin[y - y0] < xEnd[y - y0]) {
+            xMin = std::min(xMin, xBegin[y - y0]);
+            xMax = std::max(xMax, xEnd[y - y0]);
+        }
+    for (int b = xMin; b < xMax; b += kBackBlock)
+        rotateBackAvx2Rows(g, t, y0, y1, xBegin, xEnd, b, std::min(b + kBackBlock, xMax));
 }
 
 // ---- The kernel set --------------------------------------------------------------------
