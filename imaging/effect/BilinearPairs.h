@@ -25,17 +25,21 @@ __attribute__((always_inline)) inline float floorFast(float v)
     return t > v ? t - 1.0f : t;
 }
 
+typedef int PairIndices __attribute__((vector_size(32)));
+
 // Eight neighbour pairs of one image row each, one 64-bit load per pair: lane k gets
 // left = base[start[k]] and right = base[start[k] + 1]. Half the loads of two float loads
 // per lane; hardware gathers measured no faster than these loads on the processors we
-// render on.
+// render on. The indices are taken out of the register lane by lane rather than through
+// memory, so the loads need not wait for a store to reach them.
 __attribute__((target("avx2"), always_inline)) inline void loadPairs(const float *base,
-                                                                      const int *start,
+                                                                      __m256i start,
                                                                       __m256 &left, __m256 &right)
 {
+    const PairIndices index = reinterpret_cast<PairIndices>(start);
     auto pair = [&](int k) {
         double v;
-        std::memcpy(&v, base + start[k], sizeof v);
+        std::memcpy(&v, base + index[k], sizeof v);
         return v;
     };
     const __m256 g0 = _mm256_castpd_ps(_mm256_setr_pd(pair(0), pair(1), pair(2), pair(3)));
@@ -82,7 +86,7 @@ __attribute__((target("avx2"), always_inline)) inline PairPick pairPickAt(__m256
 
 // The two neighbours of eight lanes from the pairs at start (indices into base).
 __attribute__((target("avx2"), always_inline)) inline void pickPairs(const float *base,
-                                                                      const int *start,
+                                                                      __m256i start,
                                                                       const PairPick &p,
                                                                       __m256 &first, __m256 &second)
 {

@@ -140,9 +140,8 @@ __attribute__((target("avx2"))) void rotateInAvx2Block(const Geometry &g, const 
                 _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(iv, oneI), zero), lastY), width);
             const __m256i s = detail::pairStart(iu, g.W - 1);
             const detail::PairPick pick = detail::pairPick(iu, g.W - 1);
-            alignas(32) int start0[8], start1[8];
-            _mm256_store_si256(reinterpret_cast<__m256i *>(start0), _mm256_add_epi32(y0, s));
-            _mm256_store_si256(reinterpret_cast<__m256i *>(start1), _mm256_add_epi32(y1, s));
+            const __m256i start0 = _mm256_add_epi32(y0, s);
+            const __m256i start1 = _mm256_add_epi32(y1, s);
             // Lanes past c1 sample in-frame positions too (the indices are clamped); only
             // their stores are left out.
             const bool whole = j + 8 <= c1;
@@ -328,9 +327,10 @@ __attribute__((target("avx2"))) void rotateBackAvx2Rows(const Geometry &g, const
                 _mm256_sub_epi32(clampLanes(_mm256_add_epi32(iu, oneI), last), col0), lastColumn);
             const __m256i pairStart = _mm256_min_epi32(ca, lastPair);
             const detail::PairPick pick = detail::pairPickAt(pairStart, ca, cb);
-            alignas(32) int startA[8], startB[8];
-            _mm256_store_si256(reinterpret_cast<__m256i *>(startA), _mm256_add_epi32(ra, pairStart));
-            _mm256_store_si256(reinterpret_cast<__m256i *>(startB), _mm256_add_epi32(rb, pairStart));
+            const __m256i startA = _mm256_add_epi32(ra, pairStart);
+            const __m256i startB = _mm256_add_epi32(rb, pairStart);
+            // Masked stores are slow on some processors; most groups lie wholly inside.
+            const bool whole = _mm256_movemask_ps(_mm256_castsi256_ps(inside)) == 0xff;
             for (int k = 0; k < channels; ++k) {
                 __m256 b00, b10, b01, b11;
                 detail::pickPairs(src[std::size_t(k)], startA, pick, b00, b10);
@@ -340,10 +340,14 @@ __attribute__((target("avx2"))) void rotateBackAvx2Rows(const Geometry &g, const
                                   _mm256_mul_ps(w01, b01)),
                     _mm256_mul_ps(w11, b11));
                 float *out = dst[std::size_t(k)] + rowOffset + std::size_t(x);
-                const __m256 old = _mm256_maskload_ps(out, inside);
+                const __m256 old = whole ? _mm256_loadu_ps(out) : _mm256_maskload_ps(out, inside);
                 const __m256 take = t.inverting ? _mm256_cmp_ps(old, value, _CMP_GT_OQ)
                                                 : _mm256_cmp_ps(value, old, _CMP_GT_OQ);
-                _mm256_maskstore_ps(out, inside, _mm256_blendv_ps(old, value, take));
+                const __m256 merged = _mm256_blendv_ps(old, value, take);
+                if (whole)
+                    _mm256_storeu_ps(out, merged);
+                else
+                    _mm256_maskstore_ps(out, inside, merged);
             }
         }
     }

@@ -83,10 +83,8 @@ struct PairLoads
     pairs(const float *base, v8si rowStart, v8si iu, int last, v8sf &first, v8sf &second)
     {
         const __m256i columns = reinterpret_cast<__m256i>(iu);
-        alignas(32) int start[8];
-        _mm256_store_si256(reinterpret_cast<__m256i *>(start),
-                           _mm256_add_epi32(reinterpret_cast<__m256i>(rowStart),
-                                            detail::pairStart(columns, last)));
+        const __m256i start = _mm256_add_epi32(reinterpret_cast<__m256i>(rowStart),
+                                               detail::pairStart(columns, last));
         __m256 a, b;
         detail::pickPairs(base, start, detail::pairPick(columns, last), a, b);
         first = reinterpret_cast<v8sf>(a);
