@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace Kesto {
@@ -394,7 +395,7 @@ constexpr int kMinTileSide = 256;
 
 struct Plan
 {
-    Geometry g;
+    Geometry g; // the frame and the square; cosine and sine of the first angle
     std::array<int, 3> radii;
     int halo;
     int side;       // of a tile
@@ -511,10 +512,12 @@ bool footprint(const Geometry &g, int i0, int i1, int j0, int j1, Footprint &f)
     return any;
 }
 
-// One tile of one angle, start to end.
-void runTile(const Plan &p, const Kernels &kern, int tile, const Scratch &s, Footprint &f)
+// One tile of one angle, start to end. beforeBack() runs once the tile's blurs are
+// combined, before the rotate-back writes into the output.
+template <class BeforeBack>
+void runTile(const Plan &p, const Geometry &g, const Kernels &kern, int tile, const Scratch &s,
+             Footprint &f, BeforeBack &&beforeBack)
 {
-    const Geometry &g = p.g;
     const int M = g.M;
     const int i0 = (tile / p.tilesAcross) * p.side;
     const int j0 = (tile % p.tilesAcross) * p.side;
@@ -569,6 +572,7 @@ void runTile(const Plan &p, const Kernels &kern, int tile, const Scratch &s, Foo
     const BackTarget target {i0, i1, j0, j1, rows, columns,
                              Slab {blurs.data(), p.channels, ni0, nj0, stride}, p.out,
                              p.inverting};
+    beforeBack();
     kern.rotateBack(g, target, f.y0, f.y1, f.xBegin.data(), f.xEnd.data());
 }
 
@@ -608,7 +612,7 @@ void glowBands(WorkArea &wa, int width, int height, const float *const *inputs,
     p.out = outputs;
 
     const int threads = effectThreadCount();
-    const int workers = threads >= 2 ? std::min(threads, p.tiles) : 1;
+    const int workers = threads >= 2 ? std::min(threads, kAngles * p.tiles) : 1;
     wa.reserveBandScratch(std::size_t(workers) * p.perWorker);
     float *scratch = wa.bandScratch.data();
 
@@ -619,22 +623,50 @@ void glowBands(WorkArea &wa, int width, int height, const float *const *inputs,
                       outputs[k] + std::size_t(y1) * std::size_t(width), fill);
     });
 
-    const Kernels kern = kernels();
+    std::array<Geometry, kAngles> angles;
     for (int i = 0; i < kAngles; ++i) {
         const float angle = float(i * 0.2243994752564138 + 0.0872664600610733);
-        p.g.cosine = std::cos(angle);
-        p.g.sine = std::sin(angle);
-        // Tiles go to whichever worker is free; each pixel belongs to one tile of the angle,
-        // so the workers never write the same output sample.
-        std::atomic<int> next {0};
-        runSlots(workers, [&](int slot) {
-            const Scratch s = scratchAt(p, scratch + std::size_t(slot) * p.perWorker);
-            Footprint f;
-            for (int t = next.fetch_add(1, std::memory_order_relaxed); t < p.tiles;
-                 t = next.fetch_add(1, std::memory_order_relaxed))
-                runTile(p, kern, t, s, f);
-        });
+        angles[std::size_t(i)] = p.g;
+        angles[std::size_t(i)].cosine = std::cos(angle);
+        angles[std::size_t(i)].sine = std::sin(angle);
     }
+
+    // One parallel region for all angles. Tiles are handed out angle by angle to whichever
+    // worker is free. Each pixel belongs to one tile of an angle, so the tiles of one angle
+    // never write the same output sample; a tile of the next angle may rotate in, blur and
+    // combine at once, but merges into the output only when every tile of the angle
+    // before has merged. The output thus sees the angles in order whatever the thread
+    // count, and the workers that finish an angle early carry on with the next one
+    // instead of waiting at a barrier.
+    const Kernels kern = kernels();
+    const int items = kAngles * p.tiles;
+    std::atomic<int> next {0};
+    std::array<std::atomic<int>, kAngles> merged {};
+    for (std::atomic<int> &m : merged)
+        m.store(0, std::memory_order_relaxed);
+    runSlots(workers, [&](int slot) {
+        const Scratch s = scratchAt(p, scratch + std::size_t(slot) * p.perWorker);
+        Footprint f;
+        for (int item = next.fetch_add(1, std::memory_order_relaxed); item < items;
+             item = next.fetch_add(1, std::memory_order_relaxed)) {
+            const int angle = item / p.tiles;
+            const int tile = item % p.tiles;
+            runTile(p, angles[std::size_t(angle)], kern, tile, s, f, [&] {
+                if (angle == 0)
+                    return;
+                // Every tile of the angle before was claimed before this one, by a
+                // worker that is running it now, so the wait ends.
+                const std::atomic<int> &before = merged[std::size_t(angle - 1)];
+                for (int spins = 0; before.load(std::memory_order_acquire) < p.tiles; ++spins) {
+                    if (spins < 64)
+                        _mm_pause();
+                    else
+                        std::this_thread::yield();
+                }
+            });
+            merged[std::size_t(angle)].fetch_add(1, std::memory_order_release);
+        }
+    });
 }
 
 } // namespace Kesto

@@ -361,6 +361,32 @@ void concurrentRenders(int effectThreads)
     EXPECT_EQ(o2, e2);
 }
 
+// The banded glow on several workers of Qt's pool: a tile of one angle may blur while the
+// angle before is still merging, but merges only after it. The workers order their
+// writes through atomics of our own, so this runs under the thread sanitizer too; the
+// frame has several tiles per angle (M = 733) and both a short and a long glow.
+TEST_F(MotionBlurTest, GlowBandsMergeAnglesInOrderOnThePool)
+{
+    const int w = 600, h = 420;
+    const std::vector<float> r = edgeImage(w, h), g = randomImage(w, h, 5), b = randomImage(w, h, 6);
+    auto run = [&](bool inverting, float sigma) {
+        WorkArea wa;
+        std::array<std::vector<float>, 3> out;
+        MotionBlurChannels(wa, w, h, {&r, &g, &b}, {&out[0], &out[1], &out[2]}, inverting, sigma);
+        return out;
+    };
+    setEffectThreadCountForTesting(1);
+    const auto short1 = run(false, 2.0f), long1 = run(true, 40.0f);
+    for (int t : {3, 8}) {
+        setEffectThreadCountForTesting(t);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(run(false, 2.0f), short1) << t;
+            EXPECT_EQ(run(true, 40.0f), long1) << t;
+        }
+    }
+    setEffectThreadCountForTesting(0);
+}
+
 // Banded glows of three channels on threads of our own, each with its own work area and
 // all its tiles on its own thread, at once: each gets what it gets alone. Runs under the
 // thread sanitizer, which sees all of this synchronisation.
