@@ -361,10 +361,10 @@ void concurrentRenders(int effectThreads)
     EXPECT_EQ(o2, e2);
 }
 
-// The banded glow on several workers of Qt's pool: a tile of one angle may blur while the
-// angle before is still merging, but merges only after it. The workers order their
-// writes through atomics of our own, so this runs under the thread sanitizer too; the
-// frame has several tiles per angle (M = 733) and both a short and a long glow.
+// The banded glow of three channels on several workers of Qt's pool: a tile of one angle
+// may blur while the angle before is still merging, but merges only after it, so the
+// bits stay those of one thread. Several tiles per angle (M = 733), a short glow and a
+// long inverted one.
 TEST_F(MotionBlurTest, GlowBandsMergeAnglesInOrderOnThePool)
 {
     const int w = 600, h = 420;
