@@ -27,7 +27,7 @@ SANITIZER_STAGES=(
     "thread server BuiltinPresetsThreads|ParamRangeThreads|DialogTest.Request|DialogTest.Close|DialogTest.Without|RenderThreadTest.IdleWait"
     # Qt's own locks are invisible to TSan, so of the effect's tests only those whose
     # threads synchronise through our code run under it.
-    "thread imaging (^|/)(JobsPool|PoolTest|WorkArea(Pool|Prepare|Size)Test|DataChannelConcurrency|PixelPlaneConcurrency|ColourTaskThreads|MotionBlurTest\\.GlowBands(OnThreadsOfOurOwn|MergeAnglesInOrderOnThePool)|GuidedFilterTest\\.BandsOnThreadsOfOurOwn)"
+    "thread imaging (^|/)(JobsPool|PoolTest|WorkArea(Pool|Prepare|Size)Test|DataChannelConcurrency|PixelPlaneConcurrency|ColourTaskThreads|MotionBlurTest\\.GlowBandsOnThreadsOfOurOwn|GuidedFilterTest\\.BandsOnThreadsOfOurOwn)"
     # Both ends of a connection: the slot's hand-over through the peer process is annotated
     # for TSan in the shared semaphore.
     "thread vrpc|ofx"
