@@ -638,6 +638,23 @@ void glowBands(WorkArea &wa, int width, int height, const float *const *inputs,
     // before has merged. The output thus sees the angles in order whatever the thread
     // count, and the workers that finish an angle early carry on with the next one
     // instead of waiting at a barrier.
+    // Within an angle the tiles nearest the centre go first: the frame covers them whole,
+    // while the tiles at the square's edges hold little or nothing of it and fill the
+    // gaps at the end.
+    std::vector<int> order(std::size_t(p.tiles));
+    for (int t = 0; t < p.tiles; ++t)
+        order[std::size_t(t)] = t;
+    auto distance = [&](int t) {
+        // Twice the offsets of the tile's centre from the square's.
+        const long long i0 = (t / p.tilesAcross) * (long long)p.side;
+        const long long j0 = (t % p.tilesAcross) * (long long)p.side;
+        const long long di = i0 + std::min<long long>(i0 + p.side, M) - M;
+        const long long dj = j0 + std::min<long long>(j0 + p.side, M) - M;
+        return di * di + dj * dj;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return distance(a) < distance(b); });
+
     const Kernels kern = kernels();
     const int items = kAngles * p.tiles;
     std::atomic<int> next {0};
@@ -650,7 +667,7 @@ void glowBands(WorkArea &wa, int width, int height, const float *const *inputs,
         for (int item = next.fetch_add(1, std::memory_order_relaxed); item < items;
              item = next.fetch_add(1, std::memory_order_relaxed)) {
             const int angle = item / p.tiles;
-            const int tile = item % p.tiles;
+            const int tile = order[std::size_t(item % p.tiles)];
             runTile(p, angles[std::size_t(angle)], kern, tile, s, f, [&] {
                 if (angle == 0)
                     return;
