@@ -25,13 +25,14 @@ __attribute__((always_inline)) inline float floorFast(float v)
     return t > v ? t - 1.0f : t;
 }
 
-typedef int PairIndices __attribute__((vector_size(32)));
+typedef unsigned PairIndices __attribute__((vector_size(32)));
 
 // Eight neighbour pairs of one image row each, one 64-bit load per pair: lane k gets
 // left = base[start[k]] and right = base[start[k] + 1]. Half the loads of two float loads
 // per lane; hardware gathers measured no faster than these loads on the processors we
 // render on. The indices are taken out of the register lane by lane rather than through
-// memory, so the loads need not wait for a store to reach them.
+// memory, so the loads need not wait for a store to reach them; they are never negative,
+// and as unsigned values they address without a sign extension.
 __attribute__((target("avx2"), always_inline)) inline void loadPairs(const float *base,
                                                                       __m256i start,
                                                                       __m256 &left, __m256 &right)

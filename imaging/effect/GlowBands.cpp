@@ -90,6 +90,9 @@ void rotateInScalar(const Geometry &g, const float *const *in, int r0, int r1, i
 // to the next, where a whole slab row would cross the frame on a slant.
 constexpr int kRotateBlock = 64;
 
+// Channels is the number of channels, fixed at compile time so that the loads of the
+// channels unroll: the eight indices of one row stay in registers for all of them.
+template <int Channels>
 __attribute__((target("avx2"))) void rotateInAvx2Block(const Geometry &g, const float *const *in,
                                                        int r0, int r1, int c0, int c1,
                                                        const Slab &out)
@@ -106,10 +109,9 @@ __attribute__((target("avx2"))) void rotateInAvx2Block(const Geometry &g, const 
     const __m256i oneI = _mm256_set1_epi32(1);
     const __m256i lastY = _mm256_set1_epi32(g.H - 1);
     const __m256i width = _mm256_set1_epi32(g.W);
-    const int channels = out.channels;
-    std::array<const float *, kMaxGlowChannels> src {};
-    std::array<float *, kMaxGlowChannels> dst {};
-    for (int k = 0; k < channels; ++k) {
+    std::array<const float *, Channels> src;
+    std::array<float *, Channels> dst;
+    for (int k = 0; k < Channels; ++k) {
         src[std::size_t(k)] = in[k];
         dst[std::size_t(k)] = out.data[k];
     }
@@ -141,21 +143,27 @@ __attribute__((target("avx2"))) void rotateInAvx2Block(const Geometry &g, const 
                 _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(iv, oneI), zero), lastY), width);
             const __m256i s = detail::pairStart(iu, g.W - 1);
             const detail::PairPick pick = detail::pairPick(iu, g.W - 1);
+            // The upper row of every channel, then the lower one.
+            __m256 top[Channels];
             const __m256i start0 = _mm256_add_epi32(y0, s);
+            for (int k = 0; k < Channels; ++k) {
+                __m256 p00, p01;
+                detail::pickPairs(src[std::size_t(k)], start0, pick, p00, p01);
+                top[k]
+                    = _mm256_add_ps(_mm256_mul_ps(gx, p00), _mm256_mul_ps(fx, p01));
+            }
             const __m256i start1 = _mm256_add_epi32(y1, s);
             // Lanes past c1 sample in-frame positions too (the indices are clamped); only
             // their stores are left out.
             const bool whole = j + 8 <= c1;
             const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(c1 - j), laneI);
-            for (int k = 0; k < channels; ++k) {
-                __m256 p00, p01, p10, p11;
-                detail::pickPairs(src[std::size_t(k)], start0, pick, p00, p01);
+            for (int k = 0; k < Channels; ++k) {
+                __m256 p10, p11;
                 detail::pickPairs(src[std::size_t(k)], start1, pick, p10, p11);
-                const __m256 top = _mm256_add_ps(_mm256_mul_ps(gx, p00), _mm256_mul_ps(fx, p01));
                 const __m256 bottom
                     = _mm256_add_ps(_mm256_mul_ps(gx, p10), _mm256_mul_ps(fx, p11));
-                const __m256 value
-                    = _mm256_add_ps(_mm256_mul_ps(gy, top), _mm256_mul_ps(fy, bottom));
+                const __m256 value = _mm256_add_ps(_mm256_mul_ps(gy, top[k]),
+                                                   _mm256_mul_ps(fy, bottom));
                 float *o = dst[std::size_t(k)] + rowOffset + std::size_t(j);
                 if (whole)
                     _mm256_storeu_ps(o, value);
@@ -174,8 +182,15 @@ __attribute__((target("avx2"))) void rotateInAvx2(const Geometry &g, const float
         rotateInScalar(g, in, r0, r1, c0, c1, out);
         return;
     }
+    auto block = rotateInAvx2Block<kMaxGlowChannels>;
+    switch (out.channels) {
+    case 1: block = rotateInAvx2Block<1>; break;
+    case 2: block = rotateInAvx2Block<2>; break;
+    case 3: block = rotateInAvx2Block<3>; break;
+    default: break;
+    }
     for (int b = c0; b < c1; b += kRotateBlock)
-        rotateInAvx2Block(g, in, r0, r1, b, std::min(b + kRotateBlock, c1), out);
+        block(g, in, r0, r1, b, std::min(b + kRotateBlock, c1), out);
 }
 
 // ---- Rotate back -----------------------------------------------------------------------
@@ -251,6 +266,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i clampLanes(__m256i
 // rotate-in's blocks: the rows of a block read neighbouring lines of the blurs.
 constexpr int kBackBlock = 64;
 
+template <int Channels>
 __attribute__((target("avx2"))) void rotateBackAvx2Rows(const Geometry &g, const BackTarget &t,
                                                         int y0, int y1, const int *xBegin,
                                                         const int *xEnd, int blockBegin,
@@ -276,10 +292,9 @@ __attribute__((target("avx2"))) void rotateBackAvx2Rows(const Geometry &g, const
     const __m256i lastColumn = _mm256_set1_epi32(t.columns - 1);
     const __m256i lastPair = _mm256_set1_epi32(t.columns - 2);
     const __m256i stride = _mm256_set1_epi32(int(t.blurs.stride));
-    const int channels = t.blurs.channels;
-    std::array<const float *, kMaxGlowChannels> src {};
-    std::array<float *, kMaxGlowChannels> dst {};
-    for (int k = 0; k < channels; ++k) {
+    std::array<const float *, Channels> src;
+    std::array<float *, Channels> dst;
+    for (int k = 0; k < Channels; ++k) {
         src[std::size_t(k)] = t.blurs.data[k];
         dst[std::size_t(k)] = t.out[k];
     }
@@ -328,17 +343,24 @@ __attribute__((target("avx2"))) void rotateBackAvx2Rows(const Geometry &g, const
                 _mm256_sub_epi32(clampLanes(_mm256_add_epi32(iu, oneI), last), col0), lastColumn);
             const __m256i pairStart = _mm256_min_epi32(ca, lastPair);
             const detail::PairPick pick = detail::pairPickAt(pairStart, ca, cb);
+            // The upper row of every channel, then the lower one, so that one row's eight
+            // indices stay in registers for all channels.
+            __m256 upper[Channels];
             const __m256i startA = _mm256_add_epi32(ra, pairStart);
+            for (int k = 0; k < Channels; ++k) {
+                __m256 b00, b10;
+                detail::pickPairs(src[std::size_t(k)], startA, pick, b00, b10);
+                upper[k]
+                    = _mm256_add_ps(_mm256_mul_ps(w00, b00), _mm256_mul_ps(w10, b10));
+            }
             const __m256i startB = _mm256_add_epi32(rb, pairStart);
             // Masked stores are slow on some processors; most groups lie wholly inside.
             const bool whole = _mm256_movemask_ps(_mm256_castsi256_ps(inside)) == 0xff;
-            for (int k = 0; k < channels; ++k) {
-                __m256 b00, b10, b01, b11;
-                detail::pickPairs(src[std::size_t(k)], startA, pick, b00, b10);
+            for (int k = 0; k < Channels; ++k) {
+                __m256 b01, b11;
                 detail::pickPairs(src[std::size_t(k)], startB, pick, b01, b11);
                 const __m256 value = _mm256_add_ps(
-                    _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w00, b00), _mm256_mul_ps(w10, b10)),
-                                  _mm256_mul_ps(w01, b01)),
+                    _mm256_add_ps(upper[k], _mm256_mul_ps(w01, b01)),
                     _mm256_mul_ps(w11, b11));
                 float *out = dst[std::size_t(k)] + rowOffset + std::size_t(x);
                 const __m256 old = whole ? _mm256_loadu_ps(out) : _mm256_maskload_ps(out, inside);
@@ -368,8 +390,15 @@ __attribute__((target("avx2"))) void rotateBackAvx2(const Geometry &g, const Bac
             xMin = std::min(xMin, xBegin[y - y0]);
             xMax = std::max(xMax, xEnd[y - y0]);
         }
+    auto rows = rotateBackAvx2Rows<kMaxGlowChannels>;
+    switch (t.blurs.channels) {
+    case 1: rows = rotateBackAvx2Rows<1>; break;
+    case 2: rows = rotateBackAvx2Rows<2>; break;
+    case 3: rows = rotateBackAvx2Rows<3>; break;
+    default: break;
+    }
     for (int b = xMin; b < xMax; b += kBackBlock)
-        rotateBackAvx2Rows(g, t, y0, y1, xBegin, xEnd, b, std::min(b + kBackBlock, xMax));
+        rows(g, t, y0, y1, xBegin, xEnd, b, std::min(b + kBackBlock, xMax));
 }
 
 // ---- The kernel set --------------------------------------------------------------------
