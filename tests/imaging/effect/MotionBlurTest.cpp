@@ -247,7 +247,8 @@ TEST_F(MotionBlurTest, BandedGlowAgreesWithThePlainForm)
         float sigma;
     };
     std::vector<Case> cases = {{10, 10, 2.0f},     {834, 822, 2.0f},  {1002, 606, 11.0f},
-                               {300, 170, 40.0f},  {12, 400, 6.6f},   {640, 11, 3.0f}};
+                               {300, 170, 40.0f},  {12, 400, 6.6f},   {640, 11, 3.0f},
+                               {1, 1, 2.0f},       {1, 37, 3.0f},     {29, 1, 3.0f}};
     for (int side : {tile - 1, tile, tile + 1, tile + 2}) {
         const int w = frameForSide(side);
         cases.push_back({w, w, 6.6f});
