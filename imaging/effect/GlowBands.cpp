@@ -438,17 +438,17 @@ struct Plan
     float *const *out;
 };
 
-// Scratch of one worker: the rotated slab of each channel, the column blurs, and the row
-// blurs of each channel (combined in place).
+// Scratch of one worker: the rotated slab of each channel, the column blurs and the row
+// blurs, both shared by the channels in turn. A channel's combined blurs go back into its
+// rotated slab, which the column blurs leave free, and wait there for the rotate-back.
 struct Scratch
 {
     std::array<float *, kMaxGlowChannels> rotated;
     float *columns;
-    std::array<float *, kMaxGlowChannels> rows;
+    float *rows;
 };
 
-// Floats of one rotated slab (also the size of the column blurs) and of one channel's row
-// blurs.
+// Floats of one rotated slab (also the size of the column blurs) and of the row blurs.
 struct ScratchSizes
 {
     std::size_t slab;
@@ -468,15 +468,14 @@ Scratch scratchAt(const Plan &p, float *base)
     for (int k = 0; k < p.channels; ++k)
         s.rotated[std::size_t(k)] = base + std::size_t(k) * z.slab;
     s.columns = base + std::size_t(p.channels) * z.slab;
-    for (int k = 0; k < p.channels; ++k)
-        s.rows[std::size_t(k)] = s.columns + z.slab + std::size_t(k) * z.rowBlur;
+    s.rows = s.columns + z.slab;
     return s;
 }
 
 std::size_t scratchFloats(int channels, int side, int slabSide, int M)
 {
     const ScratchSizes z = scratchSizes(side, slabSide, M);
-    return std::size_t(channels + 1) * z.slab + std::size_t(channels) * z.rowBlur;
+    return std::size_t(channels + 1) * z.slab + z.rowBlur;
 }
 
 // Output rows of the tile and, per row, a range of columns that holds every pixel whose
@@ -578,26 +577,30 @@ void runTile(const Plan &p, const Geometry &g, const Kernels &kern, int tile, co
     const std::size_t first = std::size_t(nj0 - sj0);
     for (int k = 0; k < p.channels; ++k) {
         float *rot = s.rotated[std::size_t(k)];
-        float *rowBlur = s.rows[std::size_t(k)];
+        float *rowBlur = s.rows;
         // Rows first: the column blurs use the rotated slab as scratch.
         boxRowPasses(p.radii, int(stride), 0, rows, rot + std::size_t(ni0 - si0) * stride,
                      rowBlur);
         boxColumnPasses(p.radii, int(stride), si1 - si0, int(first), int(first) + columns, rot,
                         s.columns);
+        // The column blurs are done with the slab's columns [first, first + columns): the
+        // combined blurs take their place.
         for (int r = 0; r < rows; ++r) {
-            float *a = rowBlur + std::size_t(r) * stride + first;
-            const float *b = s.columns + std::size_t(r + ni0 - si0) * stride + first;
+            const float *a = rowBlur + std::size_t(r) * stride + first;
+            const std::size_t at = std::size_t(r + ni0 - si0) * stride + first;
+            const float *b = s.columns + at;
+            float *combined = rot + at;
             if (p.inverting)
                 for (int q = 0; q < columns; ++q)
-                    a[q] = std::min(a[q], b[q]);
+                    combined[q] = std::min(a[q], b[q]);
             else
                 for (int q = 0; q < columns; ++q)
-                    a[q] = std::max(a[q], b[q]);
+                    combined[q] = std::max(a[q], b[q]);
         }
     }
     std::array<float *, kMaxGlowChannels> blurs {};
     for (int k = 0; k < p.channels; ++k)
-        blurs[std::size_t(k)] = s.rows[std::size_t(k)] + first;
+        blurs[std::size_t(k)] = s.rotated[std::size_t(k)] + std::size_t(ni0 - si0) * stride + first;
     const BackTarget target {i0, i1, j0, j1, rows, columns,
                              Slab {blurs.data(), p.channels, ni0, nj0, stride}, p.out,
                              p.inverting};
