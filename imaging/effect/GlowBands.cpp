@@ -1,5 +1,6 @@
 #include "imaging/effect/GlowBands.h"
 
+#include "imaging/effect/BilinearPairs.h"
 #include "imaging/effect/BoxBlur.h"
 #include "imaging/effect/EffectThreads.h"
 #include "imaging/effect/RangeTasks.h"
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace Kesto {
@@ -40,17 +42,8 @@ struct Slab
     std::size_t stride;
 };
 
-inline int clampIndex(int i, int last)
-{
-    return std::min(std::max(i, 0), last);
-}
-
-// floorf by truncation and a correction, as the plain rotate-in does.
-inline float floorFast(float v)
-{
-    const float t = float(int(v));
-    return t > v ? t - 1.0f : t;
-}
+using detail::clampIndex;
+using detail::floorFast;
 
 // ---- Rotate in -------------------------------------------------------------------------
 //
@@ -92,42 +85,20 @@ void rotateInScalar(const Geometry &g, const float *const *in, int r0, int r1, i
     }
 }
 
-// Eight bilinear neighbour pairs of one row, one 64-bit load per pair: half the loads of
-// two float loads per lane (hardware gathers measured no faster than these loads on the
-// processors we render on). Lane k reads the floats at start[k] and start[k] + 1, and takes
-// `first` from column a[k] and `second` from column b[k], both start[k] or start[k] + 1
-// (the clamps at the borders make them equal).
-__attribute__((target("avx2"), always_inline)) inline void loadPairs(const float *base,
-                                                                      __m256i start, __m256i a,
-                                                                      __m256i b, __m256 &first,
-                                                                      __m256 &second)
-{
-    alignas(32) int idx[8];
-    _mm256_store_si256(reinterpret_cast<__m256i *>(idx), start);
-    auto pair = [&](int k) {
-        double v;
-        std::memcpy(&v, base + idx[k], sizeof v);
-        return v;
-    };
-    const __m256 g0 = _mm256_castpd_ps(_mm256_setr_pd(pair(0), pair(1), pair(2), pair(3)));
-    const __m256 g1 = _mm256_castpd_ps(_mm256_setr_pd(pair(4), pair(5), pair(6), pair(7)));
-    const __m256 left = _mm256_castpd_ps(_mm256_permute4x64_pd(
-        _mm256_castps_pd(_mm256_shuffle_ps(g0, g1, _MM_SHUFFLE(2, 0, 2, 0))), _MM_SHUFFLE(3, 1, 2, 0)));
-    const __m256 right = _mm256_castpd_ps(_mm256_permute4x64_pd(
-        _mm256_castps_pd(_mm256_shuffle_ps(g0, g1, _MM_SHUFFLE(3, 1, 3, 1))), _MM_SHUFFLE(3, 1, 2, 0)));
-    first = _mm256_blendv_ps(right, left, _mm256_castsi256_ps(_mm256_cmpeq_epi32(a, start)));
-    second = _mm256_blendv_ps(right, left, _mm256_castsi256_ps(_mm256_cmpeq_epi32(b, start)));
-}
+// Columns of the square rotated in one sweep down the rows: a block's rows read
+// neighbouring lines of the frame, which then stay in the first-level cache from one row
+// to the next, where a whole slab row would cross the frame on a slant.
+constexpr int kRotateBlock = 64;
 
-__attribute__((target("avx2"))) void rotateInAvx2(const Geometry &g, const float *const *in,
-                                                  int r0, int r1, int c0, int c1, const Slab &out)
+// Channels is the number of channels, fixed at compile time so that the loads of the
+// channels unroll: the eight indices of one row stay in registers for all of them.
+template <int Channels>
+__attribute__((target("avx2"))) void rotateInAvx2Block(const Geometry &g, const float *const *in,
+                                                       int r0, int r1, int c0, int c1,
+                                                       const Slab &out)
 {
-    if (g.W < 2) {
-        // A one-column frame has no neighbour pairs.
-        rotateInScalar(g, in, r0, r1, c0, c1, out);
-        return;
-    }
     const __m256 lane = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    const __m256i laneI = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 c = _mm256_set1_ps(g.c);
     const __m256 cx = _mm256_set1_ps(g.cx);
@@ -136,17 +107,20 @@ __attribute__((target("avx2"))) void rotateInAvx2(const Geometry &g, const float
     const __m256 sine = _mm256_set1_ps(g.sine);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i oneI = _mm256_set1_epi32(1);
-    const __m256i lastX = _mm256_set1_epi32(g.W - 1);
-    const __m256i lastPair = _mm256_set1_epi32(g.W - 2);
     const __m256i lastY = _mm256_set1_epi32(g.H - 1);
     const __m256i width = _mm256_set1_epi32(g.W);
+    std::array<const float *, Channels> src;
+    std::array<float *, Channels> dst;
+    for (int k = 0; k < Channels; ++k) {
+        src[std::size_t(k)] = in[k];
+        dst[std::size_t(k)] = out.data[k];
+    }
     for (int i = r0; i < r1; ++i) {
         const float di = float(i) - g.c;
         const __m256 rowU = _mm256_set1_ps(di * g.sine);
         const __m256 rowV = _mm256_set1_ps(di * g.cosine);
         const std::size_t rowOffset = std::size_t(i - out.row0) * out.stride - std::size_t(out.col0);
-        int j = c0;
-        for (; j + 8 <= c1; j += 8) {
+        for (int j = c0; j < c1; j += 8) {
             // float(j) + k is exact, as float(j + k) in the scalar loop.
             const __m256 dj = _mm256_sub_ps(_mm256_add_ps(_mm256_set1_ps(float(j)), lane), c);
             const __m256 u = _mm256_sub_ps(_mm256_add_ps(cx, _mm256_mul_ps(dj, cosine)), rowU);
@@ -163,33 +137,60 @@ __attribute__((target("avx2"))) void rotateInAvx2(const Geometry &g, const float
             const __m256 gy = _mm256_sub_ps(one, fy);
             const __m256i iu = _mm256_cvttps_epi32(fu);
             const __m256i iv = _mm256_cvttps_epi32(fv);
-            const __m256i x0 = _mm256_min_epi32(_mm256_max_epi32(iu, zero), lastX);
-            const __m256i x1
-                = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(iu, oneI), zero), lastX);
             const __m256i y0
                 = _mm256_mullo_epi32(_mm256_min_epi32(_mm256_max_epi32(iv, zero), lastY), width);
             const __m256i y1 = _mm256_mullo_epi32(
                 _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(iv, oneI), zero), lastY), width);
-            // Pairs start at clamp(iu, 0, W - 2); x0 and x1 are that column or the next.
-            const __m256i s0 = _mm256_min_epi32(_mm256_max_epi32(iu, zero), lastPair);
-            const __m256i start0 = _mm256_add_epi32(y0, s0);
-            const __m256i start1 = _mm256_add_epi32(y1, s0);
-            const __m256i a0 = _mm256_add_epi32(y0, x0), b0 = _mm256_add_epi32(y0, x1);
-            const __m256i a1 = _mm256_add_epi32(y1, x0), b1 = _mm256_add_epi32(y1, x1);
-            for (int k = 0; k < out.channels; ++k) {
-                __m256 p00, p01, p10, p11;
-                loadPairs(in[k], start0, a0, b0, p00, p01);
-                loadPairs(in[k], start1, a1, b1, p10, p11);
-                const __m256 top = _mm256_add_ps(_mm256_mul_ps(gx, p00), _mm256_mul_ps(fx, p01));
+            const __m256i s = detail::pairStart(iu, g.W - 1);
+            const detail::PairPick pick = detail::pairPick(iu, g.W - 1);
+            // The upper row of every channel, then the lower one.
+            __m256 top[Channels];
+            const __m256i start0 = _mm256_add_epi32(y0, s);
+            for (int k = 0; k < Channels; ++k) {
+                __m256 p00, p01;
+                detail::pickPairs(src[std::size_t(k)], start0, pick, p00, p01);
+                top[k]
+                    = _mm256_add_ps(_mm256_mul_ps(gx, p00), _mm256_mul_ps(fx, p01));
+            }
+            const __m256i start1 = _mm256_add_epi32(y1, s);
+            // Lanes past c1 sample in-frame positions too (the indices are clamped); only
+            // their stores are left out.
+            const bool whole = j + 8 <= c1;
+            const __m256i keep = _mm256_cmpgt_epi32(_mm256_set1_epi32(c1 - j), laneI);
+            for (int k = 0; k < Channels; ++k) {
+                __m256 p10, p11;
+                detail::pickPairs(src[std::size_t(k)], start1, pick, p10, p11);
                 const __m256 bottom
                     = _mm256_add_ps(_mm256_mul_ps(gx, p10), _mm256_mul_ps(fx, p11));
-                _mm256_storeu_ps(out.data[k] + rowOffset + std::size_t(j),
-                                 _mm256_add_ps(_mm256_mul_ps(gy, top), _mm256_mul_ps(fy, bottom)));
+                const __m256 value = _mm256_add_ps(_mm256_mul_ps(gy, top[k]),
+                                                   _mm256_mul_ps(fy, bottom));
+                float *o = dst[std::size_t(k)] + rowOffset + std::size_t(j);
+                if (whole)
+                    _mm256_storeu_ps(o, value);
+                else
+                    _mm256_maskstore_ps(o, keep, value);
             }
         }
-        if (j < c1)
-            rotateInScalar(g, in, i, i + 1, j, c1, out);
     }
+}
+
+__attribute__((target("avx2"))) void rotateInAvx2(const Geometry &g, const float *const *in,
+                                                  int r0, int r1, int c0, int c1, const Slab &out)
+{
+    if (g.W < 2) {
+        // A one-column frame has no neighbour pairs.
+        rotateInScalar(g, in, r0, r1, c0, c1, out);
+        return;
+    }
+    auto block = rotateInAvx2Block<kMaxGlowChannels>;
+    switch (out.channels) {
+    case 1: block = rotateInAvx2Block<1>; break;
+    case 2: block = rotateInAvx2Block<2>; break;
+    case 3: block = rotateInAvx2Block<3>; break;
+    default: break;
+    }
+    for (int b = c0; b < c1; b += kRotateBlock)
+        block(g, in, r0, r1, b, std::min(b + kRotateBlock, c1), out);
 }
 
 // ---- Rotate back -----------------------------------------------------------------------
@@ -261,21 +262,24 @@ __attribute__((target("avx2"), always_inline)) inline __m256i clampLanes(__m256i
     return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), top);
 }
 
-__attribute__((target("avx2"))) void rotateBackAvx2(const Geometry &g, const BackTarget &t,
-                                                    int y0, int y1, const int *xBegin,
-                                                    const int *xEnd)
+// Columns of the output merged in one sweep down the rows, for the same reason as the
+// rotate-in's blocks: the rows of a block read neighbouring lines of the blurs.
+constexpr int kBackBlock = 64;
+
+template <int Channels>
+__attribute__((target("avx2"))) void rotateBackAvx2Rows(const Geometry &g, const BackTarget &t,
+                                                        int y0, int y1, const int *xBegin,
+                                                        const int *xEnd, int blockBegin,
+                                                        int blockEnd)
 {
-    if (t.columns < 2) {
-        rotateBackScalar(g, t, y0, y1, xBegin, xEnd);
-        return;
-    }
     const __m256 lane = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    const __m256i laneI = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 c = _mm256_set1_ps(g.c);
     const __m256 cx = _mm256_set1_ps(g.cx);
     const __m256 cosine = _mm256_set1_ps(g.cosine);
     const __m256 sine = _mm256_set1_ps(g.sine);
-        const __m256i oneI = _mm256_set1_epi32(1);
+    const __m256i oneI = _mm256_set1_epi32(1);
     const __m256i last = _mm256_set1_epi32(g.M - 1);
     // ivc >= i0 and ivc < i1 as i0 - 1 < ivc < i1, and the same for the columns.
     const __m256i below = _mm256_set1_epi32(t.i0 - 1);
@@ -288,15 +292,22 @@ __attribute__((target("avx2"))) void rotateBackAvx2(const Geometry &g, const Bac
     const __m256i lastColumn = _mm256_set1_epi32(t.columns - 1);
     const __m256i lastPair = _mm256_set1_epi32(t.columns - 2);
     const __m256i stride = _mm256_set1_epi32(int(t.blurs.stride));
+    std::array<const float *, Channels> src;
+    std::array<float *, Channels> dst;
+    for (int k = 0; k < Channels; ++k) {
+        src[std::size_t(k)] = t.blurs.data[k];
+        dst[std::size_t(k)] = t.out[k];
+    }
     for (int y = y0; y < y1; ++y) {
+        const int xs = std::max(xBegin[y - y0], blockBegin);
+        const int xe = std::min(xEnd[y - y0], blockEnd);
+        if (xs >= xe)
+            continue;
         const float dy = float(y) - g.cy;
-        const float rowUf = dy * g.sine;
-        const float rowVf = dy * g.cosine;
-        const __m256 rowU = _mm256_set1_ps(rowUf);
-        const __m256 rowV = _mm256_set1_ps(rowVf);
-        const int xe = xEnd[y - y0];
-        int x = xBegin[y - y0];
-        for (; x + 8 <= xe; x += 8) {
+        const __m256 rowU = _mm256_set1_ps(dy * g.sine);
+        const __m256 rowV = _mm256_set1_ps(dy * g.cosine);
+        const std::size_t rowOffset = std::size_t(y) * std::size_t(g.W);
+        for (int x = xs; x < xe; x += 8) {
             const __m256 dx = _mm256_sub_ps(_mm256_add_ps(_mm256_set1_ps(float(x)), lane), cx);
             const __m256 u = _mm256_add_ps(_mm256_add_ps(c, _mm256_mul_ps(dx, cosine)), rowU);
             const __m256 v = _mm256_add_ps(_mm256_sub_ps(c, _mm256_mul_ps(dx, sine)), rowV);
@@ -304,9 +315,13 @@ __attribute__((target("avx2"))) void rotateBackAvx2(const Geometry &g, const Bac
             const __m256i iv = _mm256_cvttps_epi32(v);
             const __m256i iuc = clampLanes(iu, last);
             const __m256i ivc = clampLanes(iv, last);
+            // Pixels outside the tile belong to other tiles, which other threads may be
+            // writing, and lanes past the row's range to no one: neither read nor write them.
             const __m256i inside = _mm256_and_si256(
-                _mm256_and_si256(_mm256_cmpgt_epi32(ivc, below), _mm256_cmpgt_epi32(above, ivc)),
-                _mm256_and_si256(_mm256_cmpgt_epi32(iuc, left), _mm256_cmpgt_epi32(right, iuc)));
+                _mm256_and_si256(
+                    _mm256_and_si256(_mm256_cmpgt_epi32(ivc, below), _mm256_cmpgt_epi32(above, ivc)),
+                    _mm256_and_si256(_mm256_cmpgt_epi32(iuc, left), _mm256_cmpgt_epi32(right, iuc))),
+                _mm256_cmpgt_epi32(_mm256_set1_epi32(xe - x), laneI));
             if (_mm256_testz_si256(inside, inside))
                 continue;
             const __m256 fu = _mm256_cvtepi32_ps(iu);
@@ -327,31 +342,63 @@ __attribute__((target("avx2"))) void rotateBackAvx2(const Geometry &g, const Bac
             const __m256i cb = clampLanes(
                 _mm256_sub_epi32(clampLanes(_mm256_add_epi32(iu, oneI), last), col0), lastColumn);
             const __m256i pairStart = _mm256_min_epi32(ca, lastPair);
+            const detail::PairPick pick = detail::pairPickAt(pairStart, ca, cb);
+            // The upper row of every channel, then the lower one, so that one row's eight
+            // indices stay in registers for all channels.
+            __m256 upper[Channels];
             const __m256i startA = _mm256_add_epi32(ra, pairStart);
+            for (int k = 0; k < Channels; ++k) {
+                __m256 b00, b10;
+                detail::pickPairs(src[std::size_t(k)], startA, pick, b00, b10);
+                upper[k]
+                    = _mm256_add_ps(_mm256_mul_ps(w00, b00), _mm256_mul_ps(w10, b10));
+            }
             const __m256i startB = _mm256_add_epi32(rb, pairStart);
-            const __m256i a0 = _mm256_add_epi32(ra, ca), b0 = _mm256_add_epi32(ra, cb);
-            const __m256i a1 = _mm256_add_epi32(rb, ca), b1 = _mm256_add_epi32(rb, cb);
-            const std::size_t o = std::size_t(y) * std::size_t(g.W) + std::size_t(x);
-            for (int k = 0; k < t.blurs.channels; ++k) {
-                __m256 b00, b10, b01, b11;
-                loadPairs(t.blurs.data[k], startA, a0, b0, b00, b10);
-                loadPairs(t.blurs.data[k], startB, a1, b1, b01, b11);
+            // Masked stores are slow on some processors; most groups lie wholly inside.
+            const bool whole = _mm256_movemask_ps(_mm256_castsi256_ps(inside)) == 0xff;
+            for (int k = 0; k < Channels; ++k) {
+                __m256 b01, b11;
+                detail::pickPairs(src[std::size_t(k)], startB, pick, b01, b11);
                 const __m256 value = _mm256_add_ps(
-                    _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(w00, b00), _mm256_mul_ps(w10, b10)),
-                                  _mm256_mul_ps(w01, b01)),
+                    _mm256_add_ps(upper[k], _mm256_mul_ps(w01, b01)),
                     _mm256_mul_ps(w11, b11));
-                // Pixels outside the tile belong to other tiles, which other threads may be
-                // writing: neither read nor write them.
-                float *out = t.out[k] + o;
-                const __m256 old = _mm256_maskload_ps(out, inside);
+                float *out = dst[std::size_t(k)] + rowOffset + std::size_t(x);
+                const __m256 old = whole ? _mm256_loadu_ps(out) : _mm256_maskload_ps(out, inside);
                 const __m256 take = t.inverting ? _mm256_cmp_ps(old, value, _CMP_GT_OQ)
                                                 : _mm256_cmp_ps(value, old, _CMP_GT_OQ);
-                _mm256_maskstore_ps(out, inside, _mm256_blendv_ps(old, value, take));
+                const __m256 merged = _mm256_blendv_ps(old, value, take);
+                if (whole)
+                    _mm256_storeu_ps(out, merged);
+                else
+                    _mm256_maskstore_ps(out, inside, merged);
             }
         }
-        for (; x < xe; ++x)
-            rotateBackPixel(g, t, x, y, rowUf, rowVf);
     }
+}
+
+__attribute__((target("avx2"))) void rotateBackAvx2(const Geometry &g, const BackTarget &t,
+                                                    int y0, int y1, const int *xBegin,
+                                                    const int *xEnd)
+{
+    if (t.columns < 2) {
+        rotateBackScalar(g, t, y0, y1, xBegin, xEnd);
+        return;
+    }
+    int xMin = g.W, xMax = 0;
+    for (int y = y0; y < y1; ++y)
+        if (xBegin[y - y0] < xEnd[y - y0]) {
+            xMin = std::min(xMin, xBegin[y - y0]);
+            xMax = std::max(xMax, xEnd[y - y0]);
+        }
+    auto rows = rotateBackAvx2Rows<kMaxGlowChannels>;
+    switch (t.blurs.channels) {
+    case 1: rows = rotateBackAvx2Rows<1>; break;
+    case 2: rows = rotateBackAvx2Rows<2>; break;
+    case 3: rows = rotateBackAvx2Rows<3>; break;
+    default: break;
+    }
+    for (int b = xMin; b < xMax; b += kBackBlock)
+        rows(g, t, y0, y1, xBegin, xEnd, b, std::min(b + kBackBlock, xMax));
 }
 
 // ---- The kernel set --------------------------------------------------------------------
@@ -377,7 +424,7 @@ constexpr int kMinTileSide = 256;
 
 struct Plan
 {
-    Geometry g;
+    Geometry g; // the frame and the square; cosine and sine of the first angle
     std::array<int, 3> radii;
     int halo;
     int side;       // of a tile
@@ -391,17 +438,17 @@ struct Plan
     float *const *out;
 };
 
-// Scratch of one worker: the rotated slab of each channel, the column blurs, and the row
-// blurs of each channel (combined in place).
+// Scratch of one worker: the rotated slab of each channel, the column blurs and the row
+// blurs, both shared by the channels in turn. A channel's combined blurs go back into its
+// rotated slab, which the column blurs leave free, and wait there for the rotate-back.
 struct Scratch
 {
     std::array<float *, kMaxGlowChannels> rotated;
     float *columns;
-    std::array<float *, kMaxGlowChannels> rows;
+    float *rows;
 };
 
-// Floats of one rotated slab (also the size of the column blurs) and of one channel's row
-// blurs.
+// Floats of one rotated slab (also the size of the column blurs) and of the row blurs.
 struct ScratchSizes
 {
     std::size_t slab;
@@ -421,15 +468,14 @@ Scratch scratchAt(const Plan &p, float *base)
     for (int k = 0; k < p.channels; ++k)
         s.rotated[std::size_t(k)] = base + std::size_t(k) * z.slab;
     s.columns = base + std::size_t(p.channels) * z.slab;
-    for (int k = 0; k < p.channels; ++k)
-        s.rows[std::size_t(k)] = s.columns + z.slab + std::size_t(k) * z.rowBlur;
+    s.rows = s.columns + z.slab;
     return s;
 }
 
 std::size_t scratchFloats(int channels, int side, int slabSide, int M)
 {
     const ScratchSizes z = scratchSizes(side, slabSide, M);
-    return std::size_t(channels + 1) * z.slab + std::size_t(channels) * z.rowBlur;
+    return std::size_t(channels + 1) * z.slab + z.rowBlur;
 }
 
 // Output rows of the tile and, per row, a range of columns that holds every pixel whose
@@ -494,10 +540,12 @@ bool footprint(const Geometry &g, int i0, int i1, int j0, int j1, Footprint &f)
     return any;
 }
 
-// One tile of one angle, start to end.
-void runTile(const Plan &p, const Kernels &kern, int tile, const Scratch &s, Footprint &f)
+// One tile of one angle, start to end. beforeBack() runs once the tile's blurs are
+// combined, before the rotate-back writes into the output.
+template <class BeforeBack>
+void runTile(const Plan &p, const Geometry &g, const Kernels &kern, int tile, const Scratch &s,
+             Footprint &f, BeforeBack &&beforeBack)
 {
-    const Geometry &g = p.g;
     const int M = g.M;
     const int i0 = (tile / p.tilesAcross) * p.side;
     const int j0 = (tile % p.tilesAcross) * p.side;
@@ -529,29 +577,34 @@ void runTile(const Plan &p, const Kernels &kern, int tile, const Scratch &s, Foo
     const std::size_t first = std::size_t(nj0 - sj0);
     for (int k = 0; k < p.channels; ++k) {
         float *rot = s.rotated[std::size_t(k)];
-        float *rowBlur = s.rows[std::size_t(k)];
+        float *rowBlur = s.rows;
         // Rows first: the column blurs use the rotated slab as scratch.
         boxRowPasses(p.radii, int(stride), 0, rows, rot + std::size_t(ni0 - si0) * stride,
                      rowBlur);
         boxColumnPasses(p.radii, int(stride), si1 - si0, int(first), int(first) + columns, rot,
                         s.columns);
+        // The column blurs are done with the slab's columns [first, first + columns): the
+        // combined blurs take their place.
         for (int r = 0; r < rows; ++r) {
-            float *a = rowBlur + std::size_t(r) * stride + first;
-            const float *b = s.columns + std::size_t(r + ni0 - si0) * stride + first;
+            const float *a = rowBlur + std::size_t(r) * stride + first;
+            const std::size_t at = std::size_t(r + ni0 - si0) * stride + first;
+            const float *b = s.columns + at;
+            float *combined = rot + at;
             if (p.inverting)
                 for (int q = 0; q < columns; ++q)
-                    a[q] = std::min(a[q], b[q]);
+                    combined[q] = std::min(a[q], b[q]);
             else
                 for (int q = 0; q < columns; ++q)
-                    a[q] = std::max(a[q], b[q]);
+                    combined[q] = std::max(a[q], b[q]);
         }
     }
     std::array<float *, kMaxGlowChannels> blurs {};
     for (int k = 0; k < p.channels; ++k)
-        blurs[std::size_t(k)] = s.rows[std::size_t(k)] + first;
+        blurs[std::size_t(k)] = s.rotated[std::size_t(k)] + std::size_t(ni0 - si0) * stride + first;
     const BackTarget target {i0, i1, j0, j1, rows, columns,
                              Slab {blurs.data(), p.channels, ni0, nj0, stride}, p.out,
                              p.inverting};
+    beforeBack();
     kern.rotateBack(g, target, f.y0, f.y1, f.xBegin.data(), f.xEnd.data());
 }
 
@@ -591,7 +644,7 @@ void glowBands(WorkArea &wa, int width, int height, const float *const *inputs,
     p.out = outputs;
 
     const int threads = effectThreadCount();
-    const int workers = threads >= 2 ? std::min(threads, p.tiles) : 1;
+    const int workers = threads >= 2 ? std::min(threads, kAngles * p.tiles) : 1;
     wa.reserveBandScratch(std::size_t(workers) * p.perWorker);
     float *scratch = wa.bandScratch.data();
 
@@ -602,22 +655,67 @@ void glowBands(WorkArea &wa, int width, int height, const float *const *inputs,
                       outputs[k] + std::size_t(y1) * std::size_t(width), fill);
     });
 
-    const Kernels kern = kernels();
+    std::array<Geometry, kAngles> angles;
     for (int i = 0; i < kAngles; ++i) {
         const float angle = float(i * 0.2243994752564138 + 0.0872664600610733);
-        p.g.cosine = std::cos(angle);
-        p.g.sine = std::sin(angle);
-        // Tiles go to whichever worker is free; each pixel belongs to one tile of the angle,
-        // so the workers never write the same output sample.
-        std::atomic<int> next {0};
-        runSlots(workers, [&](int slot) {
-            const Scratch s = scratchAt(p, scratch + std::size_t(slot) * p.perWorker);
-            Footprint f;
-            for (int t = next.fetch_add(1, std::memory_order_relaxed); t < p.tiles;
-                 t = next.fetch_add(1, std::memory_order_relaxed))
-                runTile(p, kern, t, s, f);
-        });
+        angles[std::size_t(i)] = p.g;
+        angles[std::size_t(i)].cosine = std::cos(angle);
+        angles[std::size_t(i)].sine = std::sin(angle);
     }
+
+    // One parallel region for all angles. Tiles are handed out angle by angle to whichever
+    // worker is free. Each pixel belongs to one tile of an angle, so the tiles of one angle
+    // never write the same output sample; a tile of the next angle may rotate in, blur and
+    // combine at once, but merges into the output only when every tile of the angle
+    // before has merged. The output thus sees the angles in order whatever the thread
+    // count, and the workers that finish an angle early carry on with the next one
+    // instead of waiting at a barrier.
+    // Within an angle the tiles nearest the centre go first: the frame covers them whole,
+    // while the tiles at the square's edges hold little or nothing of it and fill the
+    // gaps at the end.
+    std::vector<int> order(std::size_t(p.tiles));
+    for (int t = 0; t < p.tiles; ++t)
+        order[std::size_t(t)] = t;
+    auto distance = [&](int t) {
+        // Twice the offsets of the tile's centre from the square's.
+        const long long i0 = (t / p.tilesAcross) * (long long)p.side;
+        const long long j0 = (t % p.tilesAcross) * (long long)p.side;
+        const long long di = i0 + std::min<long long>(i0 + p.side, M) - M;
+        const long long dj = j0 + std::min<long long>(j0 + p.side, M) - M;
+        return di * di + dj * dj;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return distance(a) < distance(b); });
+
+    const Kernels kern = kernels();
+    const int items = kAngles * p.tiles;
+    std::atomic<int> next {0};
+    std::array<std::atomic<int>, kAngles> merged {};
+    for (std::atomic<int> &m : merged)
+        m.store(0, std::memory_order_relaxed);
+    runSlots(workers, [&](int slot) {
+        const Scratch s = scratchAt(p, scratch + std::size_t(slot) * p.perWorker);
+        Footprint f;
+        for (int item = next.fetch_add(1, std::memory_order_relaxed); item < items;
+             item = next.fetch_add(1, std::memory_order_relaxed)) {
+            const int angle = item / p.tiles;
+            const int tile = order[std::size_t(item % p.tiles)];
+            runTile(p, angles[std::size_t(angle)], kern, tile, s, f, [&] {
+                if (angle == 0)
+                    return;
+                // Every tile of the angle before was claimed before this one, by a
+                // worker that is running it now, so the wait ends.
+                const std::atomic<int> &before = merged[std::size_t(angle - 1)];
+                for (int spins = 0; before.load(std::memory_order_acquire) < p.tiles; ++spins) {
+                    if (spins < 64)
+                        _mm_pause();
+                    else
+                        std::this_thread::yield();
+                }
+            });
+            merged[std::size_t(angle)].fetch_add(1, std::memory_order_release);
+        }
+    });
 }
 
 } // namespace Kesto

@@ -1,5 +1,6 @@
 #include "imaging/effect/MotionBlur.h"
 
+#include "imaging/effect/BilinearPairs.h"
 #include "imaging/effect/BoxBlur.h"
 #include "imaging/effect/EffectThreads.h"
 #include "imaging/effect/GlowBands.h"
@@ -22,18 +23,8 @@ namespace {
 
 constexpr int kAngles = 7;
 
-__attribute__((always_inline)) inline int clampIndex(int i, int last)
-{
-    return std::min(std::max(i, 0), last);
-}
-
-// floorf without the library call the baseline ISA needs for it; exact for the positions
-// here, which stay far inside the int range.
-__attribute__((always_inline)) inline float floorFast(float v)
-{
-    const float t = float(int(v));
-    return t > v ? t - 1.0f : t;
-}
+using detail::clampIndex;
+using detail::floorFast;
 
 #pragma GCC diagnostic ignored "-Wpsabi" // eight-lane vectors never cross a call here
 typedef float v8sf __attribute__((vector_size(32)));
@@ -82,36 +73,22 @@ struct LaneLoads
     }
 };
 
-// The same floats by one 64-bit load per neighbour pair, half the loads and index
-// extractions of LaneLoads: the pair starts at clamp(iu, 0, last - 1), and at the borders,
-// where both neighbours clamp to one column, the lane takes that column from the pair.
-// Needs last >= 1.
+// The same floats by one 64-bit load per neighbour pair (BilinearPairs.h), half the loads
+// and index extractions of LaneLoads. Needs last >= 1.
 struct PairLoads
 {
-    typedef double v4df __attribute__((vector_size(32)));
-
-    __attribute__((always_inline)) static inline double pairAt(const float *p)
+    // Not always_inline: the bodies below are built for every ISA, and only the AVX2
+    // kernels, which flatten their call trees, take this one in.
+    __attribute__((target("avx2"))) static inline void
+    pairs(const float *base, v8si rowStart, v8si iu, int last, v8sf &first, v8sf &second)
     {
-        double d;
-        std::memcpy(&d, p, sizeof d);
-        return d;
-    }
-
-    __attribute__((always_inline)) static inline void pairs(const float *base, v8si rowStart,
-                                                            v8si iu, int last, v8sf &first,
-                                                            v8sf &second)
-    {
-        const v8si start = rowStart + clampLanes(iu, last - 1);
-        const v4df g0 = {pairAt(base + start[0]), pairAt(base + start[1]),
-                         pairAt(base + start[2]), pairAt(base + start[3])};
-        const v4df g1 = {pairAt(base + start[4]), pairAt(base + start[5]),
-                         pairAt(base + start[6]), pairAt(base + start[7])};
-        const v8sf f0 = reinterpret_cast<v8sf>(g0);
-        const v8sf f1 = reinterpret_cast<v8sf>(g1);
-        const v8sf left = __builtin_shufflevector(f0, f1, 0, 2, 4, 6, 8, 10, 12, 14);
-        const v8sf right = __builtin_shufflevector(f0, f1, 1, 3, 5, 7, 9, 11, 13, 15);
-        first = iu >= splat(last) ? right : left;
-        second = iu < splat(0) ? left : right;
+        const __m256i columns = reinterpret_cast<__m256i>(iu);
+        const __m256i start = _mm256_add_epi32(reinterpret_cast<__m256i>(rowStart),
+                                               detail::pairStart(columns, last));
+        __m256 a, b;
+        detail::pickPairs(base, start, detail::pairPick(columns, last), a, b);
+        first = reinterpret_cast<v8sf>(a);
+        second = reinterpret_cast<v8sf>(b);
     }
 };
 
@@ -196,7 +173,7 @@ __attribute__((target("avx"))) void rotateInAvx(const MotionContext &cx, int row
 }
 
 // AVX2 gives the index arithmetic whole 256-bit integer lanes; no FMA is enabled with it.
-__attribute__((target("avx2"))) void rotateInAvx2(const MotionContext &cx, int rowBegin,
+__attribute__((target("avx2"), flatten)) void rotateInAvx2(const MotionContext &cx, int rowBegin,
                                                   int rowEnd)
 {
     rotateInBody<PairLoads>(cx, rowBegin, rowEnd);
@@ -291,7 +268,7 @@ __attribute__((target("avx"))) void rotateBackAvx(const MotionContext &cx, int r
     rotateBackBody<LaneLoads>(cx, rowBegin, rowEnd);
 }
 
-__attribute__((target("avx2"))) void rotateBackAvx2(const MotionContext &cx, int rowBegin,
+__attribute__((target("avx2"), flatten)) void rotateBackAvx2(const MotionContext &cx, int rowBegin,
                                                     int rowEnd)
 {
     rotateBackBody<PairLoads>(cx, rowBegin, rowEnd);

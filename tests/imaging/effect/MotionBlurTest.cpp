@@ -80,13 +80,18 @@ std::mutex MotionBlurTest::s_mutex;
 
 } // namespace
 
+// 2378 x 2378 (M = 3364, 14 x 14 tiles) is the largest of the frames the effect is known
+// to be touchy at; every one of its pixels must be merged from some tile of each angle.
 TEST_F(MotionBlurTest, ConstantInputGivesConstantOutput)
 {
-    const int w = 40, h = 30;
-    const std::vector<float> in(w * h, 0.6f);
-    for (bool inverting : {false, true})
-        for (float v : glow(w, h, in, inverting, 5.0f))
-            ASSERT_NEAR(v, 0.6f, 1e-6f) << inverting;
+    const int sizes[][2] = {{40, 30}, {2378, 2378}};
+    for (const auto &size : sizes) {
+        const int w = size[0], h = size[1];
+        const std::vector<float> in(std::size_t(w) * std::size_t(h), 0.6f);
+        for (bool inverting : {false, true})
+            for (float v : glow(w, h, in, inverting, 5.0f))
+                ASSERT_NEAR(v, 0.6f, 1e-6f) << w << " x " << h << ", inverting " << inverting;
+    }
 }
 
 TEST_F(MotionBlurTest, InvertingIsTheMirrorImage)
@@ -265,7 +270,8 @@ TEST_F(MotionBlurTest, BandedGlowAgreesWithThePlainForm)
         float sigma;
     };
     std::vector<Case> cases = {{10, 10, 2.0f},     {834, 822, 2.0f},  {1002, 606, 11.0f},
-                               {300, 170, 40.0f},  {12, 400, 6.6f},   {640, 11, 3.0f}};
+                               {300, 170, 40.0f},  {12, 400, 6.6f},   {640, 11, 3.0f},
+                               {1, 1, 2.0f},       {1, 37, 3.0f},     {29, 1, 3.0f}};
     for (int side : {tile - 1, tile, tile + 1, tile + 2}) {
         const int w = frameForSide(side);
         cases.push_back({w, w, 6.6f});
@@ -304,27 +310,33 @@ TEST_F(MotionBlurTest, ChannelsShareTheRotationsWithoutChangingTheBits)
     }
 }
 
-// 1, 2, 3 and 8 workers on Qt's pool give the same bits.
+// 1, 2, 3 and 8 workers on Qt's pool give the same bits: a tile of one angle may blur
+// while the angle before is still merging, but merges only after it. A short glow and a
+// long inverted one.
 TEST_F(MotionBlurTest, BandedGlowWorkersGiveTheSameBits)
 {
     const int w = 700, h = 300;
     const std::vector<float> r = edgeImage(w, h), g = randomImage(w, h, 9), b = randomImage(w, h, 10);
-    std::vector<float> s0, s1, s2;
-    for (int t : {1, 2, 3, 8}) {
-        setEffectThreadCountForTesting(t);
-        WorkArea wa;
-        std::vector<float> o0, o1, o2;
-        MotionBlurChannels(wa, w, h, {&r, &g, &b}, {&o0, &o1, &o2}, false, 9.0f);
-        if (t == 1) {
-            s0 = o0;
-            s1 = o1;
-            s2 = o2;
-            continue;
+    for (const bool inverting : {false, true}) {
+        const float sigma = inverting ? 40.0f : 9.0f;
+        std::vector<float> s0, s1, s2;
+        for (int t : {1, 2, 3, 8}) {
+            setEffectThreadCountForTesting(t);
+            WorkArea wa;
+            std::vector<float> o0, o1, o2;
+            MotionBlurChannels(wa, w, h, {&r, &g, &b}, {&o0, &o1, &o2}, inverting, sigma);
+            if (t == 1) {
+                s0 = o0;
+                s1 = o1;
+                s2 = o2;
+                continue;
+            }
+            EXPECT_EQ(o0, s0) << t << ", inverting " << inverting;
+            EXPECT_EQ(o1, s1) << t << ", inverting " << inverting;
+            EXPECT_EQ(o2, s2) << t << ", inverting " << inverting;
         }
-        EXPECT_EQ(o0, s0) << t;
-        EXPECT_EQ(o1, s1) << t;
-        EXPECT_EQ(o2, s2) << t;
     }
+    setEffectThreadCountForTesting(0);
 }
 
 TEST_F(MotionBlurTest, LogLineNamesTheThreadCount)
