@@ -1,14 +1,11 @@
 #include "imaging/effect/BoxBlur.h"
 
-#include "imaging/datastorage/CpuFeatures.h"
-
+#include "imaging/effect/KernelIsa.h"
 #include "imaging/effect/RangeTasks.h"
-
 
 #include <xmmintrin.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -163,47 +160,6 @@ __attribute__((always_inline)) inline void columnPassBody(int r, int w, int h, i
     }
 }
 
-// The same bodies compiled for the baseline and for AVX; both do the same IEEE operations
-// per element (no FMA), so they give the same bits.
-void rowPass8Baseline(int r, int n, const float *in, float *out)
-{
-    rowPass8Body(r, n, in, out);
-}
-
-__attribute__((target("avx"))) void rowPass8Avx(int r, int n, const float *in, float *out)
-{
-    rowPass8Body(r, n, in, out);
-}
-
-void columnPassBaseline(int r, int w, int h, int c0, int c1, const float *in, float *out,
-                        float *sums)
-{
-    columnPassBody(r, w, h, c0, c1, in, out, sums);
-}
-
-__attribute__((target("avx"))) void columnPassAvx(int r, int w, int h, int c0, int c1,
-                                                  const float *in, float *out, float *sums)
-{
-    columnPassBody(r, w, h, c0, c1, in, out, sums);
-}
-
-std::atomic<bool> s_forceBaseline {false};
-
-bool useAvx()
-{
-    return detail::avxKernelsEnabled();
-}
-
-void rowPass8(int r, int n, const float *in, float *out)
-{
-    (useAvx() ? rowPass8Avx : rowPass8Baseline)(r, n, in, out);
-}
-
-void columnPass(int r, int w, int h, int c0, int c1, const float *in, float *out, float *sums)
-{
-    (useAvx() ? columnPassAvx : columnPassBaseline)(r, w, h, c0, c1, in, out, sums);
-}
-
 // Eight rows into the interleaved layout of rowPass8 (sample x of row k at out[x * 8 + k]),
 // by 4 x 4 transposes.
 void interleaveRows(const float *in, std::size_t stride, int width, float *out)
@@ -254,6 +210,58 @@ void deinterleaveRows(const float *in, int width, float *out, std::size_t stride
 
 // Columns per strip of the column passes: three passes over a strip stay in cache.
 constexpr int kColumnStrip = 32;
+
+// ---- Builds of the kernels -------------------------------------------------------------
+//
+// The bodies above compiled for each instruction set. They do the same IEEE operations per
+// element in every build (no FMA), so every build gives the same bits.
+
+struct BoxKernels
+{
+    void (*rowPass8)(int r, int n, const float *in, float *out);
+    void (*columnPass)(int r, int w, int h, int c0, int c1, const float *in, float *out,
+                       float *sums);
+};
+
+void rowPass8Baseline(int r, int n, const float *in, float *out)
+{
+    rowPass8Body(r, n, in, out);
+}
+
+void columnPassBaseline(int r, int w, int h, int c0, int c1, const float *in, float *out,
+                        float *sums)
+{
+    columnPassBody(r, w, h, c0, c1, in, out, sums);
+}
+
+__attribute__((target("avx"))) void rowPass8Avx(int r, int n, const float *in, float *out)
+{
+    rowPass8Body(r, n, in, out);
+}
+
+__attribute__((target("avx"))) void columnPassAvx(int r, int w, int h, int c0, int c1,
+                                                  const float *in, float *out, float *sums)
+{
+    columnPassBody(r, w, h, c0, c1, in, out, sums);
+}
+
+// AVX2 adds nothing that these passes use.
+const BoxKernels &boxKernels()
+{
+    static constexpr BoxKernels baseline {rowPass8Baseline, columnPassBaseline};
+    static constexpr BoxKernels avx {rowPass8Avx, columnPassAvx};
+    return kernelsFor(baseline, avx, avx);
+}
+
+// The interleaved line pairs of boxRowPasses, kept by each thread for the next call: the
+// glow runs the passes once per tile and channel.
+float *rowPassLines(std::size_t floats)
+{
+    thread_local std::vector<float> lines;
+    if (lines.size() < floats)
+        lines.resize(floats);
+    return lines.data();
+}
 
 } // namespace
 
@@ -350,15 +358,15 @@ void boxRowPasses(const std::array<int, 3> &radii, int width, int rowBegin, int 
         return;
     const std::size_t stride = std::size_t(width);
     const std::size_t groupSize = stride * kRowGroup;
-    std::vector<float> lines(2 * groupSize);
-    float *a = lines.data();
+    const BoxKernels &k = boxKernels();
+    float *a = rowPassLines(2 * groupSize);
     float *b = a + groupSize;
     int y = rowBegin;
     for (; y + kRowGroup <= rowEnd; y += kRowGroup) {
         interleaveRows(src + y * stride, stride, width, a);
-        rowPass8(radii[0], width, a, b);
-        rowPass8(radii[1], width, b, a);
-        rowPass8(radii[2], width, a, b);
+        k.rowPass8(radii[0], width, a, b);
+        k.rowPass8(radii[1], width, b, a);
+        k.rowPass8(radii[2], width, a, b);
         deinterleaveRows(b, width, dst + y * stride, stride);
     }
     for (; y < rowEnd; ++y) {
@@ -375,12 +383,13 @@ void boxColumnPasses(const std::array<int, 3> &radii, int width, int height, int
     columnEnd = std::min(columnEnd, width);
     if (height <= 0 || columnBegin >= columnEnd)
         return;
-    std::vector<float> sums(kColumnStrip);
+    const BoxKernels &k = boxKernels();
+    float sums[kColumnStrip];
     for (int c0 = columnBegin; c0 < columnEnd; c0 += kColumnStrip) {
         const int c1 = std::min(c0 + kColumnStrip, columnEnd);
-        columnPass(radii[0], width, height, c0, c1, src, dst, sums.data());
-        columnPass(radii[1], width, height, c0, c1, dst, src, sums.data());
-        columnPass(radii[2], width, height, c0, c1, src, dst, sums.data());
+        k.columnPass(radii[0], width, height, c0, c1, src, dst, sums);
+        k.columnPass(radii[1], width, height, c0, c1, dst, src, sums);
+        k.columnPass(radii[2], width, height, c0, c1, src, dst, sums);
     }
 }
 
@@ -400,23 +409,6 @@ void boxGauss2D(const float *src, float *dst, float *temp, int width, int height
     runRangeTasks(strips, 1, [&](int s0, int s1) {
         boxColumnPasses(radii, width, height, s0 * kColumnStrip, s1 * kColumnStrip, temp, dst);
     });
-}
-
-namespace detail {
-bool avxKernelsEnabled()
-{
-    return DataStorage::cpuFeatures().avx && !s_forceBaseline.load(std::memory_order_relaxed);
-}
-
-bool avx2KernelsEnabled()
-{
-    return DataStorage::cpuFeatures().avx2 && avxKernelsEnabled();
-}
-} // namespace detail
-
-void setForceBaselineBoxPassesForTesting(bool force)
-{
-    s_forceBaseline.store(force);
 }
 
 } // namespace Kesto

@@ -5,11 +5,30 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
 namespace Kesto {
+
+namespace {
+
+// The slot numbers that runSlots hands to Qt's map, made once: a map over them costs no
+// allocation of ours and is safe to start from any thread, slots included.
+constexpr int kTabledSlots = 256;
+
+constexpr std::array<int, kTabledSlots> slotTable()
+{
+    std::array<int, kTabledSlots> ids {};
+    for (int s = 0; s < kTabledSlots; ++s)
+        ids[std::size_t(s)] = s;
+    return ids;
+}
+
+constexpr std::array<int, kTabledSlots> kSlotIds = slotTable();
+
+} // namespace
 
 void runRangeTasks(int count, int minChunk, const std::function<void(int, int)> &body)
 {
@@ -24,13 +43,20 @@ void runRangeTasks(int count, int minChunk, const std::function<void(int, int)> 
     // Two ranges per thread even out uneven ranges without many small tasks.
     const int ranges = 2 * threads;
     const int chunk = std::max(minChunk, (count + ranges - 1) / ranges);
-    const int tasks = int((std::int64_t(count) + chunk - 1) / chunk);
-    std::atomic<int> next {0};
-    runSlots(std::min(tasks, threads), [&](int) {
-        for (int t = next.fetch_add(1, std::memory_order_relaxed); t < tasks;
-             t = next.fetch_add(1, std::memory_order_relaxed)) {
-            const std::int64_t b = std::int64_t(t) * chunk;
-            body(int(b), int(std::min<std::int64_t>(count, b + chunk)));
+    // Reached through one pointer, so the slot body fits std::function's own storage.
+    struct Share
+    {
+        const std::function<void(int, int)> &body;
+        int count;
+        int chunk;
+        int tasks;
+        std::atomic<int> next;
+    } share {body, count, chunk, int((std::int64_t(count) + chunk - 1) / chunk), {0}};
+    runSlots(std::min(share.tasks, threads), [&share](int) {
+        for (int t = share.next.fetch_add(1, std::memory_order_relaxed); t < share.tasks;
+             t = share.next.fetch_add(1, std::memory_order_relaxed)) {
+            const std::int64_t b = std::int64_t(t) * share.chunk;
+            share.body(int(b), int(std::min<std::int64_t>(share.count, b + share.chunk)));
         }
     });
 }
@@ -42,17 +68,22 @@ void runSlots(int workers, const std::function<void(int)> &body)
             body(0);
         return;
     }
-    std::vector<int> ids(std::size_t(workers), 0);
-    for (int s = 0; s < workers; ++s)
-        ids[std::size_t(s)] = s;
     std::atomic<int> published {0};
     std::atomic<int> finished {0};
     published.store(1, std::memory_order_release);
-    QtConcurrent::blockingMap(ids, [&](int slot) {
+    const auto run = [&](int slot) {
         (void)published.load(std::memory_order_acquire);
         body(slot);
         finished.fetch_add(1, std::memory_order_acq_rel);
-    });
+    };
+    if (workers <= kTabledSlots) {
+        QtConcurrent::blockingMap(kSlotIds.begin(), kSlotIds.begin() + workers, run);
+    } else {
+        std::vector<int> ids(static_cast<std::size_t>(workers));
+        for (int s = 0; s < workers; ++s)
+            ids[std::size_t(s)] = s;
+        QtConcurrent::blockingMap(ids, run);
+    }
     (void)finished.load(std::memory_order_acquire);
 }
 
