@@ -28,6 +28,27 @@ constexpr std::array<int, kTabledSlots> slotTable()
 
 constexpr std::array<int, kTabledSlots> kSlotIds = slotTable();
 
+// Set while this thread runs a slot. A slot that splits work again runs it itself: the pool's
+// threads may all be waiting in slots of their own, and Qt's map leaves a waiting thread
+// idle, so a nested map could wait for a thread that never comes.
+thread_local bool t_inSlot = false;
+
+class InSlot
+{
+public:
+    InSlot()
+        : m_outer(t_inSlot)
+    {
+        t_inSlot = true;
+    }
+    ~InSlot() { t_inSlot = m_outer; }
+    InSlot(const InSlot &) = delete;
+    InSlot &operator=(const InSlot &) = delete;
+
+private:
+    bool m_outer;
+};
+
 } // namespace
 
 void runRangeTasks(int count, int minChunk, const std::function<void(int, int)> &body)
@@ -36,7 +57,7 @@ void runRangeTasks(int count, int minChunk, const std::function<void(int, int)> 
         return;
     const int threads = effectThreadCount();
     minChunk = std::max(minChunk, 1);
-    if (threads < 2 || count <= minChunk) {
+    if (threads < 2 || count <= minChunk || t_inSlot) {
         body(0, count);
         return;
     }
@@ -63,9 +84,9 @@ void runRangeTasks(int count, int minChunk, const std::function<void(int, int)> 
 
 void runSlots(int workers, const std::function<void(int)> &body)
 {
-    if (workers <= 1) {
-        if (workers == 1)
-            body(0);
+    if (workers <= 1 || t_inSlot) {
+        for (int slot = 0; slot < workers; ++slot)
+            body(slot);
         return;
     }
     std::atomic<int> published {0};
@@ -73,7 +94,10 @@ void runSlots(int workers, const std::function<void(int)> &body)
     published.store(1, std::memory_order_release);
     const auto run = [&](int slot) {
         (void)published.load(std::memory_order_acquire);
-        body(slot);
+        {
+            const InSlot inSlot;
+            body(slot);
+        }
         finished.fetch_add(1, std::memory_order_acq_rel);
     };
     if (workers <= kTabledSlots) {
