@@ -1,14 +1,12 @@
 #include "imaging/effect/BoxBlur.h"
 
-#include "imaging/datastorage/CpuFeatures.h"
-
+#include "imaging/effect/KernelIsa.h"
 #include "imaging/effect/RangeTasks.h"
 
 
 #include <immintrin.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -206,19 +204,6 @@ void rowPass(int r, int n, const float *in, float *out)
 
 constexpr int kRowGroup = 8;
 
-// rowPass on eight interleaved lines at once (sample x of line k at in[x * 8 + k]). Each
-// lane does exactly the scalar operations, so the bits are the same; the eight independent
-// running sums hide the latency of the one-line dependency chain.
-void rowPass8Baseline(int r, int n, const float *in, float *out)
-{
-    walkBaseline<2>(r, n, in, kRowGroup, out, kRowGroup);
-}
-
-__attribute__((target("avx"))) void rowPass8Avx(int r, int n, const float *in, float *out)
-{
-    walkAvx<2>(r, n, in, kRowGroup, out, kRowGroup);
-}
-
 // One {0, r} pass over the columns [c0, c1) and all h rows of a w-wide image: sixteen
 // columns at a time, then four, then one.
 template<void (*Walk16)(int, int, const float *, std::size_t, float *, std::size_t),
@@ -236,33 +221,24 @@ __attribute__((always_inline)) inline void columnPassBody(int r, int w, int h, i
         walkScalar(r, h, in + c, stride, out + c, stride);
 }
 
-void columnPassBaseline(int r, int w, int h, int c0, int c1, const float *in, float *out)
-{
-    columnPassBody<walkBaseline<4>, walkBaseline<1>>(r, w, h, c0, c1, in, out);
-}
-
-void columnPassAvx(int r, int w, int h, int c0, int c1, const float *in, float *out)
-{
-    columnPassBody<walkAvx<4>, walkAvx<1>>(r, w, h, c0, c1, in, out);
-}
-
-std::atomic<bool> s_forceBaseline {false};
-
-bool useAvx()
-{
-    return detail::avxKernelsEnabled();
-}
-
-void rowPass8(int r, int n, const float *in, float *out)
+// rowPass on eight interleaved lines at once (sample x of line k at in[x * 8 + k]). Each
+// lane does exactly the scalar operations, so the bits are the same; the eight independent
+// running sums hide the latency of the one-line dependency chain.
+// Any radius: the walk itself takes 0 < r <= n.
+template<void (*Walk)(int, int, const float *, std::size_t, float *, std::size_t)>
+__attribute__((always_inline)) inline void rowPass8Body(int r, int n, const float *in, float *out)
 {
     if (r <= 0) {
         std::memcpy(out, in, sizeof(float) * kRowGroup * std::size_t(n));
         return;
     }
-    (useAvx() ? rowPass8Avx : rowPass8Baseline)(std::min(r, n), n, in, out);
+    Walk(std::min(r, n), n, in, kRowGroup, out, kRowGroup);
 }
 
-void columnPass(int r, int w, int h, int c0, int c1, const float *in, float *out)
+template<void (*Walk16)(int, int, const float *, std::size_t, float *, std::size_t),
+         void (*Walk4)(int, int, const float *, std::size_t, float *, std::size_t)>
+__attribute__((always_inline)) inline void columnPassAnyRadius(int r, int w, int h, int c0, int c1,
+                                                               const float *in, float *out)
 {
     if (r <= 0) {
         for (int y = 0; y < h; ++y)
@@ -270,7 +246,7 @@ void columnPass(int r, int w, int h, int c0, int c1, const float *in, float *out
                         in + std::size_t(y) * std::size_t(w) + c0, sizeof(float) * (c1 - c0));
         return;
     }
-    (useAvx() ? columnPassAvx : columnPassBaseline)(std::min(r, h), w, h, c0, c1, in, out);
+    columnPassBody<Walk16, Walk4>(std::min(r, h), w, h, c0, c1, in, out);
 }
 
 // sums[i] += row[i] or -= row[i] for n entries (the two-dimensional box mean).
@@ -342,6 +318,56 @@ void deinterleaveRows(const float *in, int width, float *out, std::size_t stride
 
 // Columns per strip of the column passes: three passes over a strip stay in cache.
 constexpr int kColumnStrip = 32;
+
+// ---- Builds of the kernels -------------------------------------------------------------
+//
+// The bodies above compiled for each instruction set. They do the same IEEE operations per
+// element in every build (no FMA), so every build gives the same bits.
+
+struct BoxKernels
+{
+    void (*rowPass8)(int r, int n, const float *in, float *out);
+    void (*columnPass)(int r, int w, int h, int c0, int c1, const float *in, float *out);
+};
+
+void rowPass8Baseline(int r, int n, const float *in, float *out)
+{
+    rowPass8Body<walkBaseline<2>>(r, n, in, out);
+}
+
+void columnPassBaseline(int r, int w, int h, int c0, int c1, const float *in, float *out)
+{
+    columnPassAnyRadius<walkBaseline<4>, walkBaseline<1>>(r, w, h, c0, c1, in, out);
+}
+
+__attribute__((target("avx"))) void rowPass8Avx(int r, int n, const float *in, float *out)
+{
+    rowPass8Body<walkAvx<2>>(r, n, in, out);
+}
+
+__attribute__((target("avx"))) void columnPassAvx(int r, int w, int h, int c0, int c1,
+                                                  const float *in, float *out)
+{
+    columnPassAnyRadius<walkAvx<4>, walkAvx<1>>(r, w, h, c0, c1, in, out);
+}
+
+// AVX2 adds nothing that these passes use.
+const BoxKernels &boxKernels()
+{
+    static constexpr BoxKernels baseline {rowPass8Baseline, columnPassBaseline};
+    static constexpr BoxKernels avx {rowPass8Avx, columnPassAvx};
+    return kernelsFor(baseline, avx, avx);
+}
+
+// The interleaved line pairs of boxRowPasses, kept by each thread for the next call: the
+// glow runs the passes once per tile and channel.
+float *rowPassLines(std::size_t floats)
+{
+    thread_local std::vector<float> lines;
+    if (lines.size() < floats)
+        lines.resize(floats);
+    return lines.data();
+}
 
 } // namespace
 
@@ -436,15 +462,15 @@ void boxRowPasses(const std::array<int, 3> &radii, int width, int rowBegin, int 
         return;
     const std::size_t stride = std::size_t(width);
     const std::size_t groupSize = stride * kRowGroup;
-    std::vector<float> lines(2 * groupSize);
-    float *a = lines.data();
+    const BoxKernels &k = boxKernels();
+    float *a = rowPassLines(2 * groupSize);
     float *b = a + groupSize;
     int y = rowBegin;
     for (; y + kRowGroup <= rowEnd; y += kRowGroup) {
         interleaveRows(src + y * stride, stride, width, a);
-        rowPass8(radii[0], width, a, b);
-        rowPass8(radii[1], width, b, a);
-        rowPass8(radii[2], width, a, b);
+        k.rowPass8(radii[0], width, a, b);
+        k.rowPass8(radii[1], width, b, a);
+        k.rowPass8(radii[2], width, a, b);
         deinterleaveRows(b, width, dst + y * stride, stride);
     }
     for (; y < rowEnd; ++y) {
@@ -461,11 +487,12 @@ void boxColumnPasses(const std::array<int, 3> &radii, int width, int height, int
     columnEnd = std::min(columnEnd, width);
     if (height <= 0 || columnBegin >= columnEnd)
         return;
+    const BoxKernels &k = boxKernels();
     for (int c0 = columnBegin; c0 < columnEnd; c0 += kColumnStrip) {
         const int c1 = std::min(c0 + kColumnStrip, columnEnd);
-        columnPass(radii[0], width, height, c0, c1, src, dst);
-        columnPass(radii[1], width, height, c0, c1, dst, src);
-        columnPass(radii[2], width, height, c0, c1, src, dst);
+        k.columnPass(radii[0], width, height, c0, c1, src, dst);
+        k.columnPass(radii[1], width, height, c0, c1, dst, src);
+        k.columnPass(radii[2], width, height, c0, c1, src, dst);
     }
 }
 
@@ -485,23 +512,6 @@ void boxGauss2D(const float *src, float *dst, float *temp, int width, int height
     runRangeTasks(strips, 1, [&](int s0, int s1) {
         boxColumnPasses(radii, width, height, s0 * kColumnStrip, s1 * kColumnStrip, temp, dst);
     });
-}
-
-namespace detail {
-bool avxKernelsEnabled()
-{
-    return DataStorage::cpuFeatures().avx && !s_forceBaseline.load(std::memory_order_relaxed);
-}
-
-bool avx2KernelsEnabled()
-{
-    return DataStorage::cpuFeatures().avx2 && avxKernelsEnabled();
-}
-} // namespace detail
-
-void setForceBaselineBoxPassesForTesting(bool force)
-{
-    s_forceBaseline.store(force);
 }
 
 } // namespace Kesto

@@ -1,5 +1,8 @@
 #pragma once
 
+// The vector kernels here take the build that KernelIsa.h chooses.
+#include "imaging/effect/KernelIsa.h"
+
 #include <array>
 
 namespace Kesto {
@@ -43,20 +46,5 @@ void boxColumnPasses(const std::array<int, 3> &radii, int width, int height, int
 // passes with the radii of boxesForGauss(sigma), split over effectThreadCount() threads.
 // temp holds width x height floats. src may equal dst.
 void boxGauss2D(const float *src, float *dst, float *temp, int width, int height, float sigma);
-
-namespace detail {
-// True when the blur kernels take their AVX builds: the processor has AVX and the baseline
-// is not forced.
-bool avxKernelsEnabled();
-// True when the kernels take their AVX2 builds: the processor has AVX2 and the baseline
-// is not forced.
-bool avx2KernelsEnabled();
-} // namespace detail
-
-// Test seams: only tests call these.
-
-// Makes the box passes and the glow's rotation take the baseline SSE2 path even where AVX
-// is available.
-void setForceBaselineBoxPassesForTesting(bool force);
 
 } // namespace Kesto

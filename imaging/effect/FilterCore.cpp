@@ -13,7 +13,6 @@
 #include "imaging/effect/Sharpen.h"
 #include "imaging/effect/WorkArea.h"
 
-#include <QtConcurrent/QtConcurrent>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -194,22 +193,13 @@ namespace {
 
 constexpr std::size_t kToneTableSize = 257;
 
-// Samples per block of the per-sample stages. The blocks are fixed, so the split never
-// depends on the thread count (the stages are per sample anyway).
-constexpr std::size_t kSampleBlock = 1 << 16;
-
-// Runs body(begin, end) over [0, count) in blocks, split over the effect's threads.
-void forSampleBlocks(std::size_t count, const std::function<void(std::size_t, std::size_t)> &body)
-{
-    const std::size_t blocks = (count + kSampleBlock - 1) / kSampleBlock;
-    runRangeTasks(int(blocks), 1, [&](int b0, int b1) {
-        body(std::size_t(b0) * kSampleBlock, std::min(count, std::size_t(b1) * kSampleBlock));
-    });
-}
+// Samples per range, at least, of the per-sample stages: enough to outweigh handing a range
+// to a thread. Every stage here is per sample, so the split never changes a result.
+constexpr int kSampleBlock = 1 << 16;
 
 void copyPlane(const std::vector<float> &from, std::vector<float> &to)
 {
-    forSampleBlocks(from.size(), [&](std::size_t begin, std::size_t end) {
+    runRangeTasks(int(from.size()), kSampleBlock, [&](int begin, int end) {
         std::copy(from.begin() + std::ptrdiff_t(begin), from.begin() + std::ptrdiff_t(end),
                   to.begin() + std::ptrdiff_t(begin));
     });
@@ -217,7 +207,7 @@ void copyPlane(const std::vector<float> &from, std::vector<float> &to)
 
 void luminanceOf(PlanarFrame &frame)
 {
-    forSampleBlocks(frame.count(), [&](std::size_t begin, std::size_t end) {
+    runRangeTasks(int(frame.count()), kSampleBlock, [&](int begin, int end) {
         computeLuminance(frame.colour[0].data() + begin, frame.colour[1].data() + begin,
                          frame.colour[2].data() + begin, frame.luma.data() + begin, end - begin);
     });
@@ -225,7 +215,7 @@ void luminanceOf(PlanarFrame &frame)
 
 void unsharp(std::vector<float> &plane, const float *base, float amount)
 {
-    forSampleBlocks(plane.size(), [&](std::size_t begin, std::size_t end) {
+    runRangeTasks(int(plane.size()), kSampleBlock, [&](int begin, int end) {
         unsharpSpan(plane.data() + begin, base + begin, end - begin, amount);
     });
 }
@@ -262,7 +252,7 @@ void sharpenStep(WorkArea &wa, PlanarFrame &frame, float radius, float amount, f
         }
         return;
     }
-    forSampleBlocks(n, [&](std::size_t begin, std::size_t end) {
+    runRangeTasks(int(n), kSampleBlock, [&](int begin, int end) {
         sharpenColourSpan(frame.colour[0].data() + begin, frame.colour[1].data() + begin,
                           frame.colour[2].data() + begin, frame.base[0].data() + begin,
                           frame.base[1].data() + begin, frame.base[2].data() + begin, end - begin,
@@ -290,7 +280,7 @@ void glowPass(WorkArea &wa, PlanarFrame &frame, bool inverting, float length, fl
     for (std::size_t c = 0; c < 3; ++c) {
         std::vector<float> &plane = frame.colour[c];
         std::swap(plane, *outputs[c]);
-        forSampleBlocks(plane.size(), [&](std::size_t begin, std::size_t end) {
+        runRangeTasks(int(plane.size()), kSampleBlock, [&](int begin, int end) {
             darkLevel(plane.data() + begin, end - begin, dark, inverting);
         });
     }
@@ -314,7 +304,7 @@ void toneAndBytesStage(const float *table, PlanarFrame &frame)
     for (int c = 0; c < 3; ++c) {
         const float *values = frame.colour[std::size_t(c)].data();
         std::uint8_t *bytes = frame.bytePlane(c);
-        forSampleBlocks(n, [&](std::size_t begin, std::size_t end) {
+        runRangeTasks(int(n), kSampleBlock, [&](int begin, int end) {
             toneAndBytes(values + begin, bytes + begin, end - begin, table);
         });
     }
@@ -329,8 +319,9 @@ struct TileView
     const std::uint8_t *alpha;
 };
 
-// Points the step's context at the tile and runs its tasks: as a list on Qt's global pool
-// when the chunk rule splits the tile, otherwise as one direct call.
+// Points the step's context at the tile and runs its tasks: one task per range of the chunk
+// rule, on Qt's global pool while this thread waits, or one direct call when the rule does
+// not split the tile.
 template<class Task, class Context>
 void runTileTasks(const TileView &tile, Context &context, bool (*body)(const Task &))
 {
@@ -349,11 +340,10 @@ void runTileTasks(const TileView &tile, Context &context, bool (*body)(const Tas
         body(Task {&context, 0, rows});
         return;
     }
-    QList<Task> tasks;
-    tasks.reserve(int(ranges.size()));
-    for (const RowRange &r : ranges)
-        tasks.append(Task {&context, r.first, r.end});
-    QtConcurrent::blockingFilter(tasks, body);
+    runSlots(int(ranges.size()), [&](int k) {
+        const RowRange &r = ranges[std::size_t(k)];
+        body(Task {&context, r.first, r.end});
+    });
 }
 
 // Colorize and saturation over the 64 x 64 tiles of the frame, row-major. Each tile is
@@ -416,9 +406,9 @@ void colourTileSteps(const FilterParams &p, const DerivedValues &dv, PlanarFrame
 void hueShiftStep(const FilterParams &p, PlanarFrame &frame)
 {
     // Per pixel, so the order of visiting does not matter; rows are cut into fixed blocks.
-    forSampleBlocks(frame.count(), [&](std::size_t begin, std::size_t end) {
+    runRangeTasks(int(frame.count()), kSampleBlock, [&](int begin, int end) {
         hueShiftSpan(frame.bytePlane(0) + begin, frame.bytePlane(1) + begin,
-                     frame.bytePlane(2) + begin, int(end - begin), float(p.hueShiftLight),
+                     frame.bytePlane(2) + begin, end - begin, float(p.hueShiftLight),
                      float(p.hueShiftDark), float(p.hueShiftTotal));
     });
 }

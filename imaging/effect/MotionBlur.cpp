@@ -4,6 +4,7 @@
 #include "imaging/effect/BoxBlur.h"
 #include "imaging/effect/EffectThreads.h"
 #include "imaging/effect/GlowBands.h"
+#include "imaging/effect/KernelIsa.h"
 #include "imaging/effect/WorkArea.h"
 
 #include <QDebug>
@@ -162,37 +163,6 @@ __attribute__((always_inline)) inline void rotateInBody(const MotionContext &cx,
     }
 }
 
-void rotateInBaseline(const MotionContext &cx, int rowBegin, int rowEnd)
-{
-    rotateInBody<LaneLoads>(cx, rowBegin, rowEnd);
-}
-
-__attribute__((target("avx"))) void rotateInAvx(const MotionContext &cx, int rowBegin, int rowEnd)
-{
-    rotateInBody<LaneLoads>(cx, rowBegin, rowEnd);
-}
-
-// AVX2 gives the index arithmetic whole 256-bit integer lanes; no FMA is enabled with it.
-__attribute__((target("avx2"), flatten)) void rotateInAvx2(const MotionContext &cx, int rowBegin,
-                                                  int rowEnd)
-{
-    rotateInBody<PairLoads>(cx, rowBegin, rowEnd);
-}
-
-bool useAvx2()
-{
-    return detail::avx2KernelsEnabled();
-}
-
-void rotateIn(const MotionContext &cx, int rowBegin, int rowEnd)
-{
-    // A one-column frame has no neighbour pairs.
-    if (useAvx2() && cx.width >= 2)
-        rotateInAvx2(cx, rowBegin, rowEnd);
-    else
-        (detail::avxKernelsEnabled() ? rotateInAvx : rotateInBaseline)(cx, rowBegin, rowEnd);
-}
-
 // Indices are clamped into the square: a neighbour at M has weight 0, but 0 x NaN is NaN
 // and the read would leave the buffer. Eight pixels of a row at a time, each lane by the
 // scalar steps; the tail goes one by one.
@@ -258,9 +228,31 @@ __attribute__((always_inline)) inline void rotateBackBody(const MotionContext &c
     }
 }
 
+// ---- Builds of the kernels -------------------------------------------------------------
+//
+// The same IEEE operations in every build (no FMA is enabled with AVX2), so every build
+// gives the same bits. AVX2 gives the index arithmetic whole 256-bit integer lanes and
+// reads the neighbour pairs with one load each.
+
+struct MotionKernels
+{
+    void (*rotateIn)(const MotionContext &cx, int rowBegin, int rowEnd);
+    void (*rotateBack)(const MotionContext &cx, int rowBegin, int rowEnd);
+};
+
+void rotateInBaseline(const MotionContext &cx, int rowBegin, int rowEnd)
+{
+    rotateInBody<LaneLoads>(cx, rowBegin, rowEnd);
+}
+
 void rotateBackBaseline(const MotionContext &cx, int rowBegin, int rowEnd)
 {
     rotateBackBody<LaneLoads>(cx, rowBegin, rowEnd);
+}
+
+__attribute__((target("avx"))) void rotateInAvx(const MotionContext &cx, int rowBegin, int rowEnd)
+{
+    rotateInBody<LaneLoads>(cx, rowBegin, rowEnd);
 }
 
 __attribute__((target("avx"))) void rotateBackAvx(const MotionContext &cx, int rowBegin, int rowEnd)
@@ -268,18 +260,29 @@ __attribute__((target("avx"))) void rotateBackAvx(const MotionContext &cx, int r
     rotateBackBody<LaneLoads>(cx, rowBegin, rowEnd);
 }
 
+__attribute__((target("avx2"), flatten)) void rotateInAvx2(const MotionContext &cx, int rowBegin,
+                                                  int rowEnd)
+{
+    // A one-column frame has no neighbour pairs.
+    if (cx.width < 2)
+        rotateInBody<LaneLoads>(cx, rowBegin, rowEnd);
+    else
+        rotateInBody<PairLoads>(cx, rowBegin, rowEnd);
+}
+
+// The square has at least two columns, so there is always a pair.
 __attribute__((target("avx2"), flatten)) void rotateBackAvx2(const MotionContext &cx, int rowBegin,
                                                     int rowEnd)
 {
     rotateBackBody<PairLoads>(cx, rowBegin, rowEnd);
 }
 
-void rotateBack(const MotionContext &cx, int rowBegin, int rowEnd)
+const MotionKernels &motionKernels()
 {
-    if (useAvx2())
-        rotateBackAvx2(cx, rowBegin, rowEnd);
-    else
-        (detail::avxKernelsEnabled() ? rotateBackAvx : rotateBackBaseline)(cx, rowBegin, rowEnd);
+    static constexpr MotionKernels baseline {rotateInBaseline, rotateBackBaseline};
+    static constexpr MotionKernels avx {rotateInAvx, rotateBackAvx};
+    static constexpr MotionKernels avx2 {rotateInAvx2, rotateBackAvx2};
+    return kernelsFor(baseline, avx, avx2);
 }
 
 // rowBlur = max(rowBlur, columnBlur) (min when inverting) over the columns [c0, c1) of
@@ -316,9 +319,10 @@ bool motionTask(const s_taskMotion &task)
 {
     const MotionContext &cx = *task.context;
     const int M = cx.side;
+    const MotionKernels &k = motionKernels();
     switch (task.kind) {
     case 1:
-        rotateIn(cx, task.begin, std::min(task.end, M));
+        k.rotateIn(cx, task.begin, std::min(task.end, M));
         break;
     case 2:
         boxRowPasses(cx.radii, M, task.begin, std::min(task.end, M), cx.rotated, cx.rowBlur);
@@ -329,7 +333,7 @@ bool motionTask(const s_taskMotion &task)
         combineColumns(cx, task.begin, std::min(task.end, M));
         break;
     case 4:
-        rotateBack(cx, task.begin, std::min(task.end, cx.height));
+        k.rotateBack(cx, task.begin, std::min(task.end, cx.height));
         break;
     default:
         break;

@@ -43,25 +43,45 @@ using RowSource = std::function<const float *(int y, int x0, int x1, float *scra
 // and the running sums do not drift down a tall frame.
 using Sum = double;
 
-// Scratch of one task: column sums and row buffers of two quantities.
+// Scratch of one task, in memory of the caller's: column sums and row buffers of two
+// quantities.
 struct BoxScratch
 {
-    explicit BoxScratch(int width)
-        : sums(std::size_t(width) * 2)
-        , rows(std::size_t(width) * 4)
+    // The floats that scratch for rows of the given width takes, its sums included; a
+    // multiple of 16, so that scratch areas laid end to end keep the sums aligned and
+    // start on cache lines of their own.
+    static std::size_t floatsFor(int width)
     {
         const std::size_t w = std::size_t(width);
-        sumA = sums.data();
+        const std::size_t floats = w * 2 * (sizeof(Sum) / sizeof(float)) + w * 4;
+        return (floats + 15) & ~std::size_t(15);
+    }
+
+    // memory holds floatsFor(width) floats and is aligned for Sum.
+    BoxScratch(int width, float *memory)
+    {
+        const std::size_t w = std::size_t(width);
+        sumA = reinterpret_cast<Sum *>(memory);
         sumB = sumA + w;
-        rowA = rows.data();
+        rowA = reinterpret_cast<float *>(sumB + w);
         rowB = rowA + w;
         meanA = rowA + 2 * w;
         meanB = rowA + 3 * w;
     }
-    std::vector<Sum> sums;
-    std::vector<float> rows;
     Sum *sumA, *sumB;
     float *rowA, *rowB, *meanA, *meanB;
+};
+
+// BoxScratch with memory of its own, for the whole-frame box means.
+struct OwnedBoxScratch
+{
+    explicit OwnedBoxScratch(int width)
+        : memory(BoxScratch::floatsFor(width) * sizeof(float) / sizeof(Sum))
+        , scratch(width, reinterpret_cast<float *>(memory.data()))
+    {
+    }
+    std::vector<Sum> memory;
+    BoxScratch scratch;
 };
 
 // Four-lane vectors lower to SSE2 register pairs; they never cross a call boundary here.
@@ -279,22 +299,22 @@ void boxMeans(int width, int height, int r, const RowSource &a, const RowSource 
     BoxMeans means(width, height, r, a, b);
     const int blocks = means.blocks();
     if (blocks == 1 || effectThreadCount() < 2) {
-        BoxScratch scratch(width);
-        means.allRows(scratch, sink);
+        OwnedBoxScratch owned(width);
+        means.allRows(owned.scratch, sink);
         return;
     }
     {
         means.snapshots.resize(std::size_t(blocks - 1) * 2 * std::size_t(width));
         const int strips = (width + kStripColumns - 1) / kStripColumns;
         forEachRange(strips, [&](int s0, int s1) {
-            BoxScratch scratch(width);
-            means.recordStrips(s0, s1, scratch);
+            OwnedBoxScratch owned(width);
+            means.recordStrips(s0, s1, owned.scratch);
         });
     }
     forEachRange(blocks, [&](int b0, int b1) {
-        BoxScratch scratch(width);
+        OwnedBoxScratch owned(width);
         for (int k = b0; k < b1; ++k)
-            means.block(k, scratch, sink);
+            means.block(k, owned.scratch, sink);
     });
 }
 
@@ -408,8 +428,10 @@ void guidedFilterBands(WorkArea &wa, int width, int height, const float *guide,
     const int band = detail::guidedBandRows(radius);
     const int bands = (height + band - 1) / band;
     const int halo = std::min(radius, height);
-    const std::size_t bandFloats = std::size_t(std::min(band + 2 * halo, height)) * w;
-    const std::size_t perWorker = 4 * bandFloats;
+    // Rounded to whole cache lines, so that no two workers write one line.
+    const std::size_t bandFloats
+        = (std::size_t(std::min(band + 2 * halo, height)) * w + 15) & ~std::size_t(15);
+    const std::size_t perWorker = 4 * bandFloats + BoxScratch::floatsFor(width);
     const int threads = effectThreadCount();
     const int workers = threads >= 2 ? std::min(threads, bands) : 1;
     wa.reserveBandScratch(std::size_t(workers) * perWorker);
@@ -423,7 +445,7 @@ void guidedFilterBands(WorkArea &wa, int width, int height, const float *guide,
         float *const var = meanI + bandFloats;
         float *const aBand = var + bandFloats;
         float *const bBand = aBand + bandFloats;
-        BoxScratch s(width);
+        BoxScratch s(width, bBand + bandFloats);
         for (int k = next.fetch_add(1, std::memory_order_relaxed); k < bands;
              k = next.fetch_add(1, std::memory_order_relaxed)) {
             const int y0 = k * band;
