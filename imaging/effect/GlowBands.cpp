@@ -3,6 +3,7 @@
 #include "imaging/effect/BilinearPairs.h"
 #include "imaging/effect/BoxBlur.h"
 #include "imaging/effect/EffectThreads.h"
+#include "imaging/effect/KernelIsa.h"
 #include "imaging/effect/RangeTasks.h"
 #include "imaging/effect/WorkArea.h"
 
@@ -409,11 +410,12 @@ struct Kernels
     void (*rotateBack)(const Geometry &, const BackTarget &, int, int, const int *, const int *);
 };
 
-Kernels kernels()
+// AVX alone adds nothing to the scalar sampling; the pair loads need AVX2.
+const Kernels &kernels()
 {
-    if (detail::avx2KernelsEnabled())
-        return {rotateInAvx2, rotateBackAvx2};
-    return {rotateInScalar, rotateBackScalar};
+    static constexpr Kernels scalar {rotateInScalar, rotateBackScalar};
+    static constexpr Kernels avx2 {rotateInAvx2, rotateBackAvx2};
+    return kernelsFor(scalar, scalar, avx2);
 }
 
 // ---- Schedule --------------------------------------------------------------------------
@@ -687,7 +689,7 @@ void glowBands(WorkArea &wa, int width, int height, const float *const *inputs,
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return distance(a) < distance(b); });
 
-    const Kernels kern = kernels();
+    const Kernels &kern = kernels();
     const int items = kAngles * p.tiles;
     std::atomic<int> next {0};
     std::array<std::atomic<int>, kAngles> merged {};
