@@ -29,6 +29,13 @@ function(vyro_add_gtest target)
     endif()
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+    # The code under test is in the libraries, optimised as shipped; optimising the test
+    # sources themselves (GoogleTest's macros expand to a lot of code) took about half of
+    # every build's compile time for no gain. The imaging tests keep -O2: their reference
+    # forms of the algorithms are compiled in them and run on whole frames.
+    if(NOT ARG_LABEL STREQUAL "imaging")
+        target_compile_options(${target} PRIVATE -O0)
+    endif()
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60

@@ -17,17 +17,19 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 JOBS="${JOBS:-$(nproc)}"
 export QT_QPA_PLATFORM=offscreen
 
-# Sanitizer stages: "<sanitizer> <ctest label regex> [<ctest -R regex>]".
+# Sanitizer stages: "<sanitizer> <ctest label regex> [<ctest -R regex> [<programs>]]". A
+# stage builds every test program of its areas, or with a comma-separated list of programs
+# only those: the ones that hold the tests its -R regex picks.
 SANITIZER_STAGES=(
     "address framework|vrpc|imaging"
     "address server"
     "address ofx"
     # The hand-over and the render-thread count synchronise through our own code; the tests
     # that run the effect itself stay out (Qt's locks).
-    "thread server BuiltinPresetsThreads|ParamRangeThreads|DialogTest.Request|DialogTest.Close|DialogTest.Without|RenderThreadTest.IdleWait"
+    "thread server BuiltinPresetsThreads|ParamRangeThreads|DialogTest.Request|DialogTest.Close|DialogTest.Without|RenderThreadTest.IdleWait vyro_presets_builtin_test,vyro_param_range_threads_test,vyro_dialog_test,vyro_renderer_test"
     # Qt's own locks are invisible to TSan, so of the effect's tests only those whose
     # threads synchronise through our code run under it.
-    "thread imaging (^|/)(JobsPool|PoolTest|WorkArea(Pool|Prepare|Size)Test|DataChannelConcurrency|PixelPlaneConcurrency|ColourTaskThreads|MotionBlurTest\\.GlowBandsOnThreadsOfOurOwn|GuidedFilterTest\\.BandsOnThreadsOfOurOwn)"
+    "thread imaging (^|/)(JobsPool|PoolTest|WorkArea(Pool|Prepare|Size)Test|DataChannelConcurrency|PixelPlaneConcurrency|ColourTaskThreads|MotionBlurTest\\.GlowBandsOnThreadsOfOurOwn|GuidedFilterTest\\.BandsOnThreadsOfOurOwn) imaging_jobs_test,imaging_workarea_test,imaging_channel_test,imaging_plane_test,imaging_colour_test,imaging_blur_test,imaging_sharpen_test"
     # Both ends of a connection: the slot's hand-over through the peer process is annotated
     # for TSan in the shared semaphore.
     "thread vrpc|ofx"
@@ -84,7 +86,7 @@ if [ "${VYRO_QUICK:-0}" = "1" ]; then
 fi
 
 for stage in "${SANITIZER_STAGES[@]}"; do
-    read -r san labels regex <<<"$stage"
+    read -r san labels regex programs <<<"$stage"
     case "$san" in
         address) dir="$ROOT/build-asan" ;;
         thread) dir="$ROOT/build-tsan" ;;
@@ -95,10 +97,15 @@ for stage in "${SANITIZER_STAGES[@]}"; do
         || fail "sanitizer $san: configure"
     targets=()
     IFS='|' read -ra areas <<<"$labels"
-    for area in "${areas[@]}"; do
-        targets+=(--target "vyro_tests_$area")
+    if [ -n "${programs:-}" ]; then
+        IFS=',' read -ra names <<<"$programs"
+    else
+        names=("${areas[@]/#/vyro_tests_}")
+    fi
+    for name in "${names[@]}"; do
+        targets+=(--target "$name")
     done
-    step "sanitizer $san: build ${areas[*]}"
+    step "sanitizer $san: build ${names[*]}"
     cmake --build "$dir" -j "$JOBS" "${targets[@]}" || fail "sanitizer $san: build"
     step "sanitizer $san: tests ($labels${regex:+, $regex})"
     ctest_args=(--output-on-failure -j "$JOBS" --timeout 900 -L "^($labels)\$")
