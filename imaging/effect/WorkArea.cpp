@@ -74,10 +74,7 @@ bool WorkArea::sizeFor(int width, int height)
 
 bool WorkArea::sizeForFrame(int width, int height)
 {
-    if (!frameFits(width, height))
-        return false;
-    growWarm(byteBuffer, std::size_t(width) * std::size_t(height));
-    return true;
+    return frameFits(width, height);
 }
 
 namespace {

@@ -57,11 +57,10 @@ public:
     // never given back. Returns false, touching nothing, for a frame that does not fit.
     bool sizeFor(int width, int height);
 
-    // Sizes the buffers for a W x H frame as the effect's pipeline uses them: byteBuffer to
-    // N bytes. The pipeline keeps its planes in its planar frame and its bands and tiles in
-    // bandScratch; the float buffers and the squares are sized by the steps that still use
-    // them (sizeFor, from the grain step; the plane-level guided filter). Growing storage is
-    // advised for huge pages and faulted in here. Returns false, touching nothing, for a
+    // Checks a W x H frame as the effect's pipeline uses the area. The pipeline keeps its
+    // planes (the 8-bit result included) in its planar frame and its bands and tiles in
+    // bandScratch; the frame-sized buffers and the squares are sized only by the steps that
+    // still use them (the grain step; the plane-level guided filter). Returns false for a
     // frame that does not fit.
     bool sizeForFrame(int width, int height);
 
@@ -94,13 +93,15 @@ public:
 // pages; a hint only, ignored where it is not supported.
 void adviseHugePages(void *data, std::size_t bytes);
 
-// Resizes v to n elements (new ones zero). When the storage must grow, the new storage is
-// advised for huge pages before anything touches it, and the resize faults it in here, so
-// the frames that follow pay no page faults in their loops.
+// Resizes v to n elements for scratch use. When the storage must grow, the old storage is
+// given back first (its contents are not kept, so the two never exist at once), the new one
+// is advised for huge pages before anything touches it, and the resize zero-fills and so
+// faults it in here, so the frames that follow pay no page faults in their loops.
 template<class T>
 void growWarm(std::vector<T> &v, std::size_t n)
 {
     if (n > v.capacity()) {
+        std::vector<T>().swap(v);
         v.reserve(n);
         adviseHugePages(v.data(), v.capacity() * sizeof(T));
     }
