@@ -4,6 +4,7 @@
 #include "VRPC/Thunk.h"
 #include "VRPC/TimeLimits.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -260,6 +261,77 @@ void Pump::reserve(int64_t end)
     }
 }
 
+namespace {
+
+// Payloads at least this large pass through the mapping in pieces of this size.
+constexpr size_t kReleasePiece = size_t(4) << 20;
+
+// Large payloads go through the mapping piece by piece, and this process lets go of its view
+// of each piece of the mapping once the piece is copied. The bytes stay in the shared file
+// for the peer (a later access maps them again), but the process no longer keeps a resident
+// second copy of every frame that went through its mailboxes.
+class MappingRelease
+{
+public:
+    explicit MappingRelease(const uint8_t* mapped)
+        : mapped_(mapped)
+        , page_(uintptr_t(::sysconf(_SC_PAGESIZE)))
+        , released_((uintptr_t(mapped) + page_ - 1) & ~(page_ - 1))
+    {
+    }
+
+    // The first `done` bytes from the start have been copied.
+    void copied(size_t done)
+    {
+        const uintptr_t end = (uintptr_t(mapped_) + done) & ~(page_ - 1);
+        if (end > released_) {
+            // Only a hint: on failure the pages simply stay mapped.
+            (void)::madvise(reinterpret_cast<void*>(released_), end - released_, MADV_DONTNEED);
+            released_ = end;
+        }
+    }
+
+private:
+    const uint8_t* mapped_;
+    uintptr_t page_;
+    uintptr_t released_;
+};
+
+void copyIntoMapping(uint8_t* mapped, const uint8_t* from, size_t n)
+{
+    if (n < kReleasePiece) {
+        std::memcpy(mapped, from, n);
+        return;
+    }
+    MappingRelease release(mapped);
+    for (size_t done = 0; done < n;) {
+        const size_t piece = std::min(kReleasePiece, n - done);
+        std::memcpy(mapped + done, from + done, piece);
+        done += piece;
+        release.copied(done);
+    }
+}
+
+// assign() and insert() copy into the buffer's capacity without clearing it first.
+void copyFromMapping(std::vector<uint8_t>& to, const uint8_t* mapped, size_t n)
+{
+    if (n < kReleasePiece) {
+        to.assign(mapped, mapped + n);
+        return;
+    }
+    to.clear();
+    to.reserve(n);
+    MappingRelease release(mapped);
+    for (size_t done = 0; done < n;) {
+        const size_t piece = std::min(kReleasePiece, n - done);
+        to.insert(to.end(), mapped + done, mapped + done + piece);
+        done += piece;
+        release.copied(done);
+    }
+}
+
+} // namespace
+
 void Pump::write(int32_t type, uint64_t waiter, uint64_t replyTo, const void* extra, int32_t xlen)
 {
     try {
@@ -275,7 +347,7 @@ void Pump::write(int32_t type, uint64_t waiter, uint64_t replyTo, const void* ex
     std::memcpy(s + kXlenOffset, &xlen, sizeof xlen);
     std::memcpy(s + kTypeOffset, &type, sizeof type);
     if (xlen > 0)
-        std::memcpy(s + kPayloadOffset, extra, size_t(xlen));
+        copyIntoMapping(s + kPayloadOffset, static_cast<const uint8_t*>(extra), size_t(xlen));
     full_.post();
 }
 
@@ -302,8 +374,7 @@ bool Pump::read(Message& message) const
     std::memcpy(&message.replyTo, s + kReplyToOffset, sizeof message.replyTo);
     std::memcpy(&message.type, s + kTypeOffset, sizeof message.type);
     message.xlen = xlen;
-    // assign() copies into the buffer's existing capacity without clearing it first.
-    message.extra.assign(s + kPayloadOffset, s + kPayloadOffset + xlen);
+    copyFromMapping(message.extra, s + kPayloadOffset, size_t(xlen));
     return true;
 }
 

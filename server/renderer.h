@@ -29,7 +29,13 @@ FilterParams renderParams(const VRPC::ParamTree& values);
 // writes straight into the reply. Exceptions of the filter and of allocation pass through.
 VRPC::Payload renderReply(const void* payload, size_t len);
 
-// One request: trace line, renderReply and its S2M_Rendered to the request's replyTo token.
+// renderReply made in the request's own buffer: the reply takes the buffer over, the filter
+// writing each row behind the 8 status bytes after it has read the whole source from
+// further on in the same buffer, so a render holds one frame-sized buffer instead of two.
+// The bytes are those renderReply gives.
+VRPC::Payload renderReplyInPlace(VRPC::Payload&& request);
+
+// One request: trace line, renderReplyInPlace and its S2M_Rendered to the request's replyTo token.
 // Takes ownership of a heap-allocated message and frees it before returning. Never throws:
 // any failure is logged and answered with the failure reply.
 void vrpc_renderer(VRPC::Message* msg);
