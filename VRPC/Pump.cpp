@@ -263,71 +263,42 @@ void Pump::reserve(int64_t end)
 
 namespace {
 
-// Payloads at least this large pass through the mapping in pieces of this size.
-constexpr size_t kReleasePiece = size_t(4) << 20;
+// Payloads at least this large go through the file's descriptor instead of the mapping. The
+// bytes land in the same shared pages that the peer's mapping reads (Linux keeps a file's
+// mappings and its reads and writes coherent), but the process does not map those pages
+// itself, so it keeps no resident second copy of every frame that passes through its
+// mailboxes and takes no page faults for them.
+constexpr size_t kThroughDescriptor = size_t(1) << 20;
+// Reads go in pieces that stay in the cache between the clearing and the filling.
+constexpr size_t kReadPiece = size_t(256) << 10;
 
-// Large payloads go through the mapping piece by piece, and this process lets go of its view
-// of each piece of the mapping once the piece is copied. The bytes stay in the shared file
-// for the peer (a later access maps them again), but the process no longer keeps a resident
-// second copy of every frame that went through its mailboxes.
-class MappingRelease
+// Bytes written at offset, stopping at the first error other than an interruption.
+size_t writeAt(int fd, const uint8_t* from, size_t n, off_t offset)
 {
-public:
-    explicit MappingRelease(const uint8_t* mapped)
-        : mapped_(mapped)
-        , page_(uintptr_t(::sysconf(_SC_PAGESIZE)))
-        , released_((uintptr_t(mapped) + page_ - 1) & ~(page_ - 1))
-    {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t k = ::pwrite(fd, from + done, n - done, offset + off_t(done));
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0)
+            break;
+        done += size_t(k);
     }
-
-    // The first `done` bytes from the start have been copied.
-    void copied(size_t done)
-    {
-        const uintptr_t end = (uintptr_t(mapped_) + done) & ~(page_ - 1);
-        if (end > released_) {
-            // Only a hint: on failure the pages simply stay mapped.
-            (void)::madvise(reinterpret_cast<void*>(released_), end - released_, MADV_DONTNEED);
-            released_ = end;
-        }
-    }
-
-private:
-    const uint8_t* mapped_;
-    uintptr_t page_;
-    uintptr_t released_;
-};
-
-void copyIntoMapping(uint8_t* mapped, const uint8_t* from, size_t n)
-{
-    if (n < kReleasePiece) {
-        std::memcpy(mapped, from, n);
-        return;
-    }
-    MappingRelease release(mapped);
-    for (size_t done = 0; done < n;) {
-        const size_t piece = std::min(kReleasePiece, n - done);
-        std::memcpy(mapped + done, from + done, piece);
-        done += piece;
-        release.copied(done);
-    }
+    return done;
 }
 
-// assign() and insert() copy into the buffer's capacity without clearing it first.
-void copyFromMapping(std::vector<uint8_t>& to, const uint8_t* mapped, size_t n)
+size_t readAt(int fd, uint8_t* to, size_t n, off_t offset)
 {
-    if (n < kReleasePiece) {
-        to.assign(mapped, mapped + n);
-        return;
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t k = ::pread(fd, to + done, n - done, offset + off_t(done));
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0)
+            break;
+        done += size_t(k);
     }
-    to.clear();
-    to.reserve(n);
-    MappingRelease release(mapped);
-    for (size_t done = 0; done < n;) {
-        const size_t piece = std::min(kReleasePiece, n - done);
-        to.insert(to.end(), mapped + done, mapped + done + piece);
-        done += piece;
-        release.copied(done);
-    }
+    return done;
 }
 
 } // namespace
@@ -346,8 +317,13 @@ void Pump::write(int32_t type, uint64_t waiter, uint64_t replyTo, const void* ex
     std::memcpy(s + kReplyToOffset, &replyTo, sizeof replyTo);
     std::memcpy(s + kXlenOffset, &xlen, sizeof xlen);
     std::memcpy(s + kTypeOffset, &type, sizeof type);
-    if (xlen > 0)
-        copyIntoMapping(s + kPayloadOffset, static_cast<const uint8_t*>(extra), size_t(xlen));
+    const auto* bytes = static_cast<const uint8_t*>(extra);
+    size_t written = 0;
+    if (size_t(xlen) >= kThroughDescriptor)
+        written = writeAt(fd_, bytes, size_t(xlen), off_t(kControlBlockSize + kPayloadOffset));
+    // Small payloads, and whatever the descriptor refused, go through the mapping.
+    if (size_t(xlen) > written)
+        std::memcpy(s + kPayloadOffset + written, bytes + written, size_t(xlen) - written);
     full_.post();
 }
 
@@ -374,7 +350,24 @@ bool Pump::read(Message& message) const
     std::memcpy(&message.replyTo, s + kReplyToOffset, sizeof message.replyTo);
     std::memcpy(&message.type, s + kTypeOffset, sizeof message.type);
     message.xlen = xlen;
-    copyFromMapping(message.extra, s + kPayloadOffset, size_t(xlen));
+    const uint8_t* payload = s + kPayloadOffset;
+    const size_t n = size_t(xlen);
+    if (n < kThroughDescriptor) {
+        // assign() copies into the buffer's existing capacity without clearing it first.
+        message.extra.assign(payload, payload + n);
+        return true;
+    }
+    message.extra.clear();
+    message.extra.reserve(n);
+    for (size_t done = 0; done < n;) {
+        const size_t piece = std::min(kReadPiece, n - done);
+        message.extra.resize(done + piece);
+        const off_t offset = off_t(kControlBlockSize + kPayloadOffset + done);
+        const size_t got = readAt(fd_, message.extra.data() + done, piece, offset);
+        if (got < piece) // the descriptor refused: the mapping holds the same bytes
+            std::memcpy(message.extra.data() + done + got, payload + done + got, piece - got);
+        done += piece;
+    }
     return true;
 }
 
