@@ -137,12 +137,12 @@ void PlanarFrame::resize(int w, int h, bool withAlpha)
     width = w;
     height = h;
     const std::size_t n = count();
-    for (std::vector<float> &plane : colour)
+    for (WorkVector<float> &plane : colour)
         growWarm(plane, n);
     // A pooled frame that served a larger frame keeps its planes' capacity in the planes
     // it still needs and gives the others back.
     work.resize(std::size_t(workPlanesFor(n)));
-    for (std::vector<float> &plane : work)
+    for (WorkVector<float> &plane : work)
         growWarm(plane, n);
     growWarm(alpha, withAlpha ? n : 0);
 }
@@ -221,7 +221,7 @@ void luminanceOf(PlanarFrame &frame)
     });
 }
 
-void unsharp(std::vector<float> &plane, const float *base, float amount)
+void unsharp(WorkVector<float> &plane, const float *base, float amount)
 {
     forSampleBlocks(plane.size(), [&](std::size_t begin, std::size_t end) {
         unsharpSpan(plane.data() + begin, base + begin, end - begin, amount);
@@ -282,7 +282,7 @@ void glowPass(WorkArea &wa, PlanarFrame &frame, bool inverting, float length, fl
         for (int k = 0; k < n; ++k)
             std::swap(frame.colour[std::size_t(c0 + k)], frame.work[std::size_t(k)]);
     }
-    for (std::vector<float> &plane : frame.colour) {
+    for (WorkVector<float> &plane : frame.colour) {
         forSampleBlocks(plane.size(), [&](std::size_t begin, std::size_t end) {
             darkLevel(plane.data() + begin, end - begin, dark, inverting);
         });
@@ -540,7 +540,7 @@ bool FilterCore(const FilterParams &params, const Detail::RectT<int> &rect,
     const unsigned floatRow = unsigned(width) * sizeof(float);
     for (int c = 0; c < 3; ++c) {
         // A channel that src lacks stays zero.
-        std::vector<float> &plane = frame.colour[std::size_t(c)];
+        WorkVector<float> &plane = frame.colour[std::size_t(c)];
         std::fill(plane.begin(), plane.end(), 0.0f);
         DataStorage::getData(src, rect, plane.data(), floatRow, PixelFormat({kColourIds[c]}, -3));
     }

@@ -12,9 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace Kesto {
-class WorkArea;
-}
+#include "imaging/effect/WorkArea.h"
+
 
 namespace Kesto::FilterCoreDetail {
 
@@ -81,10 +80,10 @@ struct PlanarFrame
 {
     int width = 0;
     int height = 0;
-    std::array<std::vector<float>, 3> colour; // red, green, blue in [0, 1]
-    std::vector<std::vector<float>> work; // 1 to 3 planes of N floats
+    std::array<WorkVector<float>, 3> colour; // red, green, blue in [0, 1]
+    std::vector<WorkVector<float>> work; // 1 to 3 planes of N floats
     std::vector<std::uint8_t> snapshot; // 3 x N: the deformation's source
-    std::vector<std::uint8_t> alpha; // N, or empty when the destination has none
+    WorkVector<std::uint8_t> alpha; // N, or empty when the destination has none
 
     std::size_t count() const { return std::size_t(width) * std::size_t(height); }
     float *luma() { return work[0].data(); }

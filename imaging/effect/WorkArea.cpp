@@ -1,5 +1,7 @@
 #include "imaging/effect/WorkArea.h"
 
+#include "imaging/effect/RangeTasks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -46,6 +48,18 @@ void adviseHugePages(void *data, std::size_t bytes)
     (void)data;
     (void)bytes;
 #endif
+}
+
+void clearInParallel(void *data, std::size_t bytes)
+{
+    constexpr std::size_t kBlock = std::size_t(2) << 20;
+    const std::size_t blocks = (bytes + kBlock - 1) / kBlock;
+    auto *first = static_cast<unsigned char *>(data);
+    runRangeTasks(int(blocks), 1, [=](int b0, int b1) {
+        const std::size_t begin = std::size_t(b0) * kBlock;
+        const std::size_t end = std::min(bytes, std::size_t(b1) * kBlock);
+        std::memset(first + begin, 0, end - begin);
+    });
 }
 
 bool WorkArea::frameFits(int width, int height)
@@ -103,9 +117,9 @@ void poisonBuffers(WorkArea &area)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::memset(area.byteBuffer.data(), 0xCD, area.byteBuffer.size());
     for (std::vector<float> *buffer : {&area.bufferIn, &area.bufferOut, &area.bufferTemp,
-                                       &area.squareA, &area.squareB, &area.squareC,
-                                       &area.bandScratch})
+                                       &area.squareA, &area.squareB, &area.squareC})
         std::fill(buffer->begin(), buffer->end(), nan);
+    std::fill(area.bandScratch.begin(), area.bandScratch.end(), nan);
 }
 
 } // namespace
