@@ -559,6 +559,9 @@ void guidedFilterBands(WorkArea &wa, int width, int height, const float *guide,
     });
 }
 
+// Scratch of the in-place sharpen that the workers share out: 64 MB.
+constexpr std::size_t kMaxScratchFloats = std::size_t(16) << 20;
+
 void guidedSharpenInPlace(WorkArea &wa, int width, int height, const float *guide,
                           float *const planes[3], int radius, float eps, float amount,
                           float boost)
@@ -567,8 +570,6 @@ void guidedSharpenInPlace(WorkArea &wa, int width, int height, const float *guid
         return;
     const GuidedBands g(width, height, guide, radius, eps);
     const std::size_t w = g.w;
-    const int threads = effectThreadCount();
-    const int workers = threads >= 2 ? std::min(threads, g.bands) : 1;
     // A band reads 2 halo rows into each neighbour, and never further (a band is at least
     // four radii tall), so only those rows must keep their old values until the neighbour
     // has read them.
@@ -579,6 +580,13 @@ void guidedSharpenInPlace(WorkArea &wa, int width, int height, const float *guid
     // and the last rows of the band before.
     const std::size_t held = boost != 0.0f ? 2 * std::size_t(g.band) * w : 0;
     const std::size_t perWorker = GuidedBandScratch::floats(g) + held + 9 * keepFloats;
+    // Wide frames on many threads would otherwise need more scratch than a frame plane.
+    const std::size_t affordable = std::max<std::size_t>(1, kMaxScratchFloats / perWorker);
+    const int threads = effectThreadCount();
+    const int workers
+        = threads >= 2 ? int(std::min<std::size_t>(std::size_t(std::min(threads, g.bands)),
+                                                   affordable))
+                       : 1;
     wa.reserveBandScratch(std::size_t(workers) * perWorker);
     float *scratch = wa.bandScratch.data();
 
