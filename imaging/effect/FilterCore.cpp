@@ -129,7 +129,8 @@ std::vector<RowRange> colourChunks(int threads, int rows)
 
 int workPlanesFor(std::size_t count)
 {
-    return count <= kMaxSamplesForThreeWorkPlanes ? 3 : 1;
+    const std::size_t fit = kWorkPlaneBytes / (std::max<std::size_t>(count, 1) * sizeof(float));
+    return int(std::clamp<std::size_t>(fit, 1, 3));
 }
 
 void PlanarFrame::resize(int w, int h, bool withAlpha)

@@ -94,9 +94,10 @@ struct PlanarFrame
     void resize(int w, int h, bool withAlpha);
 };
 
-// Work planes of a frame of count samples: three (every glow channel at once) up to
-// kMaxSamplesForThreeWorkPlanes, one beyond.
-constexpr std::size_t kMaxSamplesForThreeWorkPlanes = std::size_t(2560) * 1440;
+// Work planes of a frame of count samples: as many as fit kWorkPlaneBytes, at least one and
+// at most three (every glow channel at once): three up to 2560 x 1440 and beyond, two at
+// 3840 x 2160, one for larger frames.
+constexpr std::size_t kWorkPlaneBytes = std::size_t(72) << 20;
 int workPlanesFor(std::size_t count);
 
 // Holds a planar frame for one render. Frames are kept for their capacity like the work
