@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace Kesto {
 
@@ -50,15 +51,30 @@ void adviseHugePages(void *data, std::size_t bytes)
 #endif
 }
 
-void clearInParallel(void *data, std::size_t bytes)
+void faultInParallel(void *data, std::size_t bytes)
 {
     constexpr std::size_t kBlock = std::size_t(2) << 20;
     const std::size_t blocks = (bytes + kBlock - 1) / kBlock;
     auto *first = static_cast<unsigned char *>(data);
     runRangeTasks(int(blocks), 1, [=](int b0, int b1) {
-        const std::size_t begin = std::size_t(b0) * kBlock;
-        const std::size_t end = std::min(bytes, std::size_t(b1) * kBlock);
-        std::memset(first + begin, 0, end - begin);
+        unsigned char *begin = first + std::size_t(b0) * kBlock;
+        unsigned char *end = first + std::min(bytes, std::size_t(b1) * kBlock);
+#ifdef MADV_POPULATE_WRITE
+        // The kernel maps the block's whole pages in one call, without a fault per page;
+        // the bytes before the first whole page are touched by hand.
+        const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+        auto *pagesBegin = reinterpret_cast<unsigned char *>(
+            (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1));
+        auto *pagesEnd = reinterpret_cast<unsigned char *>(
+            reinterpret_cast<std::uintptr_t>(end) & ~(page - 1));
+        if (pagesEnd > pagesBegin
+            && madvise(pagesBegin, std::size_t(pagesEnd - pagesBegin), MADV_POPULATE_WRITE) == 0) {
+            std::memset(begin, 0, std::size_t(pagesBegin - begin));
+            std::memset(pagesEnd, 0, std::size_t(end - pagesEnd));
+            return;
+        }
+#endif
+        std::memset(begin, 0, std::size_t(end - begin));
     });
 }
 

@@ -128,15 +128,16 @@ public:
 // pages; a hint only, ignored where it is not supported.
 void adviseHugePages(void *data, std::size_t bytes);
 
-// Writes zeros over [data, data + bytes) in blocks spread over the effect's threads, so that
-// the page faults of new storage are taken on all of them.
-void clearInParallel(void *data, std::size_t bytes);
+// Maps every page of [data, data + bytes) in, in blocks spread over the effect's threads,
+// so that the page faults of new storage are not taken one by one by the step that first
+// writes it. The contents are unspecified afterwards.
+void faultInParallel(void *data, std::size_t bytes);
 
 // Resizes v to n elements for scratch use. When the storage must grow, the old storage is
 // given back first (its contents are not kept, so the two never exist at once), the new one
-// is advised for huge pages before anything touches it and is then cleared on the effect's
-// threads, which faults it in, so the frames that follow pay no page faults in their loops.
-// Elements that come within the capacity keep whatever they held.
+// is advised for huge pages before anything touches it and is then faulted in on the
+// effect's threads, so the frames that follow pay no page faults in their loops. The
+// elements' values are unspecified: the steps write what they read.
 template<class T>
 void growWarm(WorkVector<T> &v, std::size_t n)
 {
@@ -146,7 +147,7 @@ void growWarm(WorkVector<T> &v, std::size_t n)
         v.reserve(n);
         adviseHugePages(v.data(), v.capacity() * sizeof(T));
         v.resize(n);
-        clearInParallel(v.data(), n * sizeof(T));
+        faultInParallel(v.data(), n * sizeof(T));
         return;
     }
     v.resize(n);
