@@ -35,7 +35,8 @@ VRPC::Payload renderReply(const void* payload, size_t len);
 // The bytes are those renderReply gives.
 VRPC::Payload renderReplyInPlace(VRPC::Payload&& request);
 
-// One request: trace line, renderReplyInPlace and its S2M_Rendered to the request's replyTo token.
+// One request: trace line, renderReplyInPlace and its S2M_Rendered to the request's replyTo
+// token.
 // Takes ownership of a heap-allocated message and frees it before returning. Never throws:
 // any failure is logged and answered with the failure reply.
 void vrpc_renderer(VRPC::Message* msg);
@@ -53,6 +54,8 @@ bool waitRendersIdle(std::chrono::milliseconds timeout);
 // Test seams: only tests call these.
 
 // The effect's filter entry as the handler calls it; tests swap in one that throws or blocks.
+// The destination lies in the same buffer as the source, before it, so a filter must read
+// the whole source before it writes (as applyFilter does).
 using RenderFilter = std::function<bool(int width, int height, const uint8_t* src, int srcRowBytes,
                                         uint8_t* dst, int dstRowBytes, const FilterParams& params)>;
 // An empty function restores the effect. Returns the previous filter.

@@ -14,7 +14,6 @@
 
 #include "imaging/effect/WorkArea.h"
 
-
 namespace Kesto::FilterCoreDetail {
 
 // The smallest frame side the effect filters.
@@ -95,8 +94,8 @@ struct PlanarFrame
 };
 
 // Work planes of a frame of count samples: as many as fit kWorkPlaneBytes, at least one and
-// at most three (every glow channel at once): three up to 2560 x 1440 and beyond, two at
-// 3840 x 2160, one for larger frames.
+// at most three (every glow channel at once): three for 1920 x 1080 and 2560 x 1440, two
+// for 3840 x 2160 and 4096 x 2160, one for 5120 x 2880 and larger frames.
 constexpr std::size_t kWorkPlaneBytes = std::size_t(72) << 20;
 int workPlanesFor(std::size_t count);
 
