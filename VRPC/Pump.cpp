@@ -4,6 +4,7 @@
 #include "VRPC/Thunk.h"
 #include "VRPC/TimeLimits.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -260,6 +261,48 @@ void Pump::reserve(int64_t end)
     }
 }
 
+namespace {
+
+// Payloads at least this large go through the file's descriptor instead of the mapping. The
+// bytes land in the same shared pages that the peer's mapping reads (Linux keeps a file's
+// mappings and its reads and writes coherent), but the process does not map those pages
+// itself, so it keeps no resident second copy of every frame that passes through its
+// mailboxes and takes no page faults for them.
+constexpr size_t kThroughDescriptor = size_t(1) << 20;
+// Reads go in pieces that stay in the cache between the clearing and the filling.
+constexpr size_t kReadPiece = size_t(256) << 10;
+
+// Bytes written at offset, stopping at the first error other than an interruption.
+size_t writeAt(int fd, const uint8_t* from, size_t n, off_t offset)
+{
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t k = ::pwrite(fd, from + done, n - done, offset + off_t(done));
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0)
+            break;
+        done += size_t(k);
+    }
+    return done;
+}
+
+size_t readAt(int fd, uint8_t* to, size_t n, off_t offset)
+{
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t k = ::pread(fd, to + done, n - done, offset + off_t(done));
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0)
+            break;
+        done += size_t(k);
+    }
+    return done;
+}
+
+} // namespace
+
 void Pump::write(int32_t type, uint64_t waiter, uint64_t replyTo, const void* extra, int32_t xlen)
 {
     try {
@@ -274,8 +317,13 @@ void Pump::write(int32_t type, uint64_t waiter, uint64_t replyTo, const void* ex
     std::memcpy(s + kReplyToOffset, &replyTo, sizeof replyTo);
     std::memcpy(s + kXlenOffset, &xlen, sizeof xlen);
     std::memcpy(s + kTypeOffset, &type, sizeof type);
-    if (xlen > 0)
-        std::memcpy(s + kPayloadOffset, extra, size_t(xlen));
+    const auto* bytes = static_cast<const uint8_t*>(extra);
+    size_t written = 0;
+    if (size_t(xlen) >= kThroughDescriptor)
+        written = writeAt(fd_, bytes, size_t(xlen), off_t(kControlBlockSize + kPayloadOffset));
+    // Small payloads, and whatever the descriptor refused, go through the mapping.
+    if (size_t(xlen) > written)
+        std::memcpy(s + kPayloadOffset + written, bytes + written, size_t(xlen) - written);
     full_.post();
 }
 
@@ -302,8 +350,24 @@ bool Pump::read(Message& message) const
     std::memcpy(&message.replyTo, s + kReplyToOffset, sizeof message.replyTo);
     std::memcpy(&message.type, s + kTypeOffset, sizeof message.type);
     message.xlen = xlen;
-    // assign() copies into the buffer's existing capacity without clearing it first.
-    message.extra.assign(s + kPayloadOffset, s + kPayloadOffset + xlen);
+    const uint8_t* payload = s + kPayloadOffset;
+    const size_t n = size_t(xlen);
+    if (n < kThroughDescriptor) {
+        // assign() copies into the buffer's existing capacity without clearing it first.
+        message.extra.assign(payload, payload + n);
+        return true;
+    }
+    message.extra.clear();
+    message.extra.reserve(n);
+    for (size_t done = 0; done < n;) {
+        const size_t piece = std::min(kReadPiece, n - done);
+        message.extra.resize(done + piece);
+        const off_t offset = off_t(kControlBlockSize + kPayloadOffset + done);
+        const size_t got = readAt(fd_, message.extra.data() + done, piece, offset);
+        if (got < piece) // the descriptor refused: the mapping holds the same bytes
+            std::memcpy(message.extra.data() + done + got, payload + done + got, piece - got);
+        done += piece;
+    }
     return true;
 }
 

@@ -117,14 +117,19 @@ void BM_ServerFrames(benchmark::State &state)
         state.SkipWithError("no S2M_Rendered");
         return;
     }
+    double warm = 0.0;
+    int64_t frames = 0;
     for (auto _ : state) {
-        render();
+        warm += render();
+        ++frames;
         if (reply.type != VRPC::S2M_Rendered) {
             state.SkipWithError("no S2M_Rendered");
             break;
         }
     }
     state.counters["first_ms"] = first;
+    if (frames > 0)
+        state.counters["first_over_warm"] = first / (warm / double(frames));
     state.counters["VmHWM_MB"] = statusKb(server.pid(), "VmHWM") / 1024.0;
     state.counters["VmRSS_MB"] = statusKb(server.pid(), "VmRSS") / 1024.0;
     master.broker().send_message_async(VRPC::M2S_Quit, 0, nullptr, 0);

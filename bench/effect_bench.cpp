@@ -62,6 +62,7 @@ double identical()
 }
 
 std::atomic<double> s_oneThreadSeconds {0.0};
+std::atomic<double> s_allThreadsSeconds {0.0};
 
 void BM_RenderDefault(benchmark::State &state)
 {
@@ -89,6 +90,8 @@ void BM_RenderDefault(benchmark::State &state)
         s_oneThreadSeconds = seconds;
     else if (s_oneThreadSeconds > 0.0)
         state.counters["scaling"] = s_oneThreadSeconds / seconds;
+    if (threads == 0)
+        s_allThreadsSeconds = seconds;
 }
 BENCHMARK(BM_RenderDefault)
     ->ArgName("nthreads")
@@ -143,6 +146,24 @@ void BM_RenderDefault4K(benchmark::State &state)
 }
 BENCHMARK(BM_RenderDefault4K)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The 4K frame with the work-area and planar-frame pools emptied before each, as a fresh
+// process's first.
+void BM_RenderDefault4KCold(benchmark::State &state)
+{
+    qInstallMessageHandler(quiet);
+    static const Reference::Frame8 src = Reference::syntheticFrame(3840, 2160);
+    Reference::Frame8 out = Reference::flatFrame(3840, 2160, 0, 0, 0, 0);
+    const FilterParams p;
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearWorkAreaPoolForTesting();
+        FilterCoreDetail::clearPlanarFramePool();
+        state.ResumeTiming();
+        applyFilter(3840, 2160, src.data(), src.rowBytes, out.data(), out.rowBytes, p);
+    }
+}
+BENCHMARK(BM_RenderDefault4KCold)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // Every frame as a fresh process's first: the work-area and planar-frame pools are
 // emptied before each, so the frame allocates and faults in all of its work memory.
 void BM_RenderDefaultCold(benchmark::State &state)
@@ -151,13 +172,21 @@ void BM_RenderDefaultCold(benchmark::State &state)
     const Reference::Frame8 &src = frame();
     Reference::Frame8 out = Reference::flatFrame(kWidth, kHeight, 0, 0, 0, 0);
     const FilterParams p;
+    double seconds = 0.0;
+    std::int64_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         clearWorkAreaPoolForTesting();
         FilterCoreDetail::clearPlanarFramePool();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         applyFilter(kWidth, kHeight, src.data(), src.rowBytes, out.data(), out.rowBytes, p);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++frames;
     }
+    // Against the warm all-threads row above, when it ran in the same program.
+    if (frames > 0 && s_allThreadsSeconds > 0.0)
+        state.counters["over_warm"] = seconds / double(frames) / s_allThreadsSeconds;
 }
 BENCHMARK(BM_RenderDefaultCold)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -244,6 +273,39 @@ void BM_StageGuidedFilters(benchmark::State &state)
         }
 }
 BENCHMARK(BM_StageGuidedFilters)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Stage: the four guided sharpens of a default frame as the pipeline runs them, in place on
+// the three planes with the luminance as guide (the first with the colour boost).
+void BM_StageGuidedSharpenInPlace(benchmark::State &state)
+{
+    qInstallMessageHandler(quiet);
+    setEffectThreadCountForTesting(int(state.range(0)));
+    WorkAreaLease lease = acquireWorkArea();
+    const std::vector<float> r = channel(1), g = channel(2), b = channel(3);
+    std::vector<float> planes[3] = {r, g, b};
+    std::vector<float> luma(r.size());
+    float *const ptrs[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+    for (auto _ : state) {
+        state.PauseTiming();
+        planes[0] = r;
+        planes[1] = g;
+        planes[2] = b;
+        state.ResumeTiming();
+        for (int k = 0; k < 4; ++k) {
+            const int radius[4] = {1, 3, 4, 3};
+            computeLuminance(ptrs[0], ptrs[1], ptrs[2], luma.data(), luma.size());
+            guidedSharpenInPlace(*lease, kWidth, kHeight, luma.data(), ptrs, radius[k], 0.01f,
+                                 2.5f, k == 0 ? 2.0f : 0.0f);
+        }
+    }
+    setEffectThreadCountForTesting(0);
+}
+BENCHMARK(BM_StageGuidedSharpenInPlace)
+    ->ArgName("nthreads")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

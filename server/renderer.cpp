@@ -14,6 +14,7 @@
 
 #include <climits>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -133,6 +134,40 @@ VRPC::Payload renderReply(const void* payload, size_t len)
     return reply;
 }
 
+VRPC::Payload renderReplyInPlace(VRPC::Payload&& request)
+{
+    VRPC::Payload buffer = std::move(request);
+    const VRPC::RenderRequestView view = VRPC::read_render_request(buffer.data(), buffer.size());
+    if (!view.valid || !renderReplyFits(view.header))
+        return VRPC::make_failed_render_reply();
+
+    const FilterParams params = renderParams(VRPC::deserialize(view.prmStr));
+
+    // The reply's size is checked above and the request holds its pixels after a longer
+    // header, so the reply fits in the request's buffer.
+    const int64_t replySize = VRPC::render_reply_size(view.header.width, view.header.height,
+                                                      view.header.pixelScale);
+    const int rowBytes = static_cast<int>(view.rowBytes); // within INT_MAX, checked above
+    uint8_t* pixels = buffer.data() + VRPC::kRenderReplyHeaderSize;
+    const size_t pixelBytes = static_cast<size_t>(replySize) - VRPC::kRenderReplyHeaderSize;
+    const bool ok = currentFilter()(view.header.width, view.header.height, view.pixels, rowBytes,
+                                    pixels, rowBytes, params);
+    const size_t usedBytes = size_t(view.header.width) * VRPC::kBytesPerPixel;
+    if (!ok) {
+        std::memset(pixels, 0, pixelBytes); // a refused frame is answered with zero pixels
+    } else if (size_t(rowBytes) > usedBytes) {
+        // The filter writes only the pixels; the rest of each wider row still holds the request.
+        for (int y = 0; y < view.header.height; ++y)
+            std::memset(pixels + size_t(y) * size_t(rowBytes) + usedBytes, 0,
+                        size_t(rowBytes) - usedBytes);
+    }
+    std::memset(buffer.data(), 0, VRPC::kRenderReplyHeaderSize);
+    buffer.resize(static_cast<size_t>(replySize));
+    if (!ok)
+        VRPC::set_render_failed(buffer, true);
+    return buffer;
+}
+
 void vrpc_renderer(VRPC::Message* msg)
 {
     std::unique_ptr<VRPC::Message> request(msg);
@@ -142,7 +177,7 @@ void vrpc_renderer(VRPC::Message* msg)
     VRPC::Payload reply;
     try {
         traceRequest(request->extra.data(), request->extra.size());
-        reply = renderReply(request->extra.data(), request->extra.size());
+        reply = renderReplyInPlace(std::move(request->extra));
     } catch (const std::exception& e) {
         VRPC::thunkError("vrpc_renderer() failed: %s\n", e.what());
         reply = VRPC::make_failed_render_reply();

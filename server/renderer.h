@@ -29,7 +29,14 @@ FilterParams renderParams(const VRPC::ParamTree& values);
 // writes straight into the reply. Exceptions of the filter and of allocation pass through.
 VRPC::Payload renderReply(const void* payload, size_t len);
 
-// One request: trace line, renderReply and its S2M_Rendered to the request's replyTo token.
+// renderReply made in the request's own buffer: the reply takes the buffer over, the filter
+// writing each row behind the 8 status bytes after it has read the whole source from
+// further on in the same buffer, so a render holds one frame-sized buffer instead of two.
+// The bytes are those renderReply gives.
+VRPC::Payload renderReplyInPlace(VRPC::Payload&& request);
+
+// One request: trace line, renderReplyInPlace and its S2M_Rendered to the request's replyTo
+// token.
 // Takes ownership of a heap-allocated message and frees it before returning. Never throws:
 // any failure is logged and answered with the failure reply.
 void vrpc_renderer(VRPC::Message* msg);
@@ -47,6 +54,8 @@ bool waitRendersIdle(std::chrono::milliseconds timeout);
 // Test seams: only tests call these.
 
 // The effect's filter entry as the handler calls it; tests swap in one that throws or blocks.
+// The destination lies in the same buffer as the source, before it, so a filter must read
+// the whole source before it writes (as applyFilter does).
 using RenderFilter = std::function<bool(int width, int height, const uint8_t* src, int srcRowBytes,
                                         uint8_t* dst, int dstRowBytes, const FilterParams& params)>;
 // An empty function restores the effect. Returns the previous filter.

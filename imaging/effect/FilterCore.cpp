@@ -126,17 +126,24 @@ std::vector<RowRange> colourChunks(int threads, int rows)
     return ranges;
 }
 
+int workPlanesFor(std::size_t count)
+{
+    const std::size_t fit = kWorkPlaneBytes / (std::max<std::size_t>(count, 1) * sizeof(float));
+    return int(std::clamp<std::size_t>(fit, 1, 3));
+}
+
 void PlanarFrame::resize(int w, int h, bool withAlpha)
 {
     width = w;
     height = h;
     const std::size_t n = count();
-    for (std::vector<float> &plane : colour)
+    for (WorkVector<float> &plane : colour)
         growWarm(plane, n);
-    for (std::vector<float> &plane : base)
+    // A pooled frame that served a larger frame keeps its planes' capacity in the planes
+    // it still needs and gives the others back.
+    work.resize(std::size_t(workPlanesFor(n)));
+    for (WorkVector<float> &plane : work)
         growWarm(plane, n);
-    growWarm(luma, n);
-    growWarm(bytes, 3 * n);
     growWarm(alpha, withAlpha ? n : 0);
 }
 
@@ -197,65 +204,42 @@ constexpr std::size_t kToneTableSize = 257;
 // to a thread. Every stage here is per sample, so the split never changes a result.
 constexpr int kSampleBlock = 1 << 16;
 
-void copyPlane(const std::vector<float> &from, std::vector<float> &to)
-{
-    runRangeTasks(int(from.size()), kSampleBlock, [&](int begin, int end) {
-        std::copy(from.begin() + std::ptrdiff_t(begin), from.begin() + std::ptrdiff_t(end),
-                  to.begin() + std::ptrdiff_t(begin));
-    });
-}
-
 void luminanceOf(PlanarFrame &frame)
 {
     runRangeTasks(int(frame.count()), kSampleBlock, [&](int begin, int end) {
         computeLuminance(frame.colour[0].data() + begin, frame.colour[1].data() + begin,
-                         frame.colour[2].data() + begin, frame.luma.data() + begin, end - begin);
+                         frame.colour[2].data() + begin, frame.luma() + begin, end - begin);
     });
 }
 
-void unsharp(std::vector<float> &plane, const float *base, float amount)
+void unsharp(WorkVector<float> &plane, const float *base, float amount)
 {
     runRangeTasks(int(plane.size()), kSampleBlock, [&](int begin, int end) {
         unsharpSpan(plane.data() + begin, base + begin, end - begin, amount);
     });
 }
 
-// The guided filters of the three colour planes, guided by their luminance, into the base
-// planes.
-void guidedBases(WorkArea &wa, PlanarFrame &frame, int radius, float eps)
-{
-    luminanceOf(frame);
-    const float *const src[3] = {frame.colour[0].data(), frame.colour[1].data(),
-                                 frame.colour[2].data()};
-    float *const out[3] = {frame.base[0].data(), frame.base[1].data(), frame.base[2].data()};
-    guidedFilterBands(wa, frame.width, frame.height, frame.luma.data(), src, out, 3, radius, eps);
-}
-
 // Sharpen in place: an unsharp mask over a guided-filter base (the plane itself for
 // radii below 0.1), with the colour boost when boost is not 0.
 void sharpenStep(WorkArea &wa, PlanarFrame &frame, float radius, float amount, float boost)
 {
-    const std::size_t n = frame.count();
-    const bool filtered = radius >= 0.1f;
-    if (filtered) {
-        guidedBases(wa, frame, sharpenBoxRadius(radius), radius * radius);
-    } else if (boost != 0.0f) {
-        // Only the colour boost reads the planes after writing them, so only it needs the
-        // unfiltered base copied aside.
-        for (int c = 0; c < 3; ++c)
-            copyPlane(frame.colour[std::size_t(c)], frame.base[std::size_t(c)]);
-    }
-    if (boost == 0.0f) {
-        for (std::size_t c = 0; c < 3; ++c) {
-            std::vector<float> &plane = frame.colour[c];
-            unsharp(plane, (filtered ? frame.base[c] : plane).data(), amount);
-        }
+    float *const planes[3] = {frame.colour[0].data(), frame.colour[1].data(),
+                              frame.colour[2].data()};
+    if (radius >= 0.1f) {
+        luminanceOf(frame);
+        guidedSharpenInPlace(wa, frame.width, frame.height, frame.luma(), planes,
+                             sharpenBoxRadius(radius), radius * radius, amount, boost);
         return;
     }
-    runRangeTasks(int(n), kSampleBlock, [&](int begin, int end) {
-        sharpenColourSpan(frame.colour[0].data() + begin, frame.colour[1].data() + begin,
-                          frame.colour[2].data() + begin, frame.base[0].data() + begin,
-                          frame.base[1].data() + begin, frame.base[2].data() + begin, end - begin,
+    if (boost == 0.0f) {
+        for (std::size_t c = 0; c < 3; ++c)
+            unsharp(frame.colour[c], frame.colour[c].data(), amount);
+        return;
+    }
+    // The base is the frame itself; each pixel reads its own values before writing them.
+    runRangeTasks(int(frame.count()), kSampleBlock, [&](int begin, int end) {
+        sharpenColourSpan(planes[0] + begin, planes[1] + begin, planes[2] + begin,
+                          planes[0] + begin, planes[1] + begin, planes[2] + begin, end - begin,
                           amount, boost);
     });
 }
@@ -263,23 +247,33 @@ void sharpenStep(WorkArea &wa, PlanarFrame &frame, float radius, float amount, f
 void fineDetailStep(WorkArea &wa, PlanarFrame &frame, float amount)
 {
     constexpr int kRadius = 3;
-    guidedBases(wa, frame, kRadius, 0.01f);
-    for (std::size_t c = 0; c < 3; ++c)
-        unsharp(frame.colour[c], frame.base[c].data(), amount);
+    float *const planes[3] = {frame.colour[0].data(), frame.colour[1].data(),
+                              frame.colour[2].data()};
+    luminanceOf(frame);
+    guidedSharpenInPlace(wa, frame.width, frame.height, frame.luma(), planes, kRadius, 0.01f,
+                         amount, 0.0f);
 }
 
-// One glow pass with its dark level. The three channels share the rotations; each plane
-// is swapped with the base plane that received its glow rather than copied (the bases are
-// free between the sharpen and fine-detail steps).
+// One glow pass with its dark level. The channels go through the glow as many at a time as
+// there are work planes (sharing the rotations); each colour plane is swapped with the work
+// plane that received its glow rather than copied.
 void glowPass(WorkArea &wa, PlanarFrame &frame, bool inverting, float length, float dark)
 {
-    std::array<std::vector<float> *, 3> outputs {&frame.base[0], &frame.base[1], &frame.base[2]};
-    MotionBlurChannels(wa, frame.width, frame.height,
-                       {&frame.colour[0], &frame.colour[1], &frame.colour[2]}, outputs,
-                       inverting, length);
-    for (std::size_t c = 0; c < 3; ++c) {
-        std::vector<float> &plane = frame.colour[c];
-        std::swap(plane, *outputs[c]);
+    const int group = int(frame.work.size());
+    for (int c0 = 0; c0 < 3; c0 += group) {
+        const int n = std::min(group, 3 - c0);
+        std::array<const float *, 3> in {};
+        std::array<float *, 3> out {};
+        for (int k = 0; k < n; ++k) {
+            in[std::size_t(k)] = frame.colour[std::size_t(c0 + k)].data();
+            out[std::size_t(k)] = frame.work[std::size_t(k)].data();
+        }
+        MotionBlurChannels(wa, frame.width, frame.height, in.data(), out.data(), n, inverting,
+                           length);
+        for (int k = 0; k < n; ++k)
+            std::swap(frame.colour[std::size_t(c0 + k)], frame.work[std::size_t(k)]);
+    }
+    for (WorkVector<float> &plane : frame.colour) {
         runRangeTasks(int(plane.size()), kSampleBlock, [&](int begin, int end) {
             darkLevel(plane.data() + begin, end - begin, dark, inverting);
         });
@@ -417,7 +411,7 @@ void deformStep(const FilterParams &p, PlanarFrame &frame)
 {
     const std::size_t n = frame.count();
     frame.snapshot.resize(3 * n);
-    std::copy(frame.bytes.begin(), frame.bytes.end(), frame.snapshot.begin());
+    std::copy_n(frame.bytes(), 3 * n, frame.snapshot.begin());
     const std::uint8_t *const from[3]
         = {frame.snapshot.data(), frame.snapshot.data() + n, frame.snapshot.data() + 2 * n};
     std::uint8_t *const to[3] = {frame.bytePlane(0), frame.bytePlane(1), frame.bytePlane(2)};
@@ -537,7 +531,7 @@ bool FilterCore(const FilterParams &params, const Detail::RectT<int> &rect,
     const unsigned floatRow = unsigned(width) * sizeof(float);
     for (int c = 0; c < 3; ++c) {
         // A channel that src lacks stays zero.
-        std::vector<float> &plane = frame.colour[std::size_t(c)];
+        WorkVector<float> &plane = frame.colour[std::size_t(c)];
         std::fill(plane.begin(), plane.end(), 0.0f);
         DataStorage::getData(src, rect, plane.data(), floatRow, PixelFormat({kColourIds[c]}, -3));
     }

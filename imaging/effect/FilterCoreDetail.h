@@ -12,9 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace Kesto {
-class WorkArea;
-}
+#include "imaging/effect/WorkArea.h"
 
 namespace Kesto::FilterCoreDetail {
 
@@ -71,24 +69,35 @@ struct RowRange
 std::vector<RowRange> colourChunks(int threads, int rows);
 
 // The frame as the steps see it: planar channels of width x height samples. The float
-// colour planes carry the two glow passes; the bytes hold the 8-bit result that the colour
-// steps, the deformation and the grain work on in place.
+// colour planes carry the two glow passes and are sharpened in place. The work planes take,
+// in turn, the luminance that guides the guided filters, the glow outputs (a glow writes
+// into work planes and the planes are swapped with the colour planes it read) and, from the
+// 8-bit stage on, the bytes that the colour steps, the deformation and the grain work on in
+// place. Fewer work planes make large frames lighter: the glow then runs on fewer channels
+// at a time, with the same result.
 struct PlanarFrame
 {
     int width = 0;
     int height = 0;
-    std::array<std::vector<float>, 3> colour; // red, green, blue in [0, 1]
-    std::array<std::vector<float>, 3> base; // guided-filter bases, then the glow outputs
-    std::vector<float> luma;
-    std::vector<std::uint8_t> bytes; // 3 x N: red, green, blue
+    std::array<WorkVector<float>, 3> colour; // red, green, blue in [0, 1]
+    std::vector<WorkVector<float>> work; // 1 to 3 planes of N floats
     std::vector<std::uint8_t> snapshot; // 3 x N: the deformation's source
-    std::vector<std::uint8_t> alpha; // N, or empty when the destination has none
+    WorkVector<std::uint8_t> alpha; // N, or empty when the destination has none
 
     std::size_t count() const { return std::size_t(width) * std::size_t(height); }
-    std::uint8_t *bytePlane(int c) { return bytes.data() + std::size_t(c) * count(); }
+    float *luma() { return work[0].data(); }
+    // 3 x N bytes, red, green, blue, inside the first work plane (4 x N bytes).
+    std::uint8_t *bytes() { return reinterpret_cast<std::uint8_t *>(work[0].data()); }
+    std::uint8_t *bytePlane(int c) { return bytes() + std::size_t(c) * count(); }
     // Sizes every buffer for a width x height frame; alpha only when withAlpha.
     void resize(int w, int h, bool withAlpha);
 };
+
+// Work planes of a frame of count samples: as many as fit kWorkPlaneBytes, at least one and
+// at most three (every glow channel at once): three for 1920 x 1080 and 2560 x 1440, two
+// for 3840 x 2160 and 4096 x 2160, one for 5120 x 2880 and larger frames.
+constexpr std::size_t kWorkPlaneBytes = std::size_t(72) << 20;
+int workPlanesFor(std::size_t count);
 
 // Holds a planar frame for one render. Frames are kept for their capacity like the work
 // areas, so a render on a fresh thread finds its buffers allocated and touched.
@@ -115,7 +124,7 @@ void clearPlanarFramePool();
 // Runs every step after the import on a frame of at least 10 x 10 whose float colour
 // planes (and alpha, when present) are filled: both passes of sharpen, glow, dark level
 // and fine detail, the tone and 8-bit stage, colorize, saturation, hue shifts,
-// deformation and grain. The result is in frame.bytes.
+// deformation and grain. The result is in frame.bytes().
 void runSteps(WorkArea &wa, const FilterParams &params, PlanarFrame &frame);
 
 // runSteps between the two progress lines of the effect's log.

@@ -153,9 +153,17 @@ void normaliseGrain(float *field, std::size_t count)
 
 bool makeGrainField(WorkArea &area, int width, int height, int smooth, int angle)
 {
-    if (!area.sizeFor(width, height))
+    if (!WorkArea::frameFits(width, height))
         return false;
     const float sigmaBase = float(smooth) / 100.0f * 8.0f;
+    // Only the buffers the grain uses: the field, and the square with its blur's scratch
+    // when the field is smoothed.
+    area.bufferIn.resize(std::size_t(width) * std::size_t(height));
+    if (sigmaBase > 0.0f) {
+        const std::size_t side = std::size_t(squareSide(width, height));
+        area.squareA.resize(side * side);
+        area.squareB.resize(side * side);
+    }
     float *field = area.bufferIn.data();
     // A negative smoothing falls back to the plain field rather than leaving a stale one.
     if (!(sigmaBase > 0.0f)) {

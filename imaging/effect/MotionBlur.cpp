@@ -390,9 +390,17 @@ void MotionBlurChannels(WorkArea &wa, int width, int height,
         outputs[k]->resize(std::size_t(width) * std::size_t(height));
         in[k] = inputs[k]->data();
         out[k] = outputs[k]->data();
-        logCall(width, height);
     }
-    glowBands(wa, width, height, in.data(), out.data(), 3, inverting, sigma);
+    MotionBlurChannels(wa, width, height, in.data(), out.data(), 3, inverting, sigma);
+}
+
+void MotionBlurChannels(WorkArea &wa, int width, int height, const float *const *inputs,
+                        float *const *outputs, int channels, bool inverting, float sigma)
+{
+    checkedSide(width, height, std::size_t(width) * std::size_t(height));
+    for (int k = 0; k < channels; ++k)
+        logCall(width, height);
+    glowBands(wa, width, height, inputs, outputs, channels, inverting, sigma);
 }
 
 namespace detail {

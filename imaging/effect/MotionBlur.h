@@ -56,6 +56,11 @@ void MotionBlurChannels(WorkArea &wa, int width, int height,
                         const std::array<std::vector<float> *, 3> &outputs, bool inverting,
                         float sigma);
 
+// The same for 1 to 3 channels given as pointers to width x height floats each; outputs
+// are overwritten and must not overlap the inputs.
+void MotionBlurChannels(WorkArea &wa, int width, int height, const float *const *inputs,
+                        float *const *outputs, int channels, bool inverting, float sigma);
+
 namespace detail {
 // The plain form: the four kinds of motionTask over whole squares (squareA, squareB and
 // squareC of the work area), as lists on Qt's global pool. The banded glow is checked

@@ -418,85 +418,322 @@ int guidedBandRows(int radius)
 }
 } // namespace detail
 
+namespace {
+
+// The fixed bands of the banded guided filter and the per-band passes, shared by the form
+// that writes into separate outputs and the one that sharpens in place.
+struct GuidedBands
+{
+    int width;
+    int height;
+    int radius;
+    float eps;
+    const float *guide;
+    std::size_t w;
+    int band;      // rows of a band
+    int bands;
+    int halo;      // rows above and below a band whose coefficients the band needs
+    std::size_t bandFloats; // a band and its halo
+
+    GuidedBands(int width_, int height_, const float *guide_, int radius_, float eps_)
+        : width(width_)
+        , height(height_)
+        , radius(radius_)
+        , eps(eps_)
+        , guide(guide_)
+        , w(std::size_t(width_))
+        , band(detail::guidedBandRows(radius_))
+        , bands((height_ + band - 1) / band)
+        , halo(std::min(radius_, height_))
+        , bandFloats(std::size_t(std::min(band + 2 * halo, height_)) * w)
+    {
+    }
+
+    int first(int k) const { return k * band; }
+    int end(int k) const { return std::min(first(k) + band, height); }
+    // The rows of the sources a band reads: its coefficients' rows and their windows.
+    int readFirst(int k) const { return std::max(0, first(k) - 2 * halo); }
+    int readEnd(int k) const { return std::min(height, end(k) + 2 * halo); }
+};
+
+// Scratch of one band: the guide's mean and variance, and one channel's coefficients, over
+// the band and its halo, then the box means' own scratch. base is aligned for Sum; the
+// total is a multiple of 16 floats, so areas laid end to end stay aligned.
+struct GuidedBandScratch
+{
+    float *meanI;
+    float *var;
+    float *aBand;
+    float *bBand;
+    BoxScratch box;
+    static std::size_t planesFloats(const GuidedBands &g)
+    {
+        return (4 * g.bandFloats + 15) & ~std::size_t(15);
+    }
+    static std::size_t floats(const GuidedBands &g)
+    {
+        return planesFloats(g) + BoxScratch::floatsFor(g.width);
+    }
+    GuidedBandScratch(const GuidedBands &g, float *base)
+        : meanI(base)
+        , var(base + g.bandFloats)
+        , aBand(base + 2 * g.bandFloats)
+        , bBand(base + 3 * g.bandFloats)
+        , box(g.width, base + planesFloats(g))
+    {
+    }
+};
+
+// Band k's coefficients need the means r rows beyond it; the column sums start afresh there.
+int coefficientFirst(const GuidedBands &g, int k)
+{
+    return std::max(0, g.first(k) - g.halo);
+}
+
+int coefficientEnd(const GuidedBands &g, int k)
+{
+    return std::min(g.height, g.end(k) + g.halo);
+}
+
+void guideMeansOfBand(const GuidedBands &g, int k, const GuidedBandScratch &b, BoxScratch &s)
+{
+    const int ya = coefficientFirst(g, k);
+    const RowSource rowsI = imageRows(g.guide, g.width);
+    const RowSource rowsII = productRows(g.guide, g.guide, g.width);
+    BoxMeans guideMeans(g.width, g.height, g.radius, rowsI, rowsII);
+    guideMeans.startColumns(ya, 0, g.width, s);
+    guideMeans.runRows(ya, coefficientEnd(g, k), s,
+                       [&](int y, const float *mI, const float *mII) {
+                           float *mi = b.meanI + std::size_t(y - ya) * g.w;
+                           float *v = b.var + std::size_t(y - ya) * g.w;
+                           for (int x = 0; x < g.width; ++x) {
+                               mi[x] = mI[x];
+                               v[x] = std::max(mII[x] - mI[x] * mI[x], 0.0f) + g.eps;
+                           }
+                       });
+}
+
+void coefficientsOfBand(const GuidedBands &g, int k, const float *src,
+                        const GuidedBandScratch &b, BoxScratch &s)
+{
+    const int ya = coefficientFirst(g, k);
+    const RowSource rowsP = imageRows(src, g.width);
+    const RowSource rowsIP = productRows(g.guide, src, g.width);
+    BoxMeans coefficients(g.width, g.height, g.radius, rowsP, rowsIP);
+    coefficients.startColumns(ya, 0, g.width, s);
+    coefficients.runRows(ya, coefficientEnd(g, k), s,
+                         [&](int y, const float *mP, const float *mIP) {
+                             const std::size_t o = std::size_t(y - ya) * g.w;
+                             const float *mi = b.meanI + o;
+                             const float *v = b.var + o;
+                             float *a = b.aBand + o;
+                             float *bb = b.bBand + o;
+                             for (int x = 0; x < g.width; ++x) {
+                                 const float av = (mIP[x] - mi[x] * mP[x]) / v[x];
+                                 a[x] = av;
+                                 bb[x] = mP[x] - av * mi[x];
+                             }
+                         });
+}
+
+// The filtered rows of band k: row y goes to rowFor(y), then done(y) is called.
+template <class RowFor, class Done>
+void resultOfBand(const GuidedBands &g, int k, const GuidedBandScratch &b, BoxScratch &s,
+                  const RowFor &rowFor, const Done &done)
+{
+    const int ya = coefficientFirst(g, k);
+    const RowSource rowsA = [&](int y, int, int, float *) {
+        return static_cast<const float *>(b.aBand + std::size_t(y - ya) * g.w);
+    };
+    const RowSource rowsB = [&](int y, int, int, float *) {
+        return static_cast<const float *>(b.bBand + std::size_t(y - ya) * g.w);
+    };
+    BoxMeans result(g.width, g.height, g.radius, rowsA, rowsB);
+    result.startColumns(g.first(k), 0, g.width, s);
+    result.runRows(g.first(k), g.end(k), s, [&](int y, const float *mA, const float *mB) {
+        const float *I = g.guide + std::size_t(y) * g.w;
+        float *q = rowFor(y);
+        for (int x = 0; x < g.width; ++x)
+            q[x] = clamp01(mA[x] * I[x] + mB[x]);
+        done(y, q);
+    });
+}
+
+} // namespace
+
 void guidedFilterBands(WorkArea &wa, int width, int height, const float *guide,
                        const float *const *src, float *const *out, int channels, int radius,
                        float eps)
 {
     if (width <= 0 || height <= 0 || channels <= 0)
         return;
-    const std::size_t w = std::size_t(width);
-    const int band = detail::guidedBandRows(radius);
-    const int bands = (height + band - 1) / band;
-    const int halo = std::min(radius, height);
-    // Rounded to whole cache lines, so that no two workers write one line.
-    const std::size_t bandFloats
-        = (std::size_t(std::min(band + 2 * halo, height)) * w + 15) & ~std::size_t(15);
-    const std::size_t perWorker = 4 * bandFloats + BoxScratch::floatsFor(width);
+    const GuidedBands g(width, height, guide, radius, eps);
+    const std::size_t perWorker = GuidedBandScratch::floats(g);
     const int threads = effectThreadCount();
-    const int workers = threads >= 2 ? std::min(threads, bands) : 1;
+    const int workers = threads >= 2 ? std::min(threads, g.bands) : 1;
     wa.reserveBandScratch(std::size_t(workers) * perWorker);
     float *scratch = wa.bandScratch.data();
-    const RowSource rowsI = imageRows(guide, width);
-    const RowSource rowsII = productRows(guide, guide, width);
 
     std::atomic<int> next {0};
     runSlots(workers, [&](int slot) {
-        float *const meanI = scratch + std::size_t(slot) * perWorker;
-        float *const var = meanI + bandFloats;
-        float *const aBand = var + bandFloats;
-        float *const bBand = aBand + bandFloats;
-        BoxScratch s(width, bBand + bandFloats);
-        for (int k = next.fetch_add(1, std::memory_order_relaxed); k < bands;
+        GuidedBandScratch b(g, scratch + std::size_t(slot) * perWorker);
+        BoxScratch &s = b.box;
+        for (int k = next.fetch_add(1, std::memory_order_relaxed); k < g.bands;
              k = next.fetch_add(1, std::memory_order_relaxed)) {
-            const int y0 = k * band;
-            const int y1 = std::min(y0 + band, height);
-            // The coefficients a and b are needed r rows beyond the band, and they need the
-            // means of I and p r rows beyond those; the column sums start afresh there.
-            const int ya = std::max(0, y0 - halo);
-            const int yb = std::min(height, y1 + halo);
-            auto at = [&](float *buffer, int y) { return buffer + std::size_t(y - ya) * w; };
-
-            BoxMeans guideMeans(width, height, radius, rowsI, rowsII);
-            guideMeans.startColumns(ya, 0, width, s);
-            guideMeans.runRows(ya, yb, s, [&](int y, const float *mI, const float *mII) {
-                float *mi = at(meanI, y);
-                float *v = at(var, y);
-                for (int x = 0; x < width; ++x) {
-                    mi[x] = mI[x];
-                    v[x] = std::max(mII[x] - mI[x] * mI[x], 0.0f) + eps;
-                }
-            });
-            const RowSource rowsA = [&](int y, int, int, float *) {
-                return static_cast<const float *>(at(aBand, y));
-            };
-            const RowSource rowsB = [&](int y, int, int, float *) {
-                return static_cast<const float *>(at(bBand, y));
-            };
+            guideMeansOfBand(g, k, b, s);
             for (int c = 0; c < channels; ++c) {
-                const RowSource rowsP = imageRows(src[c], width);
-                const RowSource rowsIP = productRows(guide, src[c], width);
-                BoxMeans coefficients(width, height, radius, rowsP, rowsIP);
-                coefficients.startColumns(ya, 0, width, s);
-                coefficients.runRows(ya, yb, s, [&](int y, const float *mP, const float *mIP) {
-                    const float *mi = at(meanI, y);
-                    const float *v = at(var, y);
-                    float *a = at(aBand, y);
-                    float *b = at(bBand, y);
-                    for (int x = 0; x < width; ++x) {
-                        const float av = (mIP[x] - mi[x] * mP[x]) / v[x];
-                        a[x] = av;
-                        b[x] = mP[x] - av * mi[x];
-                    }
-                });
-                BoxMeans result(width, height, radius, rowsA, rowsB);
-                result.startColumns(y0, 0, width, s);
-                result.runRows(y0, y1, s, [&](int y, const float *mA, const float *mB) {
-                    const float *I = guide + std::size_t(y) * w;
-                    float *q = out[c] + std::size_t(y) * w;
-                    for (int x = 0; x < width; ++x)
-                        q[x] = clamp01(mA[x] * I[x] + mB[x]);
-                });
+                coefficientsOfBand(g, k, src[c], b, s);
+                resultOfBand(
+                    g, k, b, s, [&](int y) { return out[c] + std::size_t(y) * g.w; },
+                    [](int, const float *) {});
             }
+        }
+    });
+}
+
+// Scratch of the in-place sharpen that the workers share out: 64 MB.
+constexpr std::size_t kMaxScratchFloats = std::size_t(16) << 20;
+
+void guidedSharpenInPlace(WorkArea &wa, int width, int height, const float *guide,
+                          float *const planes[3], int radius, float eps, float amount,
+                          float boost)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const GuidedBands g(width, height, guide, radius, eps);
+    const std::size_t w = g.w;
+    // A band reads 2 halo rows into each neighbour, and never further (a band is at least
+    // four radii tall), so only those rows must keep their old values until the neighbour
+    // has read them.
+    const int keep = std::min(2 * g.halo, g.band);
+    const std::size_t keepFloats = std::size_t(keep) * w;
+    // Per worker: the band scratch; the colour boost's first two filtered channels of the
+    // band; three sets of three channels of kept rows: the run's first rows, its last rows
+    // and the last rows of the band before.
+    const std::size_t held = boost != 0.0f ? 2 * std::size_t(g.band) * w : 0;
+    // Rounded to whole cache lines: each worker's area starts aligned for the box sums.
+    const std::size_t perWorker
+        = (GuidedBandScratch::floats(g) + held + 9 * keepFloats + 15) & ~std::size_t(15);
+    // Wide frames on many threads would otherwise need more scratch than a frame plane.
+    const std::size_t affordable = std::max<std::size_t>(1, kMaxScratchFloats / perWorker);
+    const int threads = effectThreadCount();
+    const int workers
+        = threads >= 2 ? int(std::min<std::size_t>(std::size_t(std::min(threads, g.bands)),
+                                                   affordable))
+                       : 1;
+    wa.reserveBandScratch(std::size_t(workers) * perWorker);
+    float *scratch = wa.bandScratch.data();
+
+    // Each worker takes a fixed run of consecutive bands. Within a run the bands go top to
+    // bottom, so a band's rows are final once the next band has read its halo; the rows
+    // that the neighbouring runs read are written back after every run is done.
+    auto runFirstBand = [&](int slot) { return int(std::int64_t(g.bands) * slot / workers); };
+    auto keptAt = [&](int slot, int set, int c) {
+        return scratch + std::size_t(slot) * perWorker + GuidedBandScratch::floats(g) + held
+            + std::size_t(3 * set + c) * keepFloats;
+    };
+    enum { kTop = 0, kBottom = 1, kCarry = 2 };
+
+    runSlots(workers, [&](int slot) {
+        float *const base = scratch + std::size_t(slot) * perWorker;
+        GuidedBandScratch b(g, base);
+        float *const heldQ = base + GuidedBandScratch::floats(g);
+        BoxScratch &s = b.box;
+        std::vector<float> qRow(w);
+        const int k0 = runFirstBand(slot);
+        const int k1 = runFirstBand(slot + 1);
+        const int runFirst = g.first(k0);
+        const int runEnd = g.end(k1 - 1);
+        const int topEnd = runFirst > 0 ? std::min(runFirst + keep, runEnd) : runFirst;
+        const int bottomFirst = runEnd < height ? std::max(runEnd - keep, runFirst) : runEnd;
+        // The previous band's last rows, kept from its row carryBase on.
+        int carryBase = 0;
+        int carryFirst = 0;
+        int carryEnd = 0;
+
+        // Where the finished row y of channel c goes: the plane, or a kept row.
+        auto target = [&](int c, int y, int bandEnd, bool lastBand) -> float * {
+            if (y < topEnd)
+                return keptAt(slot, kTop, c) + std::size_t(y - runFirst) * w;
+            if (y >= bottomFirst)
+                return keptAt(slot, kBottom, c) + std::size_t(y - bottomFirst) * w;
+            if (!lastBand && y >= bandEnd - keep)
+                return keptAt(slot, kCarry, c) + std::size_t(y - (bandEnd - keep)) * w;
+            return planes[c] + std::size_t(y) * w;
+        };
+        auto flushCarry = [&](int c) {
+            for (int y = carryFirst; y < carryEnd; ++y)
+                std::memcpy(planes[c] + std::size_t(y) * w,
+                            keptAt(slot, kCarry, c) + std::size_t(y - carryBase) * w,
+                            w * sizeof(float));
+        };
+
+        for (int k = k0; k < k1; ++k) {
+            const int bandFirst = g.first(k);
+            const int bandEnd = g.end(k);
+            const bool lastBand = k + 1 == k1;
+            guideMeansOfBand(g, k, b, s);
+            for (int c = 0; c < 3; ++c) {
+                coefficientsOfBand(g, k, planes[c], b, s);
+                // This band has read the previous band's last rows of this channel.
+                flushCarry(c);
+                if (boost == 0.0f) {
+                    resultOfBand(
+                        g, k, b, s, [&](int) { return qRow.data(); },
+                        [&](int y, const float *q) {
+                            float *v = target(c, y, bandEnd, lastBand);
+                            const float *from = planes[c] + std::size_t(y) * w;
+                            if (v != from)
+                                std::memcpy(v, from, w * sizeof(float));
+                            unsharpSpan(v, q, w, amount);
+                        });
+                } else if (c < 2) {
+                    resultOfBand(
+                        g, k, b, s,
+                        [&](int y) {
+                            return heldQ + (std::size_t(c) * std::size_t(g.band)
+                                            + std::size_t(y - bandFirst)) * w;
+                        },
+                        [](int, const float *) {});
+                } else {
+                    resultOfBand(
+                        g, k, b, s, [&](int) { return qRow.data(); },
+                        [&](int y, const float *q) {
+                            float *v[3];
+                            for (int ch = 0; ch < 3; ++ch) {
+                                v[ch] = target(ch, y, bandEnd, lastBand);
+                                const float *from = planes[ch] + std::size_t(y) * w;
+                                if (v[ch] != from)
+                                    std::memcpy(v[ch], from, w * sizeof(float));
+                            }
+                            const std::size_t row = std::size_t(y - bandFirst) * w;
+                            sharpenColourSpan(v[0], v[1], v[2], heldQ + row,
+                                              heldQ + std::size_t(g.band) * w + row, q, w,
+                                              amount, boost);
+                        });
+                }
+            }
+            carryBase = bandEnd - keep;
+            carryFirst = lastBand ? 0 : std::max(bandEnd - keep, topEnd);
+            carryEnd = lastBand ? 0 : bandEnd;
+        }
+    });
+
+    // Every run is done: the rows the neighbours read take their new values.
+    runSlots(workers, [&](int slot) {
+        const int runFirst = g.first(runFirstBand(slot));
+        const int runEnd = g.end(runFirstBand(slot + 1) - 1);
+        const int topEnd = runFirst > 0 ? std::min(runFirst + keep, runEnd) : runFirst;
+        const int bottomFirst = runEnd < height ? std::max(runEnd - keep, runFirst) : runEnd;
+        for (int c = 0; c < 3; ++c) {
+            for (int y = runFirst; y < topEnd; ++y)
+                std::memcpy(planes[c] + std::size_t(y) * w,
+                            keptAt(slot, kTop, c) + std::size_t(y - runFirst) * w,
+                            w * sizeof(float));
+            for (int y = bottomFirst; y < runEnd; ++y)
+                std::memcpy(planes[c] + std::size_t(y) * w,
+                            keptAt(slot, kBottom, c) + std::size_t(y - bottomFirst) * w,
+                            w * sizeof(float));
         }
     });
 }

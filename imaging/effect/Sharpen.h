@@ -69,6 +69,16 @@ void guidedFilterBands(WorkArea &wa, int width, int height, const float *guide,
                        const float *const *src, float *const *out, int channels, int radius,
                        float eps);
 
+// The unsharp mask of three planes over their guided filters, in place: each plane becomes
+// what unsharpSpan (boost 0) or sharpenColourSpan (the three planes together) gives with
+// base = guidedFilterBands of the plane by guide, bit for bit, without a base plane. The
+// bands are those of guidedFilterBands; each worker keeps a few rows of every band's
+// neighbours aside until they have been read, so the result does not depend on the thread
+// count. guide must not overlap the planes.
+void guidedSharpenInPlace(WorkArea &wa, int width, int height, const float *guide,
+                          float *const planes[3], int radius, float eps, float amount,
+                          float boost);
+
 // Both steps for one channel: out = the guided filter of src guided by guide. out may be
 // src. A radius below 1 copies src. Throws std::invalid_argument for eps <= 0 or not
 // finite.

@@ -1,5 +1,7 @@
 #include "imaging/effect/WorkArea.h"
 
+#include "imaging/effect/RangeTasks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <mutex>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace Kesto {
 
@@ -48,6 +51,33 @@ void adviseHugePages(void *data, std::size_t bytes)
 #endif
 }
 
+void faultInParallel(void *data, std::size_t bytes)
+{
+    constexpr std::size_t kBlock = std::size_t(2) << 20;
+    const std::size_t blocks = (bytes + kBlock - 1) / kBlock;
+    auto *first = static_cast<unsigned char *>(data);
+    runRangeTasks(int(blocks), 1, [=](int b0, int b1) {
+        unsigned char *begin = first + std::size_t(b0) * kBlock;
+        unsigned char *end = first + std::min(bytes, std::size_t(b1) * kBlock);
+#ifdef MADV_POPULATE_WRITE
+        // The kernel maps the block's whole pages in one call, without a fault per page;
+        // the bytes before the first whole page are touched by hand.
+        const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+        auto *pagesBegin = reinterpret_cast<unsigned char *>(
+            (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1));
+        auto *pagesEnd = reinterpret_cast<unsigned char *>(
+            reinterpret_cast<std::uintptr_t>(end) & ~(page - 1));
+        if (pagesEnd > pagesBegin
+            && madvise(pagesBegin, std::size_t(pagesEnd - pagesBegin), MADV_POPULATE_WRITE) == 0) {
+            std::memset(begin, 0, std::size_t(pagesBegin - begin));
+            std::memset(pagesEnd, 0, std::size_t(end - pagesEnd));
+            return;
+        }
+#endif
+        std::memset(begin, 0, std::size_t(end - begin));
+    });
+}
+
 bool WorkArea::frameFits(int width, int height)
 {
     if (width < 1 || height < 1)
@@ -74,10 +104,7 @@ bool WorkArea::sizeFor(int width, int height)
 
 bool WorkArea::sizeForFrame(int width, int height)
 {
-    if (!frameFits(width, height))
-        return false;
-    growWarm(byteBuffer, std::size_t(width) * std::size_t(height));
-    return true;
+    return frameFits(width, height);
 }
 
 namespace {
@@ -106,9 +133,9 @@ void poisonBuffers(WorkArea &area)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::memset(area.byteBuffer.data(), 0xCD, area.byteBuffer.size());
     for (std::vector<float> *buffer : {&area.bufferIn, &area.bufferOut, &area.bufferTemp,
-                                       &area.squareA, &area.squareB, &area.squareC,
-                                       &area.bandScratch})
+                                       &area.squareA, &area.squareB, &area.squareC})
         std::fill(buffer->begin(), buffer->end(), nan);
+    std::fill(area.bandScratch.begin(), area.bandScratch.end(), nan);
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "imaging/datastorage/DataChannel.h"
@@ -20,6 +24,37 @@ extern std::atomic<int> hostKind;
 // diagonal, so the frame fits at every angle. The sum of squares is formed in 64 bits so
 // large frames give a large side instead of a wrapped one.
 std::int64_t squareSide(int width, int height);
+
+// Leaves the new elements of a resized vector uninitialised, so that growWarm can clear new
+// storage, and fault it in, on several threads at once.
+template<class T>
+struct UninitialisedAllocator : std::allocator<T>
+{
+    template<class U>
+    struct rebind
+    {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() noexcept = default;
+    template<class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U> &) noexcept
+    {
+    }
+    template<class U>
+    void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template<class U, class... Args>
+    void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// Frame-sized scratch of the effect: what a step reads it has written earlier in the frame.
+template<class T>
+using WorkVector = std::vector<T, UninitialisedAllocator<T>>;
 
 // Scratch memory of the effect for one render. Buffers keep their capacity from frame
 // to frame; the lease pool below hands the same area to consecutive renders.
@@ -57,11 +92,10 @@ public:
     // never given back. Returns false, touching nothing, for a frame that does not fit.
     bool sizeFor(int width, int height);
 
-    // Sizes the buffers for a W x H frame as the effect's pipeline uses them: byteBuffer to
-    // N bytes. The pipeline keeps its planes in its planar frame and its bands and tiles in
-    // bandScratch; the float buffers and the squares are sized by the steps that still use
-    // them (sizeFor, from the grain step; the plane-level guided filter). Growing storage is
-    // advised for huge pages and faulted in here. Returns false, touching nothing, for a
+    // Checks a W x H frame as the effect's pipeline uses the area. The pipeline keeps its
+    // planes (the 8-bit result included) in its planar frame and its bands and tiles in
+    // bandScratch; the frame-sized buffers and the squares are sized only by the steps that
+    // still use them (the grain step; the plane-level guided filter). Returns false for a
     // frame that does not fit.
     bool sizeForFrame(int width, int height);
 
@@ -82,7 +116,7 @@ public:
 
     // Scratch of the banded steps' workers (the glow's tiles, the guided filter's bands);
     // grown, never shrunk.
-    std::vector<float> bandScratch;
+    WorkVector<float> bandScratch;
     void reserveBandScratch(std::size_t floats);
 
     // The tone table and the pair it was built for always travel together.
@@ -94,15 +128,27 @@ public:
 // pages; a hint only, ignored where it is not supported.
 void adviseHugePages(void *data, std::size_t bytes);
 
-// Resizes v to n elements (new ones zero). When the storage must grow, the new storage is
-// advised for huge pages before anything touches it, and the resize faults it in here, so
-// the frames that follow pay no page faults in their loops.
+// Maps every page of [data, data + bytes) in, in blocks spread over the effect's threads,
+// so that the page faults of new storage are not taken one by one by the step that first
+// writes it. The contents are unspecified afterwards.
+void faultInParallel(void *data, std::size_t bytes);
+
+// Resizes v to n elements for scratch use. When the storage must grow, the old storage is
+// given back first (its contents are not kept, so the two never exist at once), the new one
+// is advised for huge pages before anything touches it and is then faulted in on the
+// effect's threads, so the frames that follow pay no page faults in their loops. The
+// elements' values are unspecified: the steps write what they read.
 template<class T>
-void growWarm(std::vector<T> &v, std::size_t n)
+void growWarm(WorkVector<T> &v, std::size_t n)
 {
+    static_assert(std::is_trivially_copyable_v<T>, "work vectors hold plain numbers");
     if (n > v.capacity()) {
+        WorkVector<T>().swap(v);
         v.reserve(n);
         adviseHugePages(v.data(), v.capacity() * sizeof(T));
+        v.resize(n);
+        faultInParallel(v.data(), n * sizeof(T));
+        return;
     }
     v.resize(n);
 }

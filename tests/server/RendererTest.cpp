@@ -53,7 +53,14 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
     }
 
-    static Payload render(const Payload& request) { return renderReply(request.data(), request.size()); }
+    // The reply, checked to be the same whether it is made in a new buffer or, as the render
+    // thread makes it, in the request's own.
+    static Payload render(const Payload& request)
+    {
+        Payload reply = renderReply(request.data(), request.size());
+        EXPECT_TRUE(renderReplyInPlace(Payload(request)) == reply);
+        return reply;
+    }
 
     // The record of "Kesto Default" as the effect gets it.
     static FilterParams defaultRecord()

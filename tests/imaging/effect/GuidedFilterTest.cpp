@@ -349,3 +349,59 @@ TEST(GuidedFilterTest, BandsOnThreadsOfOurOwn)
     EXPECT_EQ(o1, e1);
     EXPECT_EQ(o2, e2);
 }
+
+// The in-place sharpen against the banded filter into separate base planes followed by the
+// unsharp mask (or the colour boost): the same bits, for one band, a few, and more bands
+// than threads (runs of several bands whose edge rows are held back), at thread counts
+// 1, 2, 3 and 8.
+TEST(GuidedFilterTest, InPlaceSharpenIsTheBandedBaseBitForBit)
+{
+    ThreadCountGuard guard;
+    const int w = 53;
+    for (int n : {1, 3, 40}) {
+        const int band = detail::guidedBandRows(n);
+        for (int h : {10, band - 1, band + 1, 2 * band + 3, 12 * band + 7}) {
+            const std::vector<float> src[3] = {randomImage(w, h, 7), edgeImage(w, h, 2),
+                                               randomImage(w, h, 8)};
+            std::vector<float> luma(src[0].size());
+            computeLuminance(src[0].data(), src[1].data(), src[2].data(), luma.data(),
+                             luma.size());
+            for (float boost : {0.0f, 2.5f}) {
+                SCOPED_TRACE(testing::Message() << "n " << n << " h " << h << " boost " << boost);
+                const float amount = 3.0f, eps = 0.02f;
+                std::vector<float> expected[3] = {src[0], src[1], src[2]};
+                {
+                    setEffectThreadCountForTesting(1);
+                    WorkArea wa;
+                    std::vector<float> base[3];
+                    const float *ins[3];
+                    float *outs[3];
+                    for (int c = 0; c < 3; ++c) {
+                        base[c].assign(src[c].size(), -1.0f);
+                        ins[c] = src[c].data();
+                        outs[c] = base[c].data();
+                    }
+                    guidedFilterBands(wa, w, h, luma.data(), ins, outs, 3, n, eps);
+                    if (boost == 0.0f) {
+                        for (int c = 0; c < 3; ++c)
+                            unsharpSpan(expected[c].data(), base[c].data(), expected[c].size(),
+                                        amount);
+                    } else {
+                        sharpenColourSpan(expected[0].data(), expected[1].data(),
+                                          expected[2].data(), base[0].data(), base[1].data(),
+                                          base[2].data(), expected[0].size(), amount, boost);
+                    }
+                }
+                for (int t : {1, 2, 3, 8}) {
+                    setEffectThreadCountForTesting(t);
+                    WorkArea wa;
+                    std::vector<float> planes[3] = {src[0], src[1], src[2]};
+                    float *const ptrs[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+                    guidedSharpenInPlace(wa, w, h, luma.data(), ptrs, n, eps, amount, boost);
+                    for (int c = 0; c < 3; ++c)
+                        EXPECT_TRUE(planes[c] == expected[c]) << t << " threads, channel " << c;
+                }
+            }
+        }
+    }
+}

@@ -428,3 +428,27 @@ TEST_F(MotionBlurTest, ConcurrentCallsSharingThePool)
 {
     concurrentRenders(0);
 }
+
+// Channels that share the rotations glow exactly as each does alone, so the pipeline may
+// run the three colour channels together or one at a time (large frames) with one result.
+TEST_F(MotionBlurTest, ChannelsTogetherGlowAsEachAlone)
+{
+    const int w = 301, h = 187;
+    const std::vector<float> r = randomImage(w, h, 11), g = edgeImage(w, h),
+                             b = randomImage(w, h, 12);
+    for (bool inverting : {false, true}) {
+        SCOPED_TRACE(inverting);
+        WorkArea wa;
+        std::vector<float> together[3];
+        MotionBlurChannels(wa, w, h, {&r, &g, &b}, {&together[0], &together[1], &together[2]},
+                           inverting, 9.5f);
+        const std::vector<float> *in[3] = {&r, &g, &b};
+        for (int c = 0; c < 3; ++c) {
+            std::vector<float> alone(std::size_t(w) * h, -1.0f);
+            const float *from = in[c]->data();
+            float *to = alone.data();
+            MotionBlurChannels(wa, w, h, &from, &to, 1, inverting, 9.5f);
+            EXPECT_TRUE(alone == together[c]) << c;
+        }
+    }
+}
