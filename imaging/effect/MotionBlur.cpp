@@ -79,9 +79,13 @@ struct LaneLoads
 struct PairLoads
 {
     // Not always_inline: the bodies below are built for every ISA, and only the AVX2
-    // kernels, which flatten their call trees, take this one in.
-    __attribute__((target("avx2"))) static inline void
-    pairs(const float *base, v8si rowStart, v8si iu, int last, v8sf &first, v8sf &second)
+    // kernels, which flatten their call trees, take this one in. The vectors go by
+    // reference: a body built without AVX may not pass them by value to an AVX2 function
+    // (a different calling convention), which an unoptimised build does not inline away.
+    __attribute__((target("avx2"))) static inline void pairs(const float *base,
+                                                             const v8si &rowStart,
+                                                             const v8si &iu, int last,
+                                                             v8sf &first, v8sf &second)
     {
         const __m256i columns = reinterpret_cast<__m256i>(iu);
         const __m256i start = _mm256_add_epi32(reinterpret_cast<__m256i>(rowStart),
