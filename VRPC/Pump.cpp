@@ -272,12 +272,14 @@ constexpr size_t kThroughDescriptor = size_t(1) << 20;
 // Reads go in pieces that stay in the cache between the clearing and the filling.
 constexpr size_t kReadPiece = size_t(256) << 10;
 
-// Bytes written at offset, stopping at the first error other than an interruption.
-size_t writeAt(int fd, const uint8_t* from, size_t n, off_t offset)
+// Bytes moved at offset by pwrite or pread, stopping at the first error other than an
+// interruption.
+template <class Buffer, class Call>
+size_t transferAt(Call call, int fd, Buffer buffer, size_t n, off_t offset)
 {
     size_t done = 0;
     while (done < n) {
-        const ssize_t k = ::pwrite(fd, from + done, n - done, offset + off_t(done));
+        const ssize_t k = call(fd, buffer + done, n - done, offset + off_t(done));
         if (k < 0 && errno == EINTR)
             continue;
         if (k <= 0)
@@ -287,18 +289,14 @@ size_t writeAt(int fd, const uint8_t* from, size_t n, off_t offset)
     return done;
 }
 
+size_t writeAt(int fd, const uint8_t* from, size_t n, off_t offset)
+{
+    return transferAt(::pwrite, fd, from, n, offset);
+}
+
 size_t readAt(int fd, uint8_t* to, size_t n, off_t offset)
 {
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t k = ::pread(fd, to + done, n - done, offset + off_t(done));
-        if (k < 0 && errno == EINTR)
-            continue;
-        if (k <= 0)
-            break;
-        done += size_t(k);
-    }
-    return done;
+    return transferAt(::pread, fd, to, n, offset);
 }
 
 } // namespace
