@@ -44,16 +44,26 @@ long long cpuTicks(pid_t pid)
     return (long long)(utime + stime);
 }
 
+// Watches the server, waits for its handshake and sends the parameter setup; false (with the
+// benchmark marked skipped) when the server did not start.
+bool setUpServer(benchmark::State &state, ServerTest::Master &master,
+                 const ServerTest::ServerProcess &server)
+{
+    master.watch(server.pid());
+    if (master.handshake().type != VRPC::S2M_Started) {
+        state.SkipWithError("the render server did not start");
+        return false;
+    }
+    master.send(VRPC::M2S_ParamsSetup, VRPC::make_params_setup());
+    return true;
+}
+
 void BM_ServerRender1080p(benchmark::State &state)
 {
     ServerTest::Master master;
     ServerTest::ServerProcess server(master.dir(), master.serverArgs());
-    master.watch(server.pid());
-    if (master.handshake().type != VRPC::S2M_Started) {
-        state.SkipWithError("the render server did not start");
+    if (!setUpServer(state, master, server))
         return;
-    }
-    master.send(VRPC::M2S_ParamsSetup, VRPC::make_params_setup());
 
     // The idle server's share of one core while nothing is asked of it.
     const long long before = cpuTicks(server.pid());
@@ -96,12 +106,8 @@ void BM_ServerFrames(benchmark::State &state)
     const int height = int(state.range(1));
     ServerTest::Master master;
     ServerTest::ServerProcess server(master.dir(), master.serverArgs());
-    master.watch(server.pid());
-    if (master.handshake().type != VRPC::S2M_Started) {
-        state.SkipWithError("the render server did not start");
+    if (!setUpServer(state, master, server))
         return;
-    }
-    master.send(VRPC::M2S_ParamsSetup, VRPC::make_params_setup());
     const VRPC::Payload request
         = Testing::renderRequest(width, height, VRPC::serialize(Testing::defaultValues()));
     VRPC::Message reply;
