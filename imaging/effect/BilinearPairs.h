@@ -7,6 +7,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace Kesto {
@@ -23,6 +24,36 @@ __attribute__((always_inline)) inline float floorFast(float v)
 {
     const float t = float(int(v));
     return t > v ? t - 1.0f : t;
+}
+
+// Where one bilinear sample at (u, v) of a W x H image reads, the border pixels repeated:
+// its two columns, the offsets of its two rows, and the weights of the second of each.
+struct BilinearTap
+{
+    int x0, x1;
+    std::size_t y0, y1;
+    float fx, fy;
+};
+
+__attribute__((always_inline)) inline BilinearTap bilinearTap(float u, float v, int W, int H)
+{
+    const float fu = floorFast(u);
+    const float fv = floorFast(v);
+    const int iu = int(fu);
+    const int iv = int(fv);
+    return {clampIndex(iu, W - 1),
+            clampIndex(iu + 1, W - 1),
+            std::size_t(clampIndex(iv, H - 1)) * std::size_t(W),
+            std::size_t(clampIndex(iv + 1, H - 1)) * std::size_t(W),
+            u - fu,
+            v - fv};
+}
+
+// The sample of image p at a tap; every scalar path of the rotations rounds this way.
+__attribute__((always_inline)) inline float sampleAt(const float *p, const BilinearTap &t)
+{
+    return (1.0f - t.fy) * ((1.0f - t.fx) * p[t.y0 + t.x0] + t.fx * p[t.y0 + t.x1])
+        + t.fy * ((1.0f - t.fx) * p[t.y1 + t.x0] + t.fx * p[t.y1 + t.x1]);
 }
 
 typedef unsigned PairIndices __attribute__((vector_size(32)));

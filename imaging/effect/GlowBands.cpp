@@ -56,7 +56,6 @@ using detail::floorFast;
 void rotateInScalar(const Geometry &g, const float *const *in, int r0, int r1, int c0, int c1,
                     const Slab &out)
 {
-    const int W = g.W, H = g.H;
     for (int i = r0; i < r1; ++i) {
         const float di = float(i) - g.c;
         const float rowU = di * g.sine;
@@ -66,22 +65,9 @@ void rotateInScalar(const Geometry &g, const float *const *in, int r0, int r1, i
             const float dj = float(j) - g.c;
             const float u = g.cx + dj * g.cosine - rowU;
             const float v = g.cy + dj * g.sine + rowV;
-            const float fu = floorFast(u);
-            const float fv = floorFast(v);
-            const float fx = u - fu;
-            const float fy = v - fv;
-            const int iu = int(fu);
-            const int iv = int(fv);
-            const int x0 = clampIndex(iu, W - 1);
-            const int x1 = clampIndex(iu + 1, W - 1);
-            const std::size_t y0 = std::size_t(clampIndex(iv, H - 1)) * std::size_t(W);
-            const std::size_t y1 = std::size_t(clampIndex(iv + 1, H - 1)) * std::size_t(W);
-            for (int k = 0; k < out.channels; ++k) {
-                const float *p = in[k];
-                out.data[k][rowOffset + std::size_t(j)]
-                    = (1.0f - fy) * ((1.0f - fx) * p[y0 + x0] + fx * p[y0 + x1])
-                    + fy * ((1.0f - fx) * p[y1 + x0] + fx * p[y1 + x1]);
-            }
+            const detail::BilinearTap tap = detail::bilinearTap(u, v, g.W, g.H);
+            for (int k = 0; k < out.channels; ++k)
+                out.data[k][rowOffset + std::size_t(j)] = detail::sampleAt(in[k], tap);
         }
     }
 }

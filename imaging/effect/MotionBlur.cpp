@@ -149,18 +149,7 @@ __attribute__((always_inline)) inline void rotateInBody(const MotionContext &cx,
                     const float dj = float(j) - c;
                     const float u = cx.centreX + dj * cx.cosine - rowU;
                     const float v = cx.centreY + dj * cx.sine + rowV;
-                    const float fu = floorFast(u);
-                    const float fv = floorFast(v);
-                    const float fx = u - fu;
-                    const float fy = v - fv;
-                    const int iu = int(fu);
-                    const int iv = int(fv);
-                    const int x0 = clampIndex(iu, W - 1);
-                    const int x1 = clampIndex(iu + 1, W - 1);
-                    const float *r0 = cx.input + std::size_t(clampIndex(iv, H - 1)) * W;
-                    const float *r1 = cx.input + std::size_t(clampIndex(iv + 1, H - 1)) * W;
-                    out[j] = (1.0f - fy) * ((1.0f - fx) * r0[x0] + fx * r0[x1])
-                        + fy * ((1.0f - fx) * r1[x0] + fx * r1[x1]);
+                    out[j] = detail::sampleAt(cx.input, detail::bilinearTap(u, v, W, H));
                 }
             }
         }
