@@ -130,7 +130,8 @@ void ModernStyle::drawControl(ControlElement element, const QStyleOption* option
         } else {
             flags |= Qt::AlignHCenter;
         }
-        const bool highlighted = (enabled && hovered) || (button->state & (State_On | State_Sunken));
+        // A disabled button keeps the plain label, whatever its checked or pressed state.
+        const bool highlighted = enabled && (hovered || (button->state & (State_On | State_Sunken)));
         drawItemText(painter, textRect, flags, palette, enabled, button->text,
                      highlighted ? QPalette::HighlightedText : QPalette::ButtonText);
         return;

@@ -245,11 +245,13 @@ void ModernStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
         }
         QColor fill;
         QColor pen;
-        if (enabled && (option->state & State_MouseOver)) {
+        // A disabled button looks like a normal one, also when it is checked or pressed.
+        const State shown = enabled ? option->state : State(State_None);
+        if (shown & State_MouseOver) {
             fill = pen = ownColor(this, Role::ButtonHoveredColor);
-        } else if (option->state & State_On) {
+        } else if (shown & State_On) {
             fill = pen = ownColor(this, Role::ButtonCheckedColor);
-        } else if (option->state & State_Sunken) {
+        } else if (shown & State_Sunken) {
             fill = pen = ownColor(this, Role::ButtonClickedColor);
         } else {
             fill = ownColor(this, Role::ButtonNormalColor);

@@ -189,10 +189,9 @@ TEST_F(ModernDrawing, CommandButtonColoursFollowTheStatePriority)
         {on | QStyle::State_MouseOver, 127},
         {on | QStyle::State_Sunken, 91},
         {on | QStyle::State_On, 153},
-        // Disabled but checked: the checked colour, not the normal one.
-        {QStyle::State_On, 153},
-        // Hover does not count without Enabled.
-        {QStyle::State_MouseOver | QStyle::State_Sunken, 91},
+        // A disabled button looks like a normal one: checked, pressed or hovered.
+        {QStyle::State_On, 215},
+        {QStyle::State_MouseOver | QStyle::State_Sunken, 215},
     };
     for (const Case& c : cases) {
         const auto option = optionOf<QStyleOptionButton>(QSize(80, 24), c.state);
@@ -209,6 +208,46 @@ TEST_F(ModernDrawing, CommandButtonColoursFollowTheStatePriority)
     EXPECT_TRUE(near(at(focus, 0, 12), QColor(52, 158, 217)));
     EXPECT_TRUE(near(at(focus, 1, 12), QColor(52, 158, 217)));
     EXPECT_TRUE(near(at(focus, 40, 12), greyOf(215)));
+}
+
+// The label of a checked or pressed button is highlighted only while the button is enabled.
+TEST_F(ModernDrawing, DisabledPushButtonLabelIsNotHighlighted)
+{
+    const QColor plain(200, 0, 0);
+    const QColor highlighted(0, 200, 0);
+    const auto textColours = [&](QStyle::State state) {
+        auto option = optionOf<QStyleOptionButton>(QSize(80, 24), state);
+        option.text = QStringLiteral("Button");
+        option.palette.setColor(QPalette::ButtonText, plain);
+        option.palette.setColor(QPalette::HighlightedText, highlighted);
+        if (!(state & QStyle::State_Enabled)) {
+            option.palette.setCurrentColorGroup(QPalette::Disabled);
+        }
+        const QImage image = control(QSize(80, 24), QStyle::CE_PushButtonLabel, option);
+        int reds = 0;
+        int greens = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb px = image.pixel(x, y);
+                reds += qRed(px) > 150 && qGreen(px) < 60 && qBlue(px) < 60 ? 1 : 0;
+                greens += qGreen(px) > 150 && qRed(px) < 60 && qBlue(px) < 60 ? 1 : 0;
+            }
+        }
+        return std::make_pair(reds, greens);
+    };
+    struct Case
+    {
+        QStyle::State state;
+        bool highlight;
+    };
+    const QStyle::State on = QStyle::State_Enabled;
+    for (const Case& c : {Case{on, false}, Case{on | QStyle::State_On, true},
+                          Case{on | QStyle::State_Sunken, true}, Case{QStyle::State_On, false},
+                          Case{QStyle::State_Sunken | QStyle::State_MouseOver, false}}) {
+        const auto [reds, greens] = textColours(c.state);
+        EXPECT_GT(c.highlight ? greens : reds, 10) << int(c.state);
+        EXPECT_EQ(c.highlight ? reds : greens, 0) << int(c.state);
+    }
 }
 
 TEST_F(ModernDrawing, GrayTakesItsOwnPalette)
