@@ -8,6 +8,7 @@
 #include "style/StylePaint.h"
 #include "style/TextGlow.h"
 #include "style/UiScale.h"
+#include "style/modern/ModernDarkShadow.h"
 #include "style/modern/ModernDrawRoutines.h"
 
 #include <QApplication>
@@ -31,6 +32,23 @@ bool isTabBarScrollButton(const QStyleOptionToolButton* option, const QWidget* w
     const auto* button = qobject_cast<const QToolButton*>(widget);
     return button && option->arrowType != Qt::NoArrow
            && qobject_cast<const QTabBar*>(button->parentWidget());
+}
+
+// The mark at the bottom-right corner of a rounded icon button: a small triangle in the
+// mark colour with two grey strokes along its edges, one pixel in from the corner on
+// buttons of at least 31 x 31.
+void drawRoundedButtonMark(QPainter* painter, const QRect& r, const QColor& color)
+{
+    const QPoint corner = (r.width() >= 31 && r.height() >= 31) ? QPoint(r.right() - 1, r.bottom() - 1)
+                                                              : r.bottomRight();
+    const PainterStateGuard guard(painter, true);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(color);
+    painter->setBrush(color);
+    painter->drawPolygon(QPolygon({corner, corner - QPoint(5, 0), corner - QPoint(0, 5)}));
+    painter->setPen(QColor(134, 134, 134));
+    painter->drawLine(corner, corner - QPoint(3, 0));
+    painter->drawLine(corner, corner - QPoint(0, 3));
 }
 
 void drawRoundedBox(QPainter* painter, const QRectF& rect, double radius)
@@ -183,8 +201,12 @@ void ModernStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
             return;
         }
         const QString shape = widgetShape(widget);
+        // The shadow styles add a rounded icon button of their own to the shapes.
+        const bool roundedShape = shape == QLatin1String("RoundedToolButton")
+                                  && qobject_cast<const ModernDarkShadow*>(this);
         if (shape == QLatin1String("None") || shape == QLatin1String("ToolType")
-            || shape == QLatin1String("ToolButton") || shape == QLatin1String("AboutButton")) {
+            || shape == QLatin1String("ToolButton") || shape == QLatin1String("AboutButton")
+            || roundedShape) {
             drawIconToolButton(tool, painter, widget, shape);
             return;
         }
@@ -363,6 +385,7 @@ void ModernStyle::drawIconToolButton(const QStyleOptionToolButton* tool, QPainte
     const bool hasIcon = tool->icon.actualSize(QSize(512, 512)).isValid();
     const bool textOnly = !hasIcon || tool->toolButtonStyle == Qt::ToolButtonTextOnly;
     const bool none = shape == QLatin1String("None");
+    const bool rounded = shape == QLatin1String("RoundedToolButton");
 
     // 1. Background.
     if (shape == QLatin1String("ToolType") || shape == QLatin1String("ToolButton")) {
@@ -411,12 +434,21 @@ void ModernStyle::drawIconToolButton(const QStyleOptionToolButton* tool, QPainte
         if (widgetFlag(widget, "LayoutScrollButtons")) {
             drawLayoutScrollBackground(tool, painter, widget);
         }
-        QSize iconSize = tool->iconSize.isValid() ? tool->iconSize : rect.size();
-        iconSize = iconSize.boundedTo(rect.size());
-        QRect iconRect(QPoint(), iconSize);
-        iconRect.moveCenter(rect.center());
-        tool->icon.paint(painter, iconRect, Qt::AlignCenter, mode,
-                         (tool->state & State_On) ? QIcon::On : QIcon::Off);
+        // The shadow styles' own background: the whole button in Window, outlined.
+        if (widgetFlag(widget, "PositionLayoutIcon") && qobject_cast<const ModernDarkShadow*>(this)) {
+            const PainterStateGuard guard(painter, true);
+            painter->setRenderHint(QPainter::Antialiasing, true);
+            painter->setPen(QPen(ownColor(this, Role::ComboBoxFrameColor), 0));
+            painter->setBrush(tool->palette.color(QPalette::Window));
+            painter->drawRect(rect);
+        }
+        // Centred in the whole button as QIcon::paint centres it, but no larger than the
+        // button's icon size: bigger pixmaps are scaled down to it.
+        const QIcon::State state = (tool->state & State_On) ? QIcon::On : QIcon::Off;
+        const QSize limit = tool->iconSize.isValid() ? tool->iconSize.boundedTo(rect.size()) : rect.size();
+        const QSize iconSize = tool->icon.actualSize(limit, mode, state);
+        tool->icon.paint(painter, QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, iconSize, rect),
+                         Qt::AlignCenter, mode, state);
     }
 
     // 4. The text.
@@ -440,8 +472,14 @@ void ModernStyle::drawIconToolButton(const QStyleOptionToolButton* tool, QPainte
         }
     }
 
-    // 5. The menu indicator.
-    if (tool->features & QStyleOptionToolButton::HasMenu) {
+    // The rounded button's corner mark stands in for its menu indicator.
+    if (rounded) {
+        drawRoundedButtonMark(painter, rect,
+                              ownColor(this, Role::SliderArrow, tool->palette.color(QPalette::BrightText)));
+    }
+
+    // 5. The menu indicator; rounded buttons have none.
+    if ((tool->features & QStyleOptionToolButton::HasMenu) && !rounded) {
         State state = tool->state;
         if ((tool->state & State_AutoRaise) && !hovered) {
             state &= ~State_Raised;

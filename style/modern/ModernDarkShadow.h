@@ -5,7 +5,6 @@
 class QStyleOptionSlider;
 class QStyleOptionSpinBox;
 class QStyleOptionComboBox;
-class QStyleOptionToolButton;
 
 namespace Kesto::Style {
 
@@ -79,8 +78,6 @@ private:
     void drawScrollBarExtras(const QStyleOptionSlider* slider, QPainter* painter,
                              const QWidget* widget) const;
     void drawSlider(const QStyleOptionSlider* slider, QPainter* painter) const;
-    void drawRoundedToolButton(const QStyleOptionToolButton* tool, QPainter* painter,
-                               const QWidget* widget) const;
     void drawDockSeparators(const QStyleOptionComplex* option, QPainter* painter) const;
     void drawFloatingDockFrame(const QStyleOptionComplex* option, QPainter* painter,
                                const QWidget* widget) const;

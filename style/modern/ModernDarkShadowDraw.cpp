@@ -391,14 +391,6 @@ void ModernDarkShadow::drawComplexControl(ComplexControl control, const QStyleOp
             drawSlider(slider, painter);
         }
         return;
-    case CC_ToolButton:
-        if (widgetShape(widget) == QLatin1String("RoundedToolButton")) {
-            if (const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
-                drawRoundedToolButton(tool, painter, widget);
-            }
-            return;
-        }
-        break;
     default:
         if (control == CustomComplexControl::DockSeparators) {
             drawDockSeparators(option, painter);
@@ -612,47 +604,6 @@ void ModernDarkShadow::drawSlider(const QStyleOptionSlider* slider, QPainter* pa
     painter->setPen(enabled ? ownColor(this, SliderHandleFrameColor) : ownColor(this, SliderDisableHandleFrameColor));
     painter->drawEllipse(QRectF(h.x() + 0.5, h.y() + 0.5, h.width() - 1, h.height() - 1));
     painter->setRenderHint(QPainter::Antialiasing, false);
-}
-
-void ModernDarkShadow::drawRoundedToolButton(const QStyleOptionToolButton* tool, QPainter* painter,
-                                             const QWidget* widget) const
-{
-    // The background of the icon-only shapes: no panel for an icon or a text, only the
-    // widget's own background when it fills it.
-    const bool hasIcon = tool->icon.actualSize(QSize(512, 512)).isValid();
-    if (hasIcon || !tool->text.isEmpty()) {
-        if (widget && widget->autoFillBackground()) {
-            painter->fillRect(tool->rect, widget->palette().color(QPalette::Window));
-        }
-    } else {
-        proxy()->drawPrimitive(PE_PanelButtonTool, tool, painter, widget);
-    }
-
-    painter->save();
-    const State state = tool->state;
-    if (!tool->icon.isNull()) {
-        QIcon::Mode mode = QIcon::Normal;
-        if (!(state & State_Enabled)) {
-            mode = QIcon::Disabled;
-        } else if (state & State_MouseOver) {
-            mode = QIcon::Active;
-        }
-        tool->icon.paint(painter, tool->rect, Qt::AlignCenter, mode,
-                         (state & State_On) ? QIcon::On : QIcon::Off);
-    }
-    const QRect& r = tool->rect;
-    const QPoint corner = (r.width() >= 31 && r.height() >= 31) ? QPoint(r.right() - 1, r.bottom() - 1)
-                                                              : QPoint(r.right(), r.bottom());
-    const QColor mark = ownColor(this, SliderArrow, tool->palette.color(QPalette::BrightText));
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setPen(mark);
-    painter->setBrush(mark);
-    painter->drawPolygon(QPolygon({corner, corner - QPoint(5, 0), corner - QPoint(0, 5)}));
-    painter->setPen(QColor(134, 134, 134));
-    painter->drawLine(corner, corner - QPoint(3, 0));
-    painter->drawLine(corner, corner - QPoint(0, 3));
-    painter->restore();
-    drawKeyboardFocusFrame(tool, painter);
 }
 
 void ModernDarkShadow::drawDockSeparators(const QStyleOptionComplex* option, QPainter* painter) const

@@ -519,6 +519,52 @@ TEST_F(ModernDrawing, TabBarScrollButton)
 
 // --- Panel --------------------------------------------------------------------------------
 
+// An icon button's icon is centred in the whole button as QIcon::paint centres it, at no
+// more than the button's icon size.
+TEST_F(ModernDrawing, IconButtonCentresItsIconInTheButton)
+{
+    struct Case
+    {
+        QSize button;
+        QSize iconSize;
+        int pixmap;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {{25, 25}, {16, 16}, 16, {4, 4, 16, 16}},
+        {{24, 24}, {15, 15}, 15, {5, 5, 15, 15}},
+        {{30, 20}, QSize(), 16, {7, 2, 16, 16}},
+        // Larger pixmaps are scaled down to the icon size, or to the button.
+        {{40, 40}, {16, 16}, 32, {12, 12, 16, 16}},
+        {{20, 20}, {32, 32}, 32, {0, 0, 20, 20}},
+    };
+    for (const char* shape : {"None", "ToolType"}) {
+        QToolButton button;
+        button.setProperty("kestoShape", QString::fromLatin1(shape));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << shape << " " << c.button.width() << "x" << c.button.height()
+                                            << " pixmap " << c.pixmap);
+            QPixmap pixmap(c.pixmap, c.pixmap);
+            pixmap.fill(QColor(255, 0, 0));
+            auto option = optionOf<QStyleOptionToolButton>(c.button);
+            option.icon = QIcon(pixmap);
+            option.iconSize = c.iconSize;
+            option.toolButtonStyle = Qt::ToolButtonIconOnly;
+            option.subControls = QStyle::SC_ToolButton;
+            const QImage image = complex(c.button, QStyle::CC_ToolButton, option, &button);
+            QRect red;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (image.pixel(x, y) == qRgb(255, 0, 0)) {
+                        red |= QRect(x, y, 1, 1);
+                    }
+                }
+            }
+            EXPECT_EQ(red, c.expected) << red.x() << "," << red.y() << " " << red.width() << "x" << red.height();
+        }
+    }
+}
+
 TEST_F(ModernDrawing, RoundedSunkenPanel)
 {
     QFrame frame;

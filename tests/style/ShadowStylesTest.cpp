@@ -645,6 +645,117 @@ TEST_F(ShadowStyles, RoundedToolButtonCornerMark)
     EXPECT_EQ(drawRoundedToolButton(32, true), large);
 }
 
+// An icon whose pixmaps tell its modes apart by colour.
+QIcon modeIcon(int side)
+{
+    QIcon icon;
+    const std::pair<QIcon::Mode, QColor> modes[] = {{QIcon::Normal, QColor(255, 0, 0)},
+                                                    {QIcon::Active, QColor(0, 255, 0)},
+                                                    {QIcon::Selected, QColor(0, 0, 255)},
+                                                    {QIcon::Disabled, QColor(128, 128, 128)}};
+    for (const auto& [mode, colour] : modes) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(colour);
+        icon.addPixmap(pixmap, mode);
+    }
+    return icon;
+}
+
+// A 32 x 32 tool button of the widget's shape, drawn by the installed style.
+QImage drawShapedToolButton(QToolButton& button, QStyle::State state, const QIcon& icon,
+                            const QString& text)
+{
+    QStyleOptionToolButton option;
+    option.initFrom(&button);
+    option.state = state;
+    option.icon = icon;
+    option.iconSize = QSize(16, 16);
+    option.text = text;
+    option.toolButtonStyle = Qt::ToolButtonTextUnderIcon;
+    option.subControls = QStyle::SC_ToolButton;
+    return drawComplexInto(QStyle::CC_ToolButton, option, &button, QSize(32, 32));
+}
+
+// The shadow styles' rounded buttons go through the whole icon-button flow of the other
+// shapes; only the menu indicator gives way to the corner mark.
+TEST_F(ShadowStyles, RoundedToolButtonTakesTheIconButtonFlow)
+{
+    install("ModernDarkShadow");
+    QToolButton button;
+    button.setProperty("kestoShape", QStringLiteral("RoundedToolButton"));
+    const QIcon icon = modeIcon(16);
+    const QStyle::State on = QStyle::State_Enabled;
+
+    struct ModeCase
+    {
+        QStyle::State state;
+        QRgb centre;
+    };
+    for (const ModeCase& c : {ModeCase{on, qRgb(255, 0, 0)},
+                              ModeCase{on | QStyle::State_MouseOver, qRgb(0, 255, 0)},
+                              ModeCase{on | QStyle::State_MouseOver | QStyle::State_Sunken, qRgb(0, 0, 255)},
+                              ModeCase{QStyle::State_None, qRgb(128, 128, 128)}}) {
+        EXPECT_EQ(drawShapedToolButton(button, c.state, icon, QString()).pixel(16, 16), c.centre)
+            << int(c.state);
+    }
+
+    // The text: a rounded button of text alone shows it (a blank text draws no panel either).
+    const QImage bare = drawShapedToolButton(button, on, QIcon(), QStringLiteral(" "));
+    const QImage text = drawShapedToolButton(button, on, QIcon(), QStringLiteral("Txt"));
+    int changed = 0;
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 24; ++x) {
+            changed += text.pixel(x, y) != bare.pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changed, 10);
+}
+
+// The backgrounds that the widget's properties ask for, behind the icon of a plain ("None")
+// or rounded button. "PositionLayoutIcon" is the shadow styles' own.
+TEST_F(ShadowStyles, IconButtonBackgroundsByProperty)
+{
+    struct Case
+    {
+        const char* style;
+        const char* shape;
+        const char* property;
+        QRgb inside; // left of the icon
+    };
+    const QRgb window = QColor(47, 47, 47).rgb();
+    const Case cases[] = {
+        {"ModernDarkShadow", "RoundedToolButton", nullptr, kSentinel},
+        {"ModernDarkShadow", "RoundedToolButton", "LearnPanelScrollButtons", qRgb(155, 155, 155)},
+        {"ModernDarkShadow", "RoundedToolButton", "LayoutScrollButtons", window},
+        {"ModernDarkShadow", "RoundedToolButton", "PositionLayoutIcon", window},
+        {"ModernDarkShadow", "None", "PositionLayoutIcon", window},
+        {"ModernStyle", "None", "PositionLayoutIcon", kSentinel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.style) + " " + c.shape + " " + (c.property ? c.property : "-"));
+        install(c.style);
+        QToolButton button;
+        button.setProperty("kestoShape", QString::fromLatin1(c.shape));
+        if (c.property) {
+            button.setProperty(c.property, true);
+        }
+        const QImage image = drawShapedToolButton(button, QStyle::State_Enabled, modeIcon(16), QString());
+        EXPECT_EQ(image.pixel(3, 16), c.inside) << describe(image.pixel(3, 16));
+        EXPECT_EQ(image.pixel(16, 16), qRgb(255, 0, 0));
+    }
+    // The shadow styles' position background: Window with an antialiased outline in the frame
+    // colour, half over the border pixels.
+    install("ModernDarkShadow");
+    QToolButton button;
+    button.setProperty("kestoShape", QStringLiteral("None"));
+    button.setProperty("PositionLayoutIcon", true);
+    const QImage image = drawShapedToolButton(button, QStyle::State_Enabled, modeIcon(16), QString());
+    const QColor frame = qobject_cast<KestoStyle*>(QApplication::style())->extendedPalette()->color(ComboBoxFrameColor, QColor());
+    const int edge = (frame.red() + 47) / 2;
+    EXPECT_GREY(image, 0, 16, edge);
+    EXPECT_GREY(image, 16, 0, edge);
+}
+
 TEST_F(ShadowStyles, CustomFloatingFrameAndNewsPanel)
 {
     install("ModernDarkShadow");
