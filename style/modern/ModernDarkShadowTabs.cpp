@@ -12,6 +12,8 @@
 #include <QStyleOption>
 #include <QTabBar>
 
+#include <algorithm>
+
 namespace Kesto::Style {
 
 namespace {
@@ -75,6 +77,25 @@ QPainterPath tabEdge(const QRectF& r, bool rightSide)
     return path;
 }
 
+// A selected tab's outline in the frame's coordinates: square towards the pane, its corner
+// at the start of the bar rounded by startRadius and the other one by endRadius (0 leaves
+// a corner square).
+QPainterPath selectedTabOutline(const QRectF& box, double startRadius, double endRadius)
+{
+    const double limit = std::max(0.0, std::min(box.width(), box.height()) / 2);
+    const double a = std::min(startRadius, limit);
+    const double b = std::min(endRadius, limit);
+    QPainterPath path;
+    path.moveTo(box.bottomLeft());
+    path.lineTo(box.left(), box.top() + a);
+    path.arcTo(QRectF(box.left(), box.top(), 2 * a, 2 * a), 180, -90);
+    path.lineTo(box.right() - b, box.top());
+    path.arcTo(QRectF(box.right() - 2 * b, box.top(), 2 * b, 2 * b), 90, -90);
+    path.lineTo(box.bottomRight());
+    path.closeSubpath();
+    return path;
+}
+
 QColor selectedTabFill(const QWidget* tabBar, const QColor& fallback)
 {
     if (!tabBar) {
@@ -113,8 +134,8 @@ void ModernDarkShadow::drawTabShape(const QStyleOptionTab* tab, QPainter* painte
     if (documentTabs && index == 0) {
         position = QStyleOptionTab::Beginning;
     }
-    const bool first = position == QStyleOptionTab::Beginning
-        || position == QStyleOptionTab::OnlyOneTab;
+    // A lone tab is neither: both its corners away from the pane stay rounded.
+    const bool first = position == QStyleOptionTab::Beginning;
     const bool last = position == QStyleOptionTab::End;
 
     const PainterStateGuard guard(painter, true);
@@ -128,9 +149,17 @@ void ModernDarkShadow::drawTabShape(const QStyleOptionTab* tab, QPainter* painte
         painter->setRenderHint(QPainter::Antialiasing, true);
         painter->setPen(outline);
         painter->setBrush(selectedFill);
-        QPainterPath path;
-        path.setFillRule(Qt::WindingFill);
-        if (boxed) {
+        if (!boxed) {
+            // The first tab's outer corner lines up with the square pane, or follows the
+            // rounded frame of a floating dock.
+            double startRadius = radius;
+            if (first) {
+                startRadius = isInsideFloatingDock(widget) ? scaled(8) : 0;
+            }
+            painter->drawPath(selectedTabOutline(r.adjusted(0.5, 0.5, -0.5, -0.5), startRadius, radius));
+        } else {
+            QPainterPath path;
+            path.setFillRule(Qt::WindingFill);
             const QRectF box(r.left() + 0.5, r.top() + 0.5, r.width() - 1, r.height() - 0.5);
             if (first) {
                 painter->fillRect(QRectF(r.left(), r.top(), radius, radius), unselectedFill);
@@ -140,24 +169,7 @@ void ModernDarkShadow::drawTabShape(const QStyleOptionTab* tab, QPainter* painte
             }
             path.addRoundedRect(box, radius, radius);
             path.addRect(QRectF(box.left(), box.center().y(), box.width(), box.height() / 2));
-        } else {
-            const QRectF box = r.adjusted(0.5, 0.5, -0.5, -0.5);
-            path.addRoundedRect(box, radius, radius);
-            path.addRect(QRectF(box.left(), box.center().y(), box.width(), box.height() / 2));
-            if (first) {
-                // The outer corner lines up with the pane, or with the rounded frame of a
-                // floating dock.
-                const QRectF outer(box.left(), box.top(), box.width() / 2, box.height());
-                if (isInsideFloatingDock(widget)) {
-                    const double dockRadius = scaled(8);
-                    path.addRoundedRect(outer, dockRadius, dockRadius);
-                } else {
-                    path.addRect(outer);
-                }
-            }
-        }
-        painter->drawPath(path.simplified());
-        if (boxed) {
+            painter->drawPath(path.simplified());
             painter->setBrush(Qt::NoBrush);
             if (first) {
                 painter->drawLine(QPointF(r.left() + 0.5, r.top() + 0.5),

@@ -1044,6 +1044,32 @@ TEST_F(ShadowStyles, UnselectedTabsShowTheirEdgeTowardsTheCurrentTab)
     EXPECT_GREY(image, bar.tabRect(0).center().x(), bar.tabRect(0).center().y(), 47);
 }
 
+// A selected north tab of 60 x 24 at the given position in the bar.
+QImage drawSelectedTabAt(QTabBar& bar, QStyleOptionTab::TabPosition position)
+{
+    if (bar.count() == 0) {
+        bar.addTab(QStringLiteral("first"));
+    }
+    bar.setGeometry(0, 0, 60, 24);
+    QStyleOptionTab option;
+    option.initFrom(&bar);
+    option.rect = QRect(0, 0, 60, 24);
+    option.shape = QTabBar::RoundedNorth;
+    option.position = position;
+    option.state |= QStyle::State_Selected;
+    QImage image = sentinelImage(60, 24);
+    QPainter painter(&image);
+    QApplication::style()->drawControl(QStyle::CE_TabBarTabShape, &option, &painter, &bar);
+    return image;
+}
+
+// How far a pixel is from the sentinel towards the outline grey (96): 0 untouched, 1 the
+// outline itself.
+double outlineShare(QRgb pixel)
+{
+    return double(qRed(pixel) - qRed(kSentinel)) / (96 - qRed(kSentinel));
+}
+
 TEST_F(ShadowStyles, FirstSelectedTabFollowsTheFloatingDockCorner)
 {
     install("ModernDarkShadow");
@@ -1051,22 +1077,9 @@ TEST_F(ShadowStyles, FirstSelectedTabFollowsTheFloatingDockCorner)
     QTabBar inDock(&dock);
     QWidget plainParent;
     QTabBar plain(&plainParent);
-    auto firstTab = [](QTabBar& bar) {
-        bar.addTab(QStringLiteral("first"));
-        bar.setGeometry(0, 0, 60, 24);
-        QStyleOptionTab option;
-        option.initFrom(&bar);
-        option.rect = QRect(0, 0, 60, 24);
-        option.shape = QTabBar::RoundedNorth;
-        option.position = QStyleOptionTab::Beginning;
-        option.state |= QStyle::State_Selected;
-        QImage image = sentinelImage(60, 24);
-        QPainter painter(&image);
-        QApplication::style()->drawControl(QStyle::CE_TabBarTabShape, &option, &painter, &bar);
-        return image;
-    };
-    const QImage square = firstTab(plain);
-    const QImage rounded = firstTab(inDock);
+    const QImage square = drawSelectedTabAt(plain, QStyleOptionTab::Beginning);
+    const QImage rounded = drawSelectedTabAt(inDock, QStyleOptionTab::Beginning);
+    const QImage middle = drawSelectedTabAt(plain, QStyleOptionTab::Middle);
     // The outer corner is square on a pane and rounded inside a floating dock.
     EXPECT_NE(square.pixel(0, 0), kSentinel);
     EXPECT_GREY(square, 0, 3, 96);
@@ -1074,6 +1087,25 @@ TEST_F(ShadowStyles, FirstSelectedTabFollowsTheFloatingDockCorner)
     EXPECT_NE(rounded.pixel(0, 12), kSentinel);
     // The corner towards the next tab is rounded either way.
     EXPECT_EQ(square.pixel(59, 0), kSentinel);
+    // Inside a dock the corner follows the dock's frame with a radius of 8, wider than the
+    // 6 of a middle tab's corners: where the smaller arc passes, the larger one has not yet
+    // begun to colour.
+    EXPECT_GT(outlineShare(middle.pixel(2, 2)), 0.6) << describe(middle.pixel(2, 2));
+    EXPECT_LT(outlineShare(rounded.pixel(2, 2)), 0.4) << describe(rounded.pixel(2, 2));
+    EXPECT_EQ(middle.pixel(57, 2), rounded.pixel(57, 2));
+}
+
+// Only the first tab's outer corner is square: a lone tab keeps both its top corners round.
+TEST_F(ShadowStyles, LoneSelectedTabIsRoundAtBothEnds)
+{
+    install("ModernDarkShadow");
+    QWidget parent;
+    QTabBar bar(&parent);
+    const QImage lone = drawSelectedTabAt(bar, QStyleOptionTab::OnlyOneTab);
+    const QImage middle = drawSelectedTabAt(bar, QStyleOptionTab::Middle);
+    EXPECT_EQ(lone.pixel(0, 0), kSentinel);
+    EXPECT_EQ(lone.pixel(59, 0), kSentinel);
+    EXPECT_EQ(lone, middle);
 }
 
 bool hasOpaqueBlack(const QImage& image)
