@@ -337,10 +337,11 @@ void ModernDarkShadow::drawToolBarPanel(const QStyleOption* option, QPainter* pa
     painter->setBrush(color);
     painter->drawPath(path);
     painter->setRenderHint(QPainter::Antialiasing, antialiased);
-    const auto* panel = qstyleoption_cast<const ToolBarPanelOption*>(option);
-    if (panel && panel->hasHandle) {
-        QStyleOption handle(*option);
-        handle.rect = proxy()->subElementRect(SE_ToolBarHandle, option, widget);
+    // The handle as ModernStyle draws it: for a Qt tool-bar option that is movable.
+    const auto* toolBar = qstyleoption_cast<const QStyleOptionToolBar*>(option);
+    if (toolBar && (toolBar->features & QStyleOptionToolBar::Movable)) {
+        QStyleOptionToolBar handle(*toolBar);
+        handle.rect = proxy()->subElementRect(SE_ToolBarHandle, toolBar, widget);
         if (handle.rect.isValid()) {
             proxy()->drawPrimitive(PE_IndicatorToolBarHandle, &handle, painter, widget);
         }

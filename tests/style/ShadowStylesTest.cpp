@@ -27,6 +27,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -800,6 +801,50 @@ TEST_F(ShadowStyles, CustomFloatingFrameAndNewsPanel)
     }
     EXPECT_GREY(bar, 0, 0, 63);
     EXPECT_GREY(bar, 20, 10, 63);
+}
+
+// The tool-bar panel of ModernStyle and of the shadow styles takes a Qt tool-bar option and
+// shows the handle when the bar is movable; the family's own panel option gets none.
+TEST_F(ShadowStyles, ToolBarPanelHandleFollowsTheMovableFeature)
+{
+    for (const char* name : {"ModernStyle", "ModernDarkShadow"}) {
+        SCOPED_TRACE(name);
+        QStyle* style = install(name);
+        QToolBar bar;
+        bar.resize(200, 30);
+        const auto panel = [&](const QStyleOption& option) {
+            QImage image = sentinelImage(200, 30);
+            QPainter painter(&image);
+            style->drawControl(CustomControl::ToolBarPanel, &option, &painter, &bar);
+            return image;
+        };
+        QStyleOptionToolBar fixed;
+        fixed.initFrom(&bar);
+        fixed.state |= QStyle::State_Horizontal;
+        QStyleOptionToolBar movable = fixed;
+        movable.features = QStyleOptionToolBar::Movable;
+        const QRect handle = style->subElementRect(QStyle::SE_ToolBarHandle, &movable, &bar);
+        ASSERT_TRUE(handle.isValid());
+        const QImage without = panel(fixed);
+        const QImage with = panel(movable);
+        EXPECT_NE(with.copy(handle), without.copy(handle));
+        // ModernStyle draws the handle antialiased, which may touch the pixels next to it.
+        const QRect aroundHandle = handle.adjusted(-1, -1, 1, 1);
+        int changedOutside = 0;
+        for (int y = 0; y < with.height(); ++y) {
+            for (int x = 0; x < with.width(); ++x) {
+                changedOutside += !aroundHandle.contains(x, y) && with.pixel(x, y) != without.pixel(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(changedOutside, 0);
+
+        ToolBarPanelOption own;
+        own.initFrom(&bar);
+        own.state |= QStyle::State_Horizontal;
+        const QImage ownPlain = panel(own);
+        own.hasHandle = true;
+        EXPECT_EQ(panel(own), ownPlain);
+    }
 }
 
 TEST_F(ShadowStyles, ToolButtonPanelsByShape)
