@@ -88,14 +88,15 @@ void drawArrowRow(QPainter* p, int cx, int y, int i)
     p->drawLine(cx - i, y, cx + i, y);
 }
 
-// A slider handle: the box outlined and filled, and three grip lines across its middle,
+// A slider handle: the box drawn with drawRect (so its frame covers the pixels up to one
+// past its right and bottom edges) and filled, and three grip lines across its middle,
 // `spacing` apart and `inset` + 1 in from the near edge and `inset` from the far one.
 void drawHandleBox(QPainter* p, const QRect& box, const QColor& frame, const QColor& fill,
                    const QColor& grip, int inset, int spacing, bool horizontal)
 {
     p->setPen(frame);
     p->setBrush(fill);
-    drawOutline(p, box);
+    p->drawRect(box);
     p->setPen(grip);
     if (horizontal) {
         const int c = (box.left() + box.right()) / 2 + 1;
@@ -173,10 +174,12 @@ void KestoStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
             clipTo(painter, b);
             painter->setPen(framePen);
             painter->setBrush(colors.fill);
+            // drawRect's extra pixel at the right and bottom lands on the part's own last
+            // column (and, for the down part, its last row); the clip drops the rest.
             const QRect box = up ? QRect(b.topLeft(), QPoint(b.right() - 1, b.bottom()))
                                  : QRect(QPoint(b.left(), b.top() - 1),
                                          QPoint(b.right() - 1, b.bottom() - 1));
-            drawOutline(painter, box);
+            painter->drawRect(box);
 
             painter->setPen(colors.arrow);
             const int cx = (b.left() + b.right()) / 2;
@@ -202,7 +205,8 @@ void KestoStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
         // The whole control counts as the button: hovering anywhere lights it.
         const ButtonPartColors colors = buttonPartColors(option, enabled, hovered, pressed);
         painter->setBrush(colors.fill);
-        drawOutline(painter, QRect(a.topLeft(), QPoint(a.right() - 1, a.bottom() - 1)));
+        // Drawn one pixel larger: the frame covers the border pixels of the whole part.
+        painter->drawRect(QRect(a.topLeft(), QPoint(a.right() - 1, a.bottom() - 1)));
         painter->setPen(colors.arrow);
         const int cx = (a.left() + a.right()) / 2;
         const int tip = (a.top() + a.bottom()) / 2 + int(2 * scale());
@@ -429,7 +433,7 @@ void KestoStyle::drawSlider(const QStyleOptionSlider* option, QPainter* painter,
         }
         painter->setPen(activeColor(option, QPalette::Midlight));
         painter->setBrush(groove);
-        drawOutline(painter, QRect(g.topLeft(), QPoint(g.right() - 1, g.bottom() - 1)));
+        painter->drawRect(QRect(g.topLeft(), QPoint(g.right() - 1, g.bottom() - 1)));
     }
 
     if (option->subControls & SC_SliderHandle) {
@@ -860,7 +864,7 @@ void KestoStyle::drawRangeSlider(const RangeSliderOption* option, QPainter* pain
     const QRect track(QPoint(r.left(), r.top() + t), QPoint(r.right() - 1, r.bottom() - t - 1));
     painter->setPen(pal.color(QPalette::Midlight));
     painter->setBrush(pal.color(QPalette::Button));
-    drawOutline(painter, track);
+    painter->drawRect(track);
 
     QColor middle = extendedColor(DualSliderMiddleArea, pal.color(QPalette::Dark));
     if (option->rangeHovered) {
@@ -882,10 +886,14 @@ void KestoStyle::drawRangeSlider(const RangeSliderOption* option, QPainter* pain
         first.translate(1, 0);
     }
     const QRect second = option->secondHandle.translated(option->secondPosition, 0);
-    drawHandleBox(painter, first, frame, fill(option->firstHovered, option->firstPressed), grip,
-                  int(0.5 * q), int(2 * q), true);
-    drawHandleBox(painter, second, frame, fill(option->secondHovered, option->secondPressed),
-                  grip, int(0.5 * q), int(2 * q), true);
+    // Each handle's rectangle is its whole extent: the box is one pixel smaller, as a slider
+    // handle's box is within its rectangle.
+    drawHandleBox(painter, first.adjusted(0, 0, -1, -1), frame,
+                  fill(option->firstHovered, option->firstPressed), grip, int(0.5 * q),
+                  int(2 * q), true);
+    drawHandleBox(painter, second.adjusted(0, 0, -1, -1), frame,
+                  fill(option->secondHovered, option->secondPressed), grip, int(0.5 * q),
+                  int(2 * q), true);
 }
 
 } // namespace Kesto::Style

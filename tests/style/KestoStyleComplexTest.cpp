@@ -441,6 +441,104 @@ TEST_F(KestoComplex, SliderGrooveBrushAndHandle)
               rgbOf(option.palette.color(QPalette::Button).lighter(105)));
 }
 
+// The boxes of the button parts, the groove, the handle and the range-slider track are drawn
+// with drawRect one pixel smaller than their part, so a one-pixel frame covers the part's
+// border pixels: the last column and row carry the frame and the ones inside them the fill.
+TEST_F(KestoComplex, PartBoxesFrameTheirWholeRectangle)
+{
+    QStyle* style = QApplication::style();
+    // Frame and fill colours that tell apart what the style's palette paints alike.
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Midlight, QColor(200, 0, 0));
+    palette.setColor(QPalette::Shadow, QColor(0, 0, 200));
+    palette.setColor(QPalette::Button, QColor(0, 120, 0));
+    const QRgb midlight = qRgb(200, 0, 0);
+    const QRgb shadow = qRgb(0, 0, 200);
+    const QRgb button = qRgb(0, 120, 0);
+    struct Pixel
+    {
+        QPoint at;
+        QRgb expected;
+    };
+    struct Case
+    {
+        const char* name;
+        QImage image;
+        std::vector<Pixel> pixels;
+    };
+    std::vector<Case> cases;
+
+    auto combo = optionOf<QStyleOptionComboBox>(QRect(0, 0, 120, 19));
+    combo.palette = palette;
+    const QRect a = style->subControlRect(QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxArrow);
+    cases.push_back({"combo arrow box", drawComplex(QSize(120, 19), QStyle::CC_ComboBox, combo),
+                     {{{a.right() - 1, a.top() + 3}, shadow},
+                      {{a.left() + 2, a.bottom() - 1}, shadow},
+                      {{a.right(), a.top() + 3}, midlight},
+                      {{a.left() + 2, a.bottom()}, midlight}}});
+
+    auto spin = optionOf<QStyleOptionSpinBox>(QRect(0, 0, 80, 19));
+    spin.palette = palette;
+    spin.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
+    spin.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    const QRect u = style->subControlRect(QStyle::CC_SpinBox, &spin, QStyle::SC_SpinBoxUp);
+    const QRect d = style->subControlRect(QStyle::CC_SpinBox, &spin, QStyle::SC_SpinBoxDown);
+    cases.push_back({"spin boxes", drawComplex(QSize(80, 19), QStyle::CC_SpinBox, spin),
+                     {{{u.right() - 1, u.top() + 2}, shadow},
+                      {{u.right(), u.top() + 2}, midlight},
+                      {{d.right() - 1, d.bottom() - 2}, shadow},
+                      {{d.left() + 2, d.bottom() - 1}, shadow},
+                      {{d.left() + 2, d.bottom()}, midlight}}});
+
+    SliderProbe widget(Qt::Horizontal);
+    widget.setRange(0, 100);
+    widget.setFixedSize(200, widget.sizeHint().height());
+    QStyleOptionSlider slider;
+    widget.initStyleOption(&slider);
+    slider.palette = palette;
+    slider.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    const QRect g = style->subControlRect(QStyle::CC_Slider, &slider, QStyle::SC_SliderGroove, &widget);
+    const QRect h = style->subControlRect(QStyle::CC_Slider, &slider, QStyle::SC_SliderHandle, &widget);
+    const int inset = (style->pixelMetric(QStyle::PM_SliderThickness, &slider, &widget)
+                       - style->pixelMetric(QStyle::PM_SliderControlThickness, &slider, &widget))
+                    / 2;
+    const QRgb frame = rgbOf(kesto()->extendedPalette()->color(SliderFrame, QColor()));
+    const QRgb handleFill = rgbOf(QColor(button).lighter(120));
+    ASSERT_LT(h.right(), g.right() - 10);
+    cases.push_back({"slider groove and handle",
+                     drawComplex(slider.rect.size(), QStyle::CC_Slider, slider, &widget),
+                     {{{g.right(), g.center().y()}, midlight},
+                      {{g.right() - 5, g.bottom()}, midlight},
+                      {{g.right() - 5, g.bottom() - 1}, button},
+                      {{h.left() + 1, h.top() + inset}, frame},
+                      {{h.left() + 1, h.top() + inset + 1}, handleFill},
+                      {{h.left() + 1, h.bottom() - inset}, frame},
+                      {{h.left() + 1, h.bottom() - inset - 1}, handleFill},
+                      {{h.right(), h.center().y()}, frame}}});
+
+    auto range = optionOf<RangeSliderOption>(QRect(0, 0, 200, 24));
+    range.palette = palette;
+    range.trackInset = 6;
+    range.firstPosition = 40;
+    range.secondPosition = 140;
+    range.firstHandle = QRect(-6, 0, 12, 24);
+    range.secondHandle = QRect(-6, 0, 12, 24);
+    cases.push_back({"range slider track",
+                     drawComplex(QSize(200, 24), CustomComplexControl::RangeSlider, range),
+                     {{{199, 12}, midlight},
+                      {{198, 12}, button},
+                      {{180, 24 - 6 - 1}, midlight},
+                      {{180, 24 - 6 - 2}, button}}});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Pixel& pixel : c.pixels) {
+            EXPECT_EQ(c.image.pixel(pixel.at), pixel.expected)
+                << pixel.at.x() << "," << pixel.at.y() << ": " << std::hex << c.image.pixel(pixel.at);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Tool buttons
 
