@@ -606,8 +606,12 @@ void KestoStyle::drawShapedToolButton(const QStyleOptionToolButton* option, QPai
                                                    (option->state & State_On) ? QIcon::On : QIcon::Off);
         proxy()->drawItemPixmap(painter, r, Qt::AlignCenter, pixmap);
     }
+    // An icon-only button shows its icon and nothing else: no text and no menu indicator.
+    if (option->toolButtonStyle == Qt::ToolButtonIconOnly) {
+        return;
+    }
 
-    if (option->toolButtonStyle != Qt::ToolButtonIconOnly && !option->text.isEmpty()) {
+    if (!option->text.isEmpty()) {
         if (about) {
             QPalette white = option->palette;
             white.setColor(QPalette::ButtonText, Qt::white);

@@ -720,7 +720,7 @@ TEST_F(KestoComplex, ToolButtonMenuIndicators)
     QToolButton shaped;
     shaped.setProperty("kestoShape", "ToolType");
     const QRect r(0, 0, 40, 40);
-    auto option = toolOption(r, QString(), QStyle::State_Enabled, Qt::ToolButtonIconOnly);
+    auto option = toolOption(r, QString(), QStyle::State_Enabled, Qt::ToolButtonTextUnderIcon);
     const QImage plain = drawComplex(r.size(), QStyle::CC_ToolButton, option, &shaped);
     option.features |= QStyleOptionToolButton::HasMenu;
     const QImage marked = drawComplex(r.size(), QStyle::CC_ToolButton, option, &shaped);
@@ -732,8 +732,24 @@ TEST_F(KestoComplex, ToolButtonMenuIndicators)
     shaped.setProperty("kestoShape", "None");
     EXPECT_EQ(drawComplex(r.size(), QStyle::CC_ToolButton, option, &shaped),
               drawComplex(r.size(), QStyle::CC_ToolButton,
-                          toolOption(r, QString(), QStyle::State_Enabled, Qt::ToolButtonIconOnly),
+                          toolOption(r, QString(), QStyle::State_Enabled, Qt::ToolButtonTextUnderIcon),
                           &shaped));
+
+    // An icon-only button stops after its icon: no mark and no menu part, whatever its menu.
+    shaped.setProperty("kestoShape", "ToolType");
+    const auto iconOnly = toolOption(r, QString(), QStyle::State_Enabled | QStyle::State_Raised,
+                                     Qt::ToolButtonIconOnly);
+    const QImage bare = drawComplex(r.size(), QStyle::CC_ToolButton, iconOnly, &shaped);
+    for (const bool menuPart : {false, true}) {
+        SCOPED_TRACE(menuPart ? "menu part" : "corner mark");
+        auto withMenu = iconOnly;
+        withMenu.features |= QStyleOptionToolButton::HasMenu;
+        if (menuPart) {
+            withMenu.features |= QStyleOptionToolButton::MenuButtonPopup;
+            withMenu.subControls |= QStyle::SC_ToolButtonMenu;
+        }
+        EXPECT_EQ(drawComplex(r.size(), QStyle::CC_ToolButton, withMenu, &shaped), bare);
+    }
 }
 
 TEST_F(KestoComplex, TabBarScrollButtonsGetTheirOwnLook)
