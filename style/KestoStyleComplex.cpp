@@ -804,12 +804,10 @@ void KestoStyle::drawColorPair(const ColorPairOption* option, bool large, QPaint
     // The second colour lies behind the first, outlined with the caller's pen.
     painter->setBrush(option->second);
     drawOutline(painter, second);
-    const QColor inner = extendedColor(WindowBase, QColor());
-    if (inner.isValid()) {
-        painter->setBrush(Qt::NoBrush);
-        painter->setPen(inner);
-        drawOutline(painter, second.adjusted(1, 1, -1, -1));
-    }
+    // A style without the role paints it as Qt paints an invalid colour: black.
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(extendedColor(WindowBase, QColor()));
+    drawOutline(painter, second.adjusted(1, 1, -1, -1));
     painter->setBrush(Qt::NoBrush);
     painter->setPen(Qt::black);
     drawOutline(painter, first.adjusted(-1, -1, 1, 1));
@@ -847,12 +845,8 @@ void KestoStyle::drawComponentSlider(const ComponentSliderOption* option, QPaint
                             QPoint(x + 2 * m, y + m)});
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setBrush(Qt::white);
-    const QColor outline = extendedColor(RGBSliderHandleColor, QColor());
-    if (outline.isValid()) {
-        painter->setPen(QPen(outline, 1.1));
-    } else {
-        painter->setPen(Qt::NoPen);
-    }
+    // An invalid colour (a style without the role) paints black, as Qt paints it.
+    painter->setPen(QPen(extendedColor(RGBSliderHandleColor, QColor()), 1.1));
     painter->drawPolygon(diamond);
 }
 

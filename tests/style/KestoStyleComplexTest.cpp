@@ -15,6 +15,7 @@
 #include "style/palette/ExtendedPalette.h"
 
 #include <QComboBox>
+#include <QCommonStyle>
 #include <QDialog>
 #include <QDir>
 #include <QGridLayout>
@@ -1027,6 +1028,48 @@ TEST_F(KestoComplex, ComponentSliderMarker)
     }
     EXPECT_LT(darkest, 110);
     EXPECT_EQ(extendedColor(RGBSliderHandleColor, QColor(1, 2, 3)), QColor(0, 0, 0));
+}
+
+// Under an application style without the family's extended colours the colour pair's inner
+// outline and the marker's outline fall back to an invalid colour, which paints black.
+TEST_F(KestoComplex, MissingExtendedColoursPaintBlack)
+{
+    std::unique_ptr<QStyle> classic(createStyle(QStringLiteral("KestoStyle")));
+    const auto paint = [&](QStyle::ComplexControl control, const QStyleOptionComplex& option) {
+        QImage image = blank(QSize(200, 80));
+        QPainter p(&image);
+        classic->drawComplexControl(control, &option, &p);
+        return image;
+    };
+    auto pair = optionOf<ColorPairOption>(QRect(0, 0, 80, 80));
+    pair.first = QColor(200, 10, 10);
+    pair.second = QColor(10, 10, 200);
+    auto component = optionOf<ComponentSliderOption>(QRect(0, 0, 200, 30));
+    component.brush = QBrush(QColor(200, 100, 0));
+    component.margin = 6;
+    component.position = 50;
+
+    QApplication::setStyle(new QCommonStyle);
+    ASSERT_FALSE(extendedColor(WindowBase, QColor()).isValid());
+    const QImage pairImage = paint(CustomComplexControl::LargeColorPair, pair);
+    const QImage marker = paint(CustomComplexControl::ComponentSlider, component);
+    applyStyle(createStyle(QStringLiteral("KestoStyle")), 1.0);
+
+    // The second colour's box, inside its own outline and below the first colour's box.
+    const QRect second = classic->subElementRect(CustomElement::LargeSecondColor, &pair);
+    EXPECT_EQ(pairImage.pixel(second.left() + 1, second.bottom() - 4), qRgb(0, 0, 0));
+    EXPECT_EQ(pairImage.pixel(second.left() + 2, second.bottom() - 4), qRgb(10, 10, 200));
+    // The marker's left point, left of its white inside.
+    const int h = classic->pixelMetric(QStyle::PM_SliderControlThickness);
+    const int y = (30 - h) / 2 - 1 + 6;
+    int darkest = 255;
+    for (int x = 48; x <= 53; ++x) {
+        const QRgb px = marker.pixel(x, y);
+        if (qAlpha(px) > 128) {
+            darkest = std::min(darkest, qRed(px));
+        }
+    }
+    EXPECT_LT(darkest, 110);
 }
 
 TEST_F(KestoComplex, RangeSliderMiddleArea)
