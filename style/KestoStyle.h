@@ -3,6 +3,7 @@
 #include "style/BaseStyle.h"
 
 #include <QList>
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 #include <QElapsedTimer>
@@ -119,6 +120,22 @@ protected:
     // Either output may be null. An icon rectangle is only written for a tab with an icon.
     void layoutTab(const QStyleOptionTab* option, const QWidget* widget, QRect* textRect,
                    QRect* iconRect) const;
+
+    // Width of a menu item's column for the check mark and icon: for the "ToolType",
+    // "ToolButton" and "IconMenu" shapes the larger of the widest icon less int(4 s) and
+    // the small icon size, else the larger of the widest icon and int(14 s).
+    int menuItemColumnWidth(const QStyleOptionMenuItem* item, const QWidget* widget) const;
+
+    // Insets of a menu item's label within the item's rectangle (the left one on the
+    // leading side): past the column on the left, the shortcut and int(15 s) - 1 on the
+    // right, int(2 s) above and below.
+    QMargins menuItemTextMargins(const QStyleOptionMenuItem* item, const QWidget* widget) const;
+
+    // The rectangle of a combo box's popup: Qt sizes a popup from the bare item texts, while
+    // its items are drawn as menu items whose labels sit between the column and the right
+    // inset. The combo box's rectangle, widened until the widest label fits in the popup's
+    // view.
+    QRect comboPopupRect(const QStyleOptionComboBox* option, const QWidget* widget) const;
 
     // The dotted grip of splitters: the small grip image, recoloured for the palette, repeated
     // along the strip every image size + 2 pixels (rightwards for Qt::Vertical, downwards for

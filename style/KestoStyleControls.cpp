@@ -380,6 +380,24 @@ void KestoStyle::drawProgressLabel(const QStyleOptionProgressBar* option, QPaint
     drawIn(reversed ? text : filled);
 }
 
+int KestoStyle::menuItemColumnWidth(const QStyleOptionMenuItem* item, const QWidget* widget) const
+{
+    const QString shape = shapeOf(widget);
+    if (shape == QLatin1String("ToolType") || shape == QLatin1String("ToolButton")
+        || shape == QLatin1String("IconMenu")) {
+        return std::max(item->maxIconWidth - int(scaled(4)),
+                        proxy()->pixelMetric(PM_SmallIconSize, item, widget));
+    }
+    return std::max(item->maxIconWidth, int(scaled(14)));
+}
+
+QMargins KestoStyle::menuItemTextMargins(const QStyleOptionMenuItem* item, const QWidget* widget) const
+{
+    const int vertical = int(scaled(2));
+    return QMargins(int(scaled(3) + menuItemColumnWidth(item, widget)), vertical,
+                    item->tabWidth + int(scaled(15)) - 1, vertical);
+}
+
 void KestoStyle::drawMenuItem(const QStyleOptionMenuItem* option, QPainter* painter,
                               const QWidget* widget) const
 {
@@ -424,8 +442,7 @@ void KestoStyle::drawMenuItem(const QStyleOptionMenuItem* option, QPainter* pain
     const bool iconMenu = shape == QLatin1String("ToolType") || shape == QLatin1String("ToolButton")
         || shape == QLatin1String("IconMenu");
     const int smallIcon = proxy()->pixelMetric(PM_SmallIconSize, option, widget);
-    const int iconMenuColumn = std::max(option->maxIconWidth - int(scaled(4)), smallIcon);
-    const int column = iconMenu ? iconMenuColumn : std::max(option->maxIconWidth, int(scaled(14)));
+    const int column = menuItemColumnWidth(option, widget);
     const bool checkable = option->checkType != QStyleOptionMenuItem::NotCheckable;
     const bool hasIcon = !option->icon.isNull();
 
@@ -442,7 +459,7 @@ void KestoStyle::drawMenuItem(const QStyleOptionMenuItem* option, QPainter* pain
 
     if (option->checked && hasIcon) {
         PainterStateGuard boxGuard(painter, false);
-        const int c = iconMenu ? iconMenuColumn : option->maxIconWidth;
+        const int c = iconMenu ? column : option->maxIconWidth;
         QRect box(x1, y1 + (r.height() - c) / 2, c, c);
         box = visualRect(option->direction, r, box) & r;
         const QColor highlight = extended->color(ToolButtonHighlight, pal.color(QPalette::Dark));
@@ -469,9 +486,7 @@ void KestoStyle::drawMenuItem(const QStyleOptionMenuItem* option, QPainter* pain
     if (!option->text.isEmpty()) {
         PainterStateGuard textGuard(painter, true);
         painter->setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::ButtonText));
-        const QRect textRect(
-            QPoint(x1 + int(scaled(3) + column), y1 + int(scaled(2))),
-            QPoint(x2 - option->tabWidth - int(scaled(15)) + 1, y2 - int(scaled(2))));
+        const QRect textRect = r.marginsRemoved(menuItemTextMargins(option, widget));
         const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip
             | Qt::TextShowMnemonic | mnemonicFlags(proxy(), option, widget);
         QFont font = option->font;

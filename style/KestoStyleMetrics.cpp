@@ -11,10 +11,13 @@
 #include "style/UiScale.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLayout>
 #include <QSlider>
 #include <QTabBar>
 #include <QIcon>
@@ -416,10 +419,6 @@ QSize KestoStyle::sizeFromContents(ContentsType type, const QStyleOption* option
                 height = std::max(height, icon.height() + 2 * sc(2));
             }
         }
-        const QString shape = shapeOf(widget);
-        const bool iconMenu = shape == QLatin1String("ToolType")
-                           || shape == QLatin1String("ToolButton")
-                           || shape == QLatin1String("IconMenu");
         int width = contentsSize.width();
         if (item->text.contains(QLatin1Char('\t'))) {
             width = int(width + scaled(12));
@@ -433,8 +432,7 @@ QSize KestoStyle::sizeFromContents(ContentsType type, const QStyleOption* option
         if (item->menuItemType == QStyleOptionMenuItem::SubMenu) {
             width += (height - 4) / 2 + 8;
         }
-        width += iconMenu ? std::max(item->maxIconWidth - sc(4), smallIcon)
-                          : std::max(item->maxIconWidth, sc(14));
+        width += menuItemColumnWidth(item, widget);
         if (!item->text.isEmpty()) {
             width = int(width + scaled(6));
         }
@@ -777,6 +775,45 @@ QRect KestoStyle::sliderRect(const QStyleOptionSlider* option, SubControl subCon
                       : QRect(x0 + o, y0 + pos, thickness, length);
 }
 
+QRect KestoStyle::comboPopupRect(const QStyleOptionComboBox* option, const QWidget* widget) const
+{
+    QRect popup = QCommonStyle::subControlRect(CC_ComboBox, option, SC_ComboBoxListBoxPopup, widget);
+    const auto* combo = qobject_cast<const QComboBox*>(widget);
+    // Only a popup list draws its items as menu items; the plain list draws them itself.
+    if (!combo || !proxy()->styleHint(SH_ComboBox_Popup, option, widget)) {
+        return popup;
+    }
+    const QAbstractItemView* view = combo->view();
+    QStyleOptionMenuItem item;
+    item.menuItemType = QStyleOptionMenuItem::Normal;
+    item.checkType = QStyleOptionMenuItem::NonExclusive;
+    item.tabWidth = 0;
+    // As the popup's items get it: the view's icon size, or the small icon size, plus 4.
+    item.maxIconWidth = (view->iconSize().isValid()
+                             ? view->iconSize().width()
+                             : view->style()->pixelMetric(PM_SmallIconSize, nullptr, view))
+                      + 4;
+    const QMargins label = menuItemTextMargins(&item, widget);
+
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QVariant font = combo->itemData(i, Qt::FontRole);
+        const QFontMetrics metrics(font.canConvert<QFont>() ? font.value<QFont>() : combo->font());
+        widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
+    }
+    // Around the view's viewport: the frames of the view and of the popup window, and the
+    // popup's layout margins.
+    int frames = view->contentsMargins().left() + view->contentsMargins().right();
+    if (const QWidget* container = view->parentWidget()) {
+        frames += container->contentsMargins().left() + container->contentsMargins().right();
+        if (const QLayout* layout = container->layout()) {
+            frames += layout->contentsMargins().left() + layout->contentsMargins().right();
+        }
+    }
+    popup.setWidth(std::max(popup.width(), label.left() + widest + label.right() + frames));
+    return popup;
+}
+
 QRect KestoStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
                                  SubControl subControl, const QWidget* widget) const
 {
@@ -830,6 +867,8 @@ QRect KestoStyle::subControlRect(ComplexControl control, const QStyleOptionCompl
         case SC_ComboBoxArrow:
             return visualRect(combo->direction, r,
                               QRect(QPoint(r.right() - aw + 1, r.top()), r.bottomRight()));
+        case SC_ComboBoxListBoxPopup:
+            return comboPopupRect(combo, widget);
         default:
             break;
         }

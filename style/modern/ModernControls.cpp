@@ -510,8 +510,7 @@ void ModernStyle::drawMenuItem(const QStyleOptionMenuItem* item, QPainter* paint
     const bool iconShape = shape == QLatin1String("ToolType") || shape == QLatin1String("ToolButton")
                            || shape == QLatin1String("IconMenu");
     const int smallIcon = pixelMetric(PM_SmallIconSize, item, widget);
-    const int columnWidth = iconShape ? qMax(item->maxIconWidth - int(scaled(4)), smallIcon)
-                                      : qMax(int(scaled(14)), item->maxIconWidth);
+    const int columnWidth = menuItemColumnWidth(item, widget);
     const bool checkable = item->checkType != QStyleOptionMenuItem::NotCheckable;
     const bool checked = checkable && item->checked;
 
@@ -526,7 +525,7 @@ void ModernStyle::drawMenuItem(const QStyleOptionMenuItem* item, QPainter* paint
         }
         drawPrimitive(PE_IndicatorMenuCheckMark, &check, painter, widget);
     } else if (checked) {
-        const int side = iconShape ? qMax(item->maxIconWidth - int(scaled(4)), smallIcon) : item->maxIconWidth;
+        const int side = iconShape ? columnWidth : item->maxIconWidth;
         QRect box(rect.left(), rect.top() + (rect.height() - side) / 2, side, side);
         box = visualRect(item->direction, rect, box);
         const QColor highlight = ownColor(this, Role::ToolButtonHighlight, palette.color(QPalette::Dark));
@@ -557,9 +556,7 @@ void ModernStyle::drawMenuItem(const QStyleOptionMenuItem* item, QPainter* paint
         painter->restore();
     }
 
-    const int tabWidth = item->tabWidth;
-    QRect textRect(QPoint(rect.left() + int(scaled(3) + columnWidth), rect.top() + int(scaled(2))),
-                   QPoint(rect.right() - tabWidth - int(scaled(15)) + 1, rect.bottom() - int(scaled(2))));
+    const QRect textRect = rect.marginsRemoved(menuItemTextMargins(item, widget));
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip
                       | mnemonicFlags(this, item, widget);
     QString label = item->text;

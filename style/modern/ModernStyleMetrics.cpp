@@ -358,14 +358,7 @@ QSize ModernStyle::sizeFromContents(ContentsType type, const QStyleOption* optio
             if (item->menuItemType == QStyleOptionMenuItem::SubMenu) {
                 w += (h - 4) / 2 + 8;
             }
-            const QString shape = shapeOf(widget);
-            if (shape == QLatin1String("ToolType") || shape == QLatin1String("ToolButton")
-                || shape == QLatin1String("IconMenu")) {
-                w += std::max(item->maxIconWidth - int(scaled(4)),
-                              proxy()->pixelMetric(PM_SmallIconSize, option, widget));
-            } else {
-                w += std::max(int(scaled(14)), item->maxIconWidth);
-            }
+            w += menuItemColumnWidth(item, widget);
             if (!item->text.isEmpty()) {
                 w += scaled(6);
             }
@@ -474,6 +467,8 @@ QRect ModernStyle::subControlRect(ComplexControl control, const QStyleOptionComp
             }
             case SC_ComboBoxFrame:
                 return rect;
+            case SC_ComboBoxListBoxPopup:
+                return comboPopupRect(combo, widget);
             default:
                 return QCommonStyle::subControlRect(control, option, subControl, widget);
             }
