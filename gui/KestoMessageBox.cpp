@@ -152,7 +152,9 @@ KestoMessageBox::KestoMessageBox(QMessageBox::Icon icon, const QString& title, c
     iconLabel = new QLabel(this);
     iconLabel->setObjectName(QStringLiteral("iconLabel"));
     iconLabel->setFixedSize(kIconSide, kIconSide);
-    iconLabel->setAlignment(Qt::AlignRight);
+    // Centred vertically as well: a style that scales the label at polish leaves the pixmap
+    // at its first size, which then stays beside the text rather than above it.
+    iconLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     textLabel = new QLabel(this);
     textLabel->setObjectName(QStringLiteral("textLabel"));
     textLabel->setWordWrap(true);
