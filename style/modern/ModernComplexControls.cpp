@@ -445,10 +445,11 @@ void ModernStyle::drawIconToolButton(const QStyleOptionToolButton* tool, QPainte
         // Centred in the whole button as QIcon::paint centres it, but no larger than the
         // button's icon size: bigger pixmaps are scaled down to it.
         const QIcon::State state = (tool->state & State_On) ? QIcon::On : QIcon::Off;
-        const QSize limit = tool->iconSize.isValid() ? tool->iconSize.boundedTo(rect.size()) : rect.size();
+        const QSize limit
+            = tool->iconSize.isValid() ? tool->iconSize.boundedTo(rect.size()) : rect.size();
         const QSize iconSize = tool->icon.actualSize(limit, mode, state);
-        tool->icon.paint(painter, QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, iconSize, rect),
-                         Qt::AlignCenter, mode, state);
+        const QRect iconRect = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, iconSize, rect);
+        tool->icon.paint(painter, iconRect, Qt::AlignCenter, mode, state);
     }
 
     // 4. The text.
@@ -474,8 +475,8 @@ void ModernStyle::drawIconToolButton(const QStyleOptionToolButton* tool, QPainte
 
     // The rounded button's corner mark stands in for its menu indicator.
     if (rounded) {
-        drawRoundedButtonMark(painter, rect,
-                              ownColor(this, Role::SliderArrow, tool->palette.color(QPalette::BrightText)));
+        const QColor mark = ownColor(this, Role::SliderArrow, tool->palette.color(QPalette::BrightText));
+        drawRoundedButtonMark(painter, rect, mark);
     }
 
     // 5. The menu indicator; rounded buttons have none.

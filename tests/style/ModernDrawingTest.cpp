@@ -542,8 +542,8 @@ TEST_F(ModernDrawing, IconButtonCentresItsIconInTheButton)
         QToolButton button;
         button.setProperty("kestoShape", QString::fromLatin1(shape));
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << shape << " " << c.button.width() << "x" << c.button.height()
-                                            << " pixmap " << c.pixmap);
+            SCOPED_TRACE(testing::Message() << shape << " " << c.button.width() << "x"
+                                            << c.button.height() << " pixmap " << c.pixmap);
             QPixmap pixmap(c.pixmap, c.pixmap);
             pixmap.fill(QColor(255, 0, 0));
             auto option = optionOf<QStyleOptionToolButton>(c.button);
@@ -560,7 +560,8 @@ TEST_F(ModernDrawing, IconButtonCentresItsIconInTheButton)
                     }
                 }
             }
-            EXPECT_EQ(red, c.expected) << red.x() << "," << red.y() << " " << red.width() << "x" << red.height();
+            EXPECT_EQ(red, c.expected)
+                << red.x() << "," << red.y() << " " << red.width() << "x" << red.height();
         }
     }
 }

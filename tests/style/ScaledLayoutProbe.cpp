@@ -39,7 +39,8 @@ QPair<int, int> inkSpan(const QImage& image, const QRect& area, QRgb background,
     int last = -1;
     for (int i = 0; i < outer; ++i) {
         for (int j = 0; j < inner; ++j) {
-            const QPoint p = columns ? QPoint(r.left() + i, r.top() + j) : QPoint(r.left() + j, r.top() + i);
+            const QPoint p = columns ? QPoint(r.left() + i, r.top() + j)
+                                     : QPoint(r.left() + j, r.top() + i);
             if (image.pixel(p) != background) {
                 const int at = columns ? p.x() : p.y();
                 if (first < 0) {
@@ -80,7 +81,8 @@ void probeCombo(const char* style)
     const QRect item = view->visualRect(index);
     const QImage shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     // The item's own background at its left edge, left of the check column's contents.
-    const QPair<int, int> inView = inkSpan(shown, item.adjusted(0, 1, 0, -1), shown.pixel(item.left(), item.center().y()), true);
+    const QRgb itemBackground = shown.pixel(item.left(), item.center().y());
+    const QPair<int, int> inView = inkSpan(shown, item.adjusted(0, 1, 0, -1), itemBackground, true);
 
     QStyleOptionViewItem option;
     option.initFrom(view);
@@ -95,7 +97,8 @@ void probeCombo(const char* style)
         QPainter painter(&wide);
         view->itemDelegate()->paint(&painter, option, index);
     }
-    const QPair<int, int> full = inkSpan(wide, wide.rect().adjusted(0, 1, 0, -1), wide.pixel(0, item.height() / 2), true);
+    const QPair<int, int> full
+        = inkSpan(wide, wide.rect().adjusted(0, 1, 0, -1), wide.pixel(0, item.height() / 2), true);
     std::printf("combo %s scale=%g viewport=%d shown=%d,%d full=%d,%d\n", style,
                 Kesto::Style::currentStyleScale(), shown.width(), inView.first, inView.second,
                 full.first, full.second);

@@ -751,7 +751,8 @@ TEST_F(ShadowStyles, IconButtonBackgroundsByProperty)
     button.setProperty("kestoShape", QStringLiteral("None"));
     button.setProperty("PositionLayoutIcon", true);
     const QImage image = drawShapedToolButton(button, QStyle::State_Enabled, modeIcon(16), QString());
-    const QColor frame = qobject_cast<KestoStyle*>(QApplication::style())->extendedPalette()->color(ComboBoxFrameColor, QColor());
+    const auto* style = qobject_cast<KestoStyle*>(QApplication::style());
+    const QColor frame = style->extendedPalette()->color(ComboBoxFrameColor, QColor());
     const int edge = (frame.red() + 47) / 2;
     EXPECT_GREY(image, 0, 16, edge);
     EXPECT_GREY(image, 16, 0, edge);
@@ -833,7 +834,8 @@ TEST_F(ShadowStyles, ToolBarPanelHandleFollowsTheMovableFeature)
         int changedOutside = 0;
         for (int y = 0; y < with.height(); ++y) {
             for (int x = 0; x < with.width(); ++x) {
-                changedOutside += !aroundHandle.contains(x, y) && with.pixel(x, y) != without.pixel(x, y) ? 1 : 0;
+                const bool changed = with.pixel(x, y) != without.pixel(x, y);
+                changedOutside += changed && !aroundHandle.contains(x, y) ? 1 : 0;
             }
         }
         EXPECT_EQ(changedOutside, 0);
