@@ -1,6 +1,7 @@
 #include "tests/ofx/ImageSamples.h"
 #include "tests/ofx/PluginServerFixture.h"
 
+#include "VRPC/ParamTree.h"
 #include "ofx/Connection.h"
 #include "ofx/HostSuites.h"
 #include "ofx/ParamChanges.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -130,6 +132,46 @@ TEST_F(RenderTest, OnePixelSendsHeaderValuesAndOnePixel)
     EXPECT_EQ(serverLinesStartingWith("render=" + std::to_string(44 + prmLen)), 1);
     EXPECT_THAT(trace(), HasSubstr("data.size = 40 + " + std::to_string(prmLen) +
                                    " + 1 * 1 * 4 = " + std::to_string(44 + prmLen) + "\n"));
+}
+
+TEST_F(RenderTest, ValuesAreReadAtTheRenderTimeUnlessItIsNegative)
+{
+    Effect* instance = loadAndCreate();
+    ASSERT_NE(instance, nullptr);
+    setImages(instance, spec({0, 0, 2, 2}, kOfxBitDepthByte, kOfxImageComponentRGBA),
+              spec({0, 0, 2, 2}, kOfxBitDepthByte, kOfxImageComponentRGBA));
+    // One parameter of every value kind, keyed at 0 and at 5 and with a third value as the
+    // current one; each value shows in the values text as written below.
+    struct Animated {
+        int id;
+        std::vector<double> now, at0, at5;
+        const char *sentNow, *sent0, *sent5;
+    };
+    const Animated animated[] = {
+        {1, {0}, {2}, {4}, "1", "3", "5"},                                           // combobox
+        {3, {0}, {1}, {0}, "false", "true", "false"},                                // checkbox
+        {4, {2.5}, {1.25}, {3.75}, "2.5", "1.25", "3.75"},                           // slider
+        {27, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}, "4278190080", "4294901760", "4278190335"}, // color
+        {37, {90}, {45}, {180}, "90", "45", "180"},                                  // angle
+    };
+    for (const Animated& a : animated) {
+        Param* param = instance->params().find("P_" + std::to_string(a.id));
+        ASSERT_NE(param, nullptr) << a.id;
+        param->setValue(a.now);
+        param->setValueAt(0.0, a.at0);
+        param->setValueAt(5.0, a.at5);
+    }
+    for (const double time : {0.0, 5.0, -1.0}) {
+        SCOPED_TRACE("time " + std::to_string(time));
+        ASSERT_EQ(host.render(instance, time, {0, 0, 2, 2}), kOfxStatOK);
+        std::map<int, std::string> sent;
+        for (const auto& node : Kesto::VRPC::deserialize(lastValuesText()))
+            sent[node.second.get<int>("id", -1)] = node.second.get<std::string>("value", "(none)");
+        for (const Animated& a : animated) {
+            const char* value = time == 0.0 ? a.sent0 : time == 5.0 ? a.sent5 : a.sentNow;
+            EXPECT_EQ(sent[a.id], value) << "id " << a.id;
+        }
+    }
 }
 
 TEST_F(RenderTest, FaultyRepliesFailAndLeaveTheOutput)

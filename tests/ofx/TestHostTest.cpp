@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 
 using namespace Kesto::OFXTest;
 using testing::ElementsAre;
@@ -135,6 +136,36 @@ TEST(TestHostParameters, ValuesByTypeEditsAndChoiceRange)
     EXPECT_EQ(events[2].name, "mode");
     EXPECT_THAT(events[2].value, ElementsAre(0.0));
     EXPECT_EQ(events[3].kind, ParamEvent::EditEnd);
+}
+
+TEST(TestHostParameters, KeysAnswerTimedReadsAndLeaveTheCurrentValue)
+{
+    TestHost host;
+    ParamSet& descriptors = host.descriptor().params();
+    const OfxParameterSuiteV1& ps = params();
+    OfxPropertySetHandle d = nullptr;
+    ASSERT_EQ(ps.paramDefine(descriptors.handle(), "OfxParamTypeDouble", "amount", &d), kOfxStatOK);
+    props().propSetDouble(d, "OfxParamPropDefault", 0, 2.5);
+    ParamSet instance(&host, &host.violations());
+    instance.copyFrom(descriptors);
+    OfxParamHandle amount = nullptr;
+    ASSERT_EQ(ps.paramGetHandle(instance.handle(), "amount", &amount, nullptr), kOfxStatOK);
+
+    EXPECT_EQ(ps.paramSetValueAtTime(amount, 5.0, 7.0), kOfxStatOK);
+    instance.find("amount")->setValueAt(0.0, {1.0});
+    unsigned keys = 0;
+    EXPECT_EQ(ps.paramGetNumKeys(amount, &keys), kOfxStatOK);
+    EXPECT_EQ(keys, 2u);
+    // Between keys the earlier one holds; before the first key, the first.
+    const std::pair<double, double> atTimes[] = {{-1.0, 1.0}, {0.0, 1.0}, {3.0, 1.0}, {5.0, 7.0}, {9.0, 7.0}};
+    for (const auto& [time, expected] : atTimes) {
+        double v = 0;
+        EXPECT_EQ(ps.paramGetValueAtTime(amount, time, &v), kOfxStatOK);
+        EXPECT_EQ(v, expected) << time;
+    }
+    double current = 0;
+    EXPECT_EQ(ps.paramGetValue(amount, &current), kOfxStatOK);
+    EXPECT_EQ(current, 2.5);
 }
 
 TEST(TestHostImages, BoundsRowBytesAndReleaseCount)

@@ -19,8 +19,8 @@
 //   die-in-render     the first render request ends the process with SIGKILL
 // M2S_ParamsSetup answers the text of the file VYRO_FAKE_SERVER_DEFINITIONS, and
 // M2S_ParamChanged that of VYRO_FAKE_SERVER_CHANGES (empty without them). Every request is
-// logged as "message=<type>"; a parameter change also as "changed=<id>" with its values
-// text written to <log>.values, a render as "render=<payload bytes>".
+// logged as "message=<type>"; a parameter change also as "changed=<id>", a render as
+// "render=<payload bytes>", and the values text of either is written to <log>.values.
 // Without mailbox files (a process-control test with no master) it just runs until
 // stopped. SIGTERM ends it with the log line "term".
 // Before anything else it writes its arguments, environment, open descriptors and the
@@ -46,6 +46,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -141,6 +142,15 @@ void reply(int32_t type, uint64_t waiter, const Kesto::VRPC::Payload& payload)
 
 const char* logPath = nullptr;
 
+// Written before the request is answered, so the sender finds it once its call returns.
+void logValues(std::string_view text)
+{
+    if (!logPath)
+        return;
+    std::ofstream values(std::string(logPath) + ".values", std::ios::binary | std::ios::trunc);
+    values << text;
+}
+
 // Each render on its own thread, so that several run at once.
 void render(const Kesto::VRPC::Message& message)
 {
@@ -191,10 +201,8 @@ void onMessage(Kesto::VRPC::Message& message)
     case M2S_ParamChanged: {
         const auto changed = read_param_changed(message.extra.data(), message.extra.size());
         logLine("changed=" + std::to_string(changed ? changed->id : -999));
-        if (changed && logPath) {
-            std::ofstream values(std::string(logPath) + ".values", std::ios::binary | std::ios::trunc);
-            values << changed->valuesText;
-        }
+        if (changed)
+            logValues(changed->valuesText);
         reply(S2M_ParamChanges, message.replyTo, make_text_payload(fileText("VYRO_FAKE_SERVER_CHANGES")));
         break;
     }
@@ -209,6 +217,9 @@ void onMessage(Kesto::VRPC::Message& message)
     }
     case M2S_Render: {
         logLine("render=" + std::to_string(message.extra.size()));
+        const RenderRequestView view = read_render_request(message.extra.data(), message.extra.size());
+        if (view.valid)
+            logValues(view.prmStr);
         if (has("die-in-render"))
             ::kill(::getpid(), SIGKILL);
         auto request = std::make_shared<Message>(std::move(message));

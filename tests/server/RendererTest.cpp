@@ -366,6 +366,7 @@ TEST_F(RenderThreadTest, IdleWaitEndsOnlyWhenTheRenderHasFinished)
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::promise<void> entered;
+    std::future<void> hasEntered = entered.get_future();
     setRenderFilterForTesting(
         [&](int, int, const uint8_t*, int, uint8_t*, int, const FilterParams&) {
             entered.set_value();
@@ -373,7 +374,16 @@ TEST_F(RenderThreadTest, IdleWaitEndsOnlyWhenTheRenderHasFinished)
             return false;
         });
     launch(1);
-    entered.get_future().wait();
+    // A request the render thread refuses is answered without reaching the filter. Starting
+    // a thread takes milliseconds, so the bound only ends a wait that went wrong.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (hasEntered.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        if (!capture.replies().empty() || std::chrono::steady_clock::now() >= deadline) {
+            release.set_value();
+            waitRendersIdle(std::chrono::seconds(60));
+            FAIL() << "the render never reached the filter; replies: " << capture.replies().size();
+        }
+    }
     EXPECT_EQ(rendersInFlight(), 1);
     EXPECT_FALSE(waitRendersIdle(std::chrono::milliseconds(100)));
     release.set_value();

@@ -59,15 +59,16 @@ TEST_F(BrokerTiming, LimitedSyncSendTimesOutAndStopsTheBroker)
     Message reply;
     reply.type = 42;
     auto start = steady_clock::now();
-    broker->send_message_sync(M2S_ParamsSetup, 0, nullptr, 0, reply, 1);
-    auto elapsed = steady_clock::now() - start;
+    broker->send_message_sync(M2S_ParamsSetup, 0, nullptr, 0, reply, 2);
+    const auto elapsedMs = duration_cast<milliseconds>(steady_clock::now() - start).count();
     EXPECT_EQ(Msg_None, reply.type);
-    EXPECT_GE(elapsed, milliseconds(990));
-    // Far below any longer limit, with room for a loaded machine and a sanitizer build.
-    EXPECT_LT(elapsed, milliseconds(10000));
+    EXPECT_GE(elapsedMs, 1990);
+    // Near the limit: a wait that runs on to the end of its 5 s slice comes back after
+    // 5 s. The 2.5 s to spare are for a loaded machine and a sanitizer build.
+    EXPECT_LT(elapsedMs, 4500);
     auto alerts = capturedAlerts();
     ASSERT_EQ(1u, alerts.size());
-    EXPECT_TRUE(endsWith(alerts[0], "send_message_sync() timeout (1 seconds), msg 3")) << alerts[0];
+    EXPECT_TRUE(endsWith(alerts[0], "send_message_sync() timeout (2 seconds), msg 3")) << alerts[0];
     EXPECT_TRUE(processShutdown);
 
     // The peer sees the shutdown byte and ends; until then it may still touch the
@@ -80,6 +81,27 @@ TEST_F(BrokerTiming, LimitedSyncSendTimesOutAndStopsTheBroker)
     broker->send_message_async(M2S_UpdateUI, 0, text, 4);
     EXPECT_EQ(slotBefore, fileBytes(m2s, 0, 64));
     broker.reset(); // joins nothing twice
+}
+
+TEST_F(BrokerTiming, SlotTimeOutAlertsShutsDownAndLeavesTheUnreadMessage)
+{
+    limits.slot = milliseconds(300);
+    set_time_limits_for_testing(limits);
+    Broker master(base, Master, ignore);
+    const std::string unread = "nobody reads this";
+    master.send_message_async(M2S_ParamChanged, 0, unread.data(), int32_t(unread.size()));
+    const auto slotBefore = fileBytes(m2s, 24, 32 + unread.size());
+
+    // The slot stays taken, so the second writer runs out of time.
+    const std::string late = "a later message";
+    master.send_message_async(M2S_UpdateUI, 0, late.data(), int32_t(late.size()));
+
+    const auto alerts = capturedAlerts();
+    ASSERT_EQ(1u, alerts.size());
+    EXPECT_TRUE(endsWith(alerts[0], "Writer: s_empty.timed_wait() failed")) << alerts[0];
+    EXPECT_TRUE(processShutdown);
+    EXPECT_EQ(1, int(fileValue<uint8_t>(m2s, 12))); // the peer sees the shutdown too
+    EXPECT_EQ(slotBefore, fileBytes(m2s, 24, 32 + unread.size()));
 }
 
 TEST_F(BrokerTiming, ReplyLandingAtTheLimitNeverDeadlocks)

@@ -246,10 +246,9 @@ OfxStatus paramGetPropertySet(OfxParamHandle param, OfxPropertySetHandle* out)
     return kOfxStatOK;
 }
 
-// Reads the value into the pointers that follow, by the parameter's type.
-OfxStatus readValue(Param* p, va_list args)
+// Passes the value v out through the pointers that follow, by the parameter's type.
+OfxStatus readValue(Param* p, const std::vector<double>& v, va_list args)
 {
-    const std::vector<double> v = p->value();
     const std::string& type = p->type();
     if (type == kOfxParamTypeDouble) {
         *va_arg(args, double*) = v.at(0);
@@ -284,7 +283,10 @@ OfxStatus writeValue(Param* p, bool atTime, double time, va_list args)
     } else {
         return kOfxStatErrUnsupported;
     }
-    p->setValue(v);
+    if (atTime)
+        p->setValueAt(time, v);
+    else
+        p->setValue(v);
     if (ParamSet* owner = p->owner())
         owner->record(ParamEvent{ParamEvent::Set, p->name(), v, atTime, time});
     return kOfxStatOK;
@@ -296,7 +298,8 @@ OfxStatus paramGetValue(OfxParamHandle h, ...)
         return kOfxStatErrBadHandle;
     va_list args;
     va_start(args, h);
-    const OfxStatus s = readValue(Param::from(h), args);
+    Param* p = Param::from(h);
+    const OfxStatus s = readValue(p, p->value(), args);
     va_end(args);
     return s;
 }
@@ -306,7 +309,8 @@ OfxStatus paramGetValueAtTime(OfxParamHandle h, OfxTime time, ...)
         return kOfxStatErrBadHandle;
     va_list args;
     va_start(args, time);
-    const OfxStatus s = readValue(Param::from(h), args);
+    Param* p = Param::from(h);
+    const OfxStatus s = readValue(p, p->valueAt(time), args);
     va_end(args);
     return s;
 }
@@ -342,7 +346,7 @@ OfxStatus paramGetNumKeys(OfxParamHandle h, unsigned int* n)
 {
     if (!h || !n)
         return kOfxStatErrBadHandle;
-    *n = 0; // constant in time
+    *n = unsigned(Param::from(h)->keyCount());
     return kOfxStatOK;
 }
 OfxStatus paramGetKeyTime(OfxParamHandle, unsigned int, OfxTime*)

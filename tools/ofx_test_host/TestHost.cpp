@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace Kesto::OFXTest {
 
@@ -98,6 +99,27 @@ void Param::setValue(std::vector<double> value)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     value_ = std::move(value);
+}
+
+std::vector<double> Param::valueAt(double time) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (keys_.empty())
+        return value_;
+    auto after = keys_.upper_bound(time);
+    return after == keys_.begin() ? after->second : std::prev(after)->second;
+}
+
+void Param::setValueAt(double time, std::vector<double> value)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    keys_[time] = std::move(value);
+}
+
+int Param::keyCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return int(keys_.size());
 }
 
 int Param::choiceCount() const

@@ -2,8 +2,8 @@
 
 // A small OpenFX image-effect host for tests: it loads a plug-in bundle (or uses a plug-in
 // record linked into the test), serves the seven suites, keeps typed property sets,
-// parameters that are constant in time and in-memory images, records what the plug-in
-// did, and drives every action the plug-in handles. Thread-safe.
+// parameters with a current value and values keyed by time, and in-memory images, records
+// what the plug-in did, and drives every action the plug-in handles. Thread-safe.
 
 #include "tools/ofx_test_host/PropertySet.h"
 
@@ -35,10 +35,15 @@ public:
     PropertySet& props() { return props_; }
     const PropertySet& props() const { return props_; }
 
-    // The value as doubles: one for double, boolean and choice, three for RGB, none for
-    // buttons and groups.
+    // The current value as doubles: one for double, boolean and choice, three for RGB,
+    // none for buttons and groups.
     std::vector<double> value() const;
     void setValue(std::vector<double> value);
+    // Keys, as a host's keyframes: the value at a time is that of the last key at or before
+    // it, or of the first key before them all; without keys, the current value.
+    std::vector<double> valueAt(double time) const;
+    void setValueAt(double time, std::vector<double> value);
+    int keyCount() const;
     int choiceCount() const;
 
 private:
@@ -48,6 +53,7 @@ private:
     PropertySet props_;
     mutable std::mutex mutex_;
     std::vector<double> value_;
+    std::map<double, std::vector<double>> keys_;
 };
 
 // What the plug-in wrote through paramSetValue or paramEditBegin/End, in order.

@@ -201,17 +201,28 @@ TEST(DataChannelUniform, EdgeTileComparesOnlyItsInsidePart)
     DataChannel fives({64, 64}, kTypeU8);
     fives.fill(fives.rect(), &five);
 
-    for (int mode : {Writer::kModeSample, Writer::kModeCheck}) {
-        DataChannel c = patternChannel(100, 100);
-        {
-            Writer w(&c, 3, mode);
-            auto *d = static_cast<std::uint8_t *>(w.data());
-            for (int y = 0; y < 64; ++y)
-                for (int x = 0; x < 64; ++x)
-                    d[y * 64 + x] = (x < 36 && y < 36) ? 5 : std::uint8_t(x + y);
+    // The edge tiles of a 100 x 100 channel: in the last column only, in the last row
+    // only, and in both. Outside the channel the tile holds another value.
+    struct Case {
+        int tile;
+        int insideWidth, insideHeight;
+    };
+    for (const Case c : {Case{1, 36, 64}, Case{2, 64, 36}, Case{3, 36, 36}}) {
+        for (int mode : {Writer::kModeSample, Writer::kModeCheck}) {
+            SCOPED_TRACE("tile " + std::to_string(c.tile) + ", mode " + std::to_string(mode));
+            DataChannel channel = patternChannel(100, 100);
+            {
+                Writer w(&channel, c.tile, mode);
+                auto *d = static_cast<std::uint8_t *>(w.data());
+                for (int y = 0; y < 64; ++y)
+                    for (int x = 0; x < 64; ++x)
+                        d[y * 64 + x] = (x < c.insideWidth && y < c.insideHeight) ? 5 : 8;
+            }
+            EXPECT_EQ(tileId(channel, c.tile), tileId(fives, 0));
+            const int lastX = (c.tile % 2) * 64 + c.insideWidth - 1;
+            const int lastY = (c.tile / 2) * 64 + c.insideHeight - 1;
+            EXPECT_EQ(elementAt<std::uint8_t>(channel, lastX, lastY), 5);
         }
-        EXPECT_EQ(tileId(c, 3), tileId(fives, 0)) << mode;
-        EXPECT_EQ(elementAt<std::uint8_t>(c, 99, 99), 5);
     }
 }
 
@@ -225,16 +236,24 @@ TEST(DataChannelCopy, SharesAlignedTilesAndConvertsTheRest)
     EXPECT_EQ(tileId(aligned, 2 * 4 + 1), tileId(src, 0));
     EXPECT_EQ(tileId(aligned, 3 * 4 + 2), tileId(src, 1 * 4 + 1));
 
-    DataChannel shifted({256, 256}, kTypeU8);
-    shifted.copy(src, {0, 0, 128, 128}, {1, 0});
-    EXPECT_NE(tileId(shifted, 0), tileId(src, 0));
-    const auto out = allBytes(shifted);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            const bool inside = x >= 1 && x < 129 && y < 128;
-            const std::uint8_t want = inside ? srcBytes[std::size_t(y) * 256 + std::size_t(x - 1)] : 0;
-            ASSERT_EQ(out[std::size_t(y) * 256 + std::size_t(x)], want) << x << "," << y;
-        }
+    // Off the tile grid on either axis, even when the other axis is on it, whole
+    // destination tiles are fed by parts of two source tiles: nothing may be shared.
+    for (const Point offset : {Point{1, 0}, Point{0, 1}, Point{64, 1}}) {
+        SCOPED_TRACE("offset " + std::to_string(offset.x) + "," + std::to_string(offset.y));
+        DataChannel shifted({256, 256}, kTypeU8);
+        shifted.copy(src, {0, 0, 128, 128}, offset);
+        for (int t = 0; t < shifted.tileCount(); ++t)
+            for (int s = 0; s < src.tileCount(); ++s)
+                ASSERT_NE(tileId(shifted, t), tileId(src, s)) << "tile " << t << " shares source tile " << s;
+        const auto out = allBytes(shifted);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const int sx = x - offset.x, sy = y - offset.y;
+                const bool inside = sx >= 0 && sx < 128 && sy >= 0 && sy < 128;
+                const std::uint8_t want = inside ? srcBytes[std::size_t(sy) * 256 + std::size_t(sx)] : 0;
+                ASSERT_EQ(int(out[std::size_t(y) * 256 + std::size_t(x)]), int(want)) << x << "," << y;
+            }
+    }
 
     // Clipping on either side never shifts the copy.
     DataChannel clipped({100, 100}, kTypeU8);
