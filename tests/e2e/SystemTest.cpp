@@ -281,7 +281,8 @@ TEST_F(SystemTest, ServerKilledDuringARender)
     EXPECT_EQ(render(instance, makeSource({small, kOfxBitDepthByte, kOfxImageComponentRGBA}, 0),
                      std::make_shared<Image>(ImageSpec{small, kOfxBitDepthByte, kOfxImageComponentRGBA}), small),
               kOfxStatFailed);
-    // At once: well below another 5 s wait for the peer.
+    // At once: well below another 5 s wait for the peer. Failing on the dead connection
+    // takes milliseconds, under a sanitizer on a loaded machine too.
     EXPECT_LT(Clock::now() - again, std::chrono::seconds(3));
     // TearDown unloads the plug-in and checks that no zombie is left.
 }
