@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 // The library parses these flags and makes its default reporters from them, but has no
@@ -45,14 +46,14 @@ std::unique_ptr<RatioReporter> judging(std::unique_ptr<benchmark::BenchmarkRepor
 
 } // namespace
 
-int runBenchmarks(int& argc, char** argv, std::vector<JudgedRatio> ratios)
+int runBenchmarks(int& argc, char** argv, const std::vector<JudgedRatio>& ratios)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
     // The default display reporter follows --benchmark_format and --benchmark_color, and
-    // gives a pipe no colour unless it is asked for.
+    // gives a pipe no colour unless it is asked for. Its caller owns it.
     const auto display = judging(std::unique_ptr<benchmark::BenchmarkReporter>(benchmark::CreateDefaultDisplayReporter()),
                                  benchmark::FLAGS_benchmark_format, ratios);
     std::unique_ptr<RatioReporter> file;

@@ -11,6 +11,6 @@ namespace Kesto::Bench {
 // --benchmark_color and the rest), every judged ratio as a counter on a row. After the
 // run each judged ratio is also written to stderr with its limit, out of the way of a
 // report piped on. Returns main's exit code.
-int runBenchmarks(int& argc, char** argv, std::vector<JudgedRatio> ratios = {});
+int runBenchmarks(int& argc, char** argv, const std::vector<JudgedRatio>& ratios = {});
 
 } // namespace Kesto::Bench
