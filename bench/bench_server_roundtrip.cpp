@@ -165,5 +165,3 @@ BENCHMARK(BM_ServerFrames)
     ->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -148,5 +148,3 @@ BENCHMARK(BM_MotionBlur1080p)
     ->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

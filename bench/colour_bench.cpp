@@ -78,5 +78,3 @@ void BM_HueShift1080p(benchmark::State &state)
 BENCHMARK(BM_HueShift1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -308,5 +308,3 @@ BENCHMARK(BM_StageGuidedSharpenInPlace)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 
 #include "GlowReference.h"
 
+#include "bench/runner/BenchRunner.h"
 #include "style/TextGlow.h"
 
 #include <benchmark/benchmark.h>
@@ -12,10 +13,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-
-#include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -57,53 +54,13 @@ void BM_GlowReference(benchmark::State& state)
 }
 BENCHMARK(BM_GlowReference)->Arg(15)->Arg(5)->Unit(benchmark::kMicrosecond);
 
-// Console report, then the ratio of the two at each radius.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            // Single runs, or the means of repeated ones; times in the benchmarks' unit (us).
-            const bool single = run.run_type == Run::RT_Iteration && run.iterations > 0;
-            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            if (single || mean) {
-                times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatios() const
-    {
-        for (const char* radius : {"15", "5"}) {
-            const auto fast = times.find(std::string("BM_GlowFast/") + radius);
-            const auto reference = times.find(std::string("BM_GlowReference/") + radius);
-            if (fast == times.end() || reference == times.end()) {
-                continue;
-            }
-            std::printf("radius %s: fast / reference = %.3f (%.0f us / %.0f us); target %s\n", radius,
-                        fast->second / reference->second, fast->second, reference->second,
-                        std::string(radius) == "15" ? "<= 0.1" : "<= 1");
-        }
-    }
-
-private:
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    return 0;
+    return Kesto::Bench::runBenchmarks(argc, argv,
+                                       {{"BM_GlowFast/15", "BM_GlowReference/15", "fast_over_reference", 0.1},
+                                        {"BM_GlowFast/5", "BM_GlowReference/5", "fast_over_reference", 1.0}});
 }

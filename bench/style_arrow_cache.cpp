@@ -3,7 +3,7 @@
 // boxes and menus paint these arrows on every update, so the cached path must cost at most
 // half of the rendering one. Runs offscreen with the style installed at scale 1.
 
-#include "RatioReporter.h"
+#include "bench/runner/BenchRunner.h"
 
 #include "style/StyleFactory.h"
 #include "style/UiScale.h"
@@ -68,12 +68,5 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     Kesto::Style::applyStyle(Kesto::Style::createStyle(QStringLiteral("KestoStyle")), 1.0);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_ArrowCached", "BM_ArrowUncached", "cached / uncached", 3, "0.5");
-    return 0;
+    return Kesto::Bench::runBenchmarks(argc, argv, {{"BM_ArrowCached", "BM_ArrowUncached", "cached_over_uncached", 0.5}});
 }

@@ -6,7 +6,7 @@
 
 #include "KestoStyleTestAccess.h"
 
-#include "RatioReporter.h"
+#include "bench/runner/BenchRunner.h"
 
 #include "style/StyleFactory.h"
 #include "style/UiScale.h"
@@ -82,12 +82,6 @@ int main(int argc, char** argv)
     Kesto::Style::applyStyle(Kesto::Style::createStyle(QStringLiteral("KestoStyle")), 1.0);
     Kesto::Style::KestoStyleTestAccess::setStyleScale(3.0);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("BM_ToolButtonHovered", "BM_ToolButtonPlain", "hovered / plain", 2, "15");
-    return 0;
+    return Kesto::Bench::runBenchmarks(argc, argv,
+                                       {{"BM_ToolButtonHovered", "BM_ToolButtonPlain", "hovered_over_plain", 15}});
 }

@@ -2,6 +2,7 @@
 // request on a plain QIcon holding the same images. Once loaded, the style-following icon
 // must only compare the style folder and the scale before handing the request on.
 
+#include "bench/runner/BenchRunner.h"
 #include "style/StyleFactory.h"
 #include "style/StyleIcons.h"
 #include "style/UiScale.h"
@@ -9,10 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-
-#include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -64,42 +61,12 @@ void BM_PlainIconPixmap(benchmark::State& state)
 }
 BENCHMARK(BM_PlainIconPixmap);
 
-// Keeps the CPU time per iteration of every benchmark (the median when repeated) so the
-// ratio can be printed after the table. CPU time, as the machines that run this are shared.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> nsPerIteration;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")) {
-                continue;
-            }
-            nsPerIteration[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-    }
-};
-
 } // namespace
 
+// Judged by the median CPU time, as the machines that run this are shared.
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto engine = reporter.nsPerIteration.find("BM_EngineIconPixmap");
-    const auto plain = reporter.nsPerIteration.find("BM_PlainIconPixmap");
-    if (engine != reporter.nsPerIteration.end() && plain != reporter.nsPerIteration.end() && plain->second > 0) {
-        const double ratio = engine->second / plain->second;
-        std::printf("engine icon pixmap: %.1f ns vs plain icon %.1f ns, ratio %.2f (limit 1.5) %s\n",
-                    engine->second, plain->second, ratio, ratio <= 1.5 ? "ok" : "OVER");
-    }
-    benchmark::Shutdown();
-    return 0;
+    return Kesto::Bench::runBenchmarks(argc, argv,
+                                       {{"BM_EngineIconPixmap", "BM_PlainIconPixmap", "engine_over_plain", 1.5,
+                                         Kesto::Bench::Statistic::Median, Kesto::Bench::Clock::Cpu}});
 }

@@ -104,5 +104,3 @@ void BM_Memcpy4x4K(benchmark::State& state)
 
 BENCHMARK(BM_VrpcRoundTrip4K)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy4x4K)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

@@ -12,7 +12,9 @@
 #
 # vyro_add_benchmark(<target> SOURCES ... [LIBS ...])
 #   A Google Benchmark program. Built by default, run only by the 'bench' target
-#   (scripts/bench.sh), never by CTest.
+#   (scripts/bench.sh), never by CTest. A program without a main of its own gets the
+#   one of bench/runner, which honours the library's output flags; one with its own
+#   main calls Kesto::Bench::runBenchmarks.
 
 set(VYRO_TEST_AREAS vrpc imaging framework style server ofx e2e)
 foreach(area IN LISTS VYRO_TEST_AREAS)
@@ -62,7 +64,7 @@ endif()
 function(vyro_add_benchmark target)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark Threads::Threads)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} vyro_bench_main benchmark::benchmark Threads::Threads)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
     add_custom_target(run_${target}
         COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:${target}>

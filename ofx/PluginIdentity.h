@@ -1,7 +1,7 @@
 #pragma once
 
-// Who the plug-in says it is. Qt-free, so both the plug-in and the VRPC library (which
-// looks its own bundle up by this identifier) can include it.
+// Who the plug-in says it is. Qt-free and header-only: the plug-in links no Qt. The VRPC
+// library gets the bundle identifier handed over at load time and never includes this.
 
 #include "framework/IdentifierPrefix.h"
 

@@ -58,11 +58,13 @@ std::optional<VRPC::BundleInfo> ownBundleInfo()
 }
 
 // Runs when the host loads the shared object: where it was loaded from is read now,
-// before the host can change its current directory.
+// before the host can change its current directory, and the VRPC library is told the
+// bundle identifier that its traces name.
 struct LoadTimeSetup {
     LoadTimeSetup()
     {
         VRPC::locate_self_module(reinterpret_cast<const void*>(&OfxGetPlugin));
+        VRPC::set_self_bundle_identifier(bundleIdentifier());
         pluginRecord.pluginIdentifier = identifier().c_str();
     }
 };

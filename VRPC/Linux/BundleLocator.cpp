@@ -23,6 +23,12 @@ std::string& modulePath()
     return path;
 }
 
+std::string& bundleIdentifier()
+{
+    static std::string identifier;
+    return identifier;
+}
+
 std::string absolutePath(const std::string& path)
 {
     if (path.empty() || path.front() == '/')
@@ -87,6 +93,18 @@ std::string bundle_root_of(const std::string& path)
 std::string self_bundle_root()
 {
     return bundle_root_of(self_module_path());
+}
+
+void set_self_bundle_identifier(const std::string& identifier)
+{
+    std::lock_guard<std::mutex> lock(pathMutex());
+    bundleIdentifier() = identifier;
+}
+
+std::string self_bundle_identifier()
+{
+    std::lock_guard<std::mutex> lock(pathMutex());
+    return bundleIdentifier();
 }
 
 } // namespace Kesto::VRPC

@@ -23,4 +23,9 @@ std::string bundle_root_of(const std::string& modulePath);
 // The bundle root of the recorded module, or "" when there is none.
 std::string self_bundle_root();
 
+// The identifier of that bundle. The library knows no product: the plug-in hands its
+// identifier over when it is loaded, and the library only names it in its traces.
+void set_self_bundle_identifier(const std::string& identifier);
+std::string self_bundle_identifier();
+
 } // namespace Kesto::VRPC

@@ -2,7 +2,6 @@
 
 #include "VRPC/Linux/BundleLocator.h"
 #include "VRPC/Thunk.h"
-#include "ofx/PluginIdentity.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -97,7 +96,7 @@ std::string sharedName()
 
 std::string SelfBundle()
 {
-    thunkTrace("SelfBundle() : bundle_id = %s\n", OFX::bundleIdentifier().c_str());
+    thunkTrace("SelfBundle() : bundle_id = %s\n", self_bundle_identifier().c_str());
     return self_bundle_root();
 }
 

@@ -3,6 +3,7 @@
 // The handler writes to stderr (sent to /dev/null here), the system-log seam (a no-op
 // here) and a file in a temporary directory.
 
+#include "bench/runner/BenchRunner.h"
 #include "framework/Logger.h"
 #include "framework/platform/SystemLog.h"
 
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -110,47 +110,16 @@ void BM_IsDebugEnabled(benchmark::State &state)
 }
 BENCHMARK(BM_IsDebugEnabled);
 
-// Keeps the real time per iteration of every benchmark (the median when repeated) so
-// the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> nsPerIteration;
-
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            nsPerIteration[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-};
-
-void printRatio(const RatioReporter &reporter, const char *what, const char *measured,
-                const char *baseline, double limit)
-{
-    const auto m = reporter.nsPerIteration.find(measured);
-    const auto b = reporter.nsPerIteration.find(baseline);
-    if (m == reporter.nsPerIteration.end() || b == reporter.nsPerIteration.end() || b->second <= 0)
-        return;
-    const double ratio = m->second / b->second;
-    std::printf("%s: %.1f ns/line vs %.1f ns/line, ratio %.2f (limit %.1f) %s\n", what, m->second,
-                b->second, ratio, limit, ratio <= limit ? "ok" : "OVER");
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatio(reporter, "enabled warning through the logger", "BM_LoggerWarningLine",
-               "BM_PlainFormattedWrite", 2.5);
-    printRatio(reporter, "disabled debug", "BM_DisabledDebug", "BM_IsDebugEnabled", 2.0);
-    benchmark::Shutdown();
-    return 0;
+    using Kesto::Bench::Clock;
+    using Kesto::Bench::Statistic;
+    return Kesto::Bench::runBenchmarks(
+        argc, argv,
+        {{"BM_LoggerWarningLine", "BM_PlainFormattedWrite", "logger_over_plain_write", 2.5, Statistic::Median,
+          Clock::Real},
+         {"BM_DisabledDebug", "BM_IsDebugEnabled", "disabled_over_enabled_test", 2.0, Statistic::Median,
+          Clock::Real}});
 }

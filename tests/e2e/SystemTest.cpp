@@ -7,7 +7,9 @@
 #include "tools/ofx_test_host/ImageFile.h"
 #include "tools/ofx_test_host/TestHost.h"
 
+#include "VRPC/MsgType.h"
 #include "VRPC/ParamTree.h"
+#include "VRPC/Pump.h"
 #include "imaging/effect/applyFilter.h"
 #include "ofx/Actions.h"
 #include "ofx/HostParams.h"
@@ -19,10 +21,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
@@ -58,6 +64,47 @@ std::shared_ptr<Image> makeSource(const ImageSpec& spec, int seed)
                 put_sample(*image, x, y, c, pattern(seed, x, y, c));
     return image;
 }
+
+// The plug-in's request mailbox, mapped read-only beside the two processes that use it.
+class RequestMailbox {
+public:
+    explicit RequestMailbox(const std::string& path)
+    {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0)
+            mapped = ::mmap(nullptr, kMapped, PROT_READ, MAP_SHARED, fd, 0);
+    }
+    ~RequestMailbox()
+    {
+        if (mapped != MAP_FAILED)
+            ::munmap(mapped, kMapped);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    RequestMailbox(const RequestMailbox&) = delete;
+    RequestMailbox& operator=(const RequestMailbox&) = delete;
+
+    bool isOpen() const { return mapped != MAP_FAILED; }
+
+    // The server has taken a request of this type: its type stays in the slot, and the slot
+    // is free again once the server's receiver has read the request and handed it on.
+    bool taken(int32_t type) const
+    {
+        const auto* header = static_cast<const Kesto::VRPC::PumpHeader*>(mapped);
+        const auto* slotType =
+            reinterpret_cast<const int32_t*>(static_cast<const uint8_t*>(mapped) + kSlotTypeOffset);
+        return __atomic_load_n(&header->s_empty, __ATOMIC_SEQ_CST) == 1
+            && __atomic_load_n(slotType, __ATOMIC_SEQ_CST) == type;
+    }
+
+private:
+    // The control block, then the slot header: waiter, replyTo, xlen, reserved, type.
+    static constexpr size_t kSlotTypeOffset = sizeof(Kesto::VRPC::PumpHeader) + 24;
+    static constexpr size_t kMapped = kSlotTypeOffset + sizeof(int32_t);
+
+    int fd = -1;
+    void* mapped = MAP_FAILED;
+};
 
 class SystemTest : public testing::Test {
 protected:
@@ -207,13 +254,23 @@ TEST_F(SystemTest, ServerKilledDuringARender)
     const ImageSpec spec{bounds, kOfxBitDepthByte, kOfxImageComponentRGBA};
     auto in = makeSource(spec, 2);
     auto out = std::make_shared<Image>(spec);
+    const std::vector<std::string> mailboxes = mailbox_files(rpcDir.path());
+    const auto request = std::find_if(mailboxes.begin(), mailboxes.end(), [](const std::string& name) {
+        return name.compare(name.size() - 4, 4, "_m2s") == 0;
+    });
+    ASSERT_NE(request, mailboxes.end());
+    const RequestMailbox mailbox(rpcDir.path() + "/" + *request);
+    ASSERT_TRUE(mailbox.isOpen());
     OfxStatus status = kOfxStatOK;
     Clock::time_point killed;
     std::thread renderer([&] { status = render(instance, in, out, bounds); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The kill lands while the server renders: it has read the request, and a 4K frame
+    // keeps it busy far longer than this poll takes to notice.
+    const bool inFlight = wait_for([&] { return mailbox.taken(Kesto::VRPC::M2S_Render); });
     killed = Clock::now();
     ::kill(children[0], SIGKILL);
     renderer.join();
+    ASSERT_TRUE(inFlight) << "the server never took the render request";
     EXPECT_EQ(status, kOfxStatFailed);
     // The peer is checked every 5 s; a render that missed the death would wait forever. The
     // margin is for a loaded machine and a sanitizer build.
@@ -224,7 +281,8 @@ TEST_F(SystemTest, ServerKilledDuringARender)
     EXPECT_EQ(render(instance, makeSource({small, kOfxBitDepthByte, kOfxImageComponentRGBA}, 0),
                      std::make_shared<Image>(ImageSpec{small, kOfxBitDepthByte, kOfxImageComponentRGBA}), small),
               kOfxStatFailed);
-    // At once: well below another 5 s wait for the peer.
+    // At once: well below another 5 s wait for the peer. Failing on the dead connection
+    // takes milliseconds, under a sanitizer on a loaded machine too.
     EXPECT_LT(Clock::now() - again, std::chrono::seconds(3));
     // TearDown unloads the plug-in and checks that no zombie is left.
 }

@@ -3,6 +3,7 @@
 #include "tools/ofx_test_host/TestHost.h"
 
 #include "VRPC/Linux/BundleLocator.h"
+#include "VRPC/Linux/ChildProcess.h"
 #include "VRPC/Thunk.h"
 #include "ofx/Actions.h"
 #include "ofx/HostSuites.h"
@@ -80,6 +81,14 @@ TEST_F(PluginTest, RecordAndRole)
     for (const std::string& line : read_lines(tracePath))
         EXPECT_THAT(line, testing::StartsWith("[M]: "));
     EXPECT_THAT(trace(), HasSubstr("[M]: entryPoint(), action = OfxActionUnload\n"));
+}
+
+// The library names the bundle it starts the server from by the identifier that the
+// plug-in handed it when it was loaded.
+TEST_F(PluginTest, TheLibraryNamesThePluginsBundle)
+{
+    Kesto::VRPC::SelfBundle();
+    EXPECT_THAT(trace(), HasSubstr("[M]: SelfBundle() : bundle_id = org.vyrovideo.vyrovideo\n"));
 }
 
 TEST_F(PluginTest, DescribeSetsExactlyTheEightTypedProperties)

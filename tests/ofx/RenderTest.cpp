@@ -370,7 +370,8 @@ TEST_F(RenderTest, ServerThatDiesDuringARenderFailsIt)
     EXPECT_EQ(output->memory(), before);
     const auto again = std::chrono::steady_clock::now();
     EXPECT_EQ(host.render(instance, 0.0, {0, 0, 12, 10}), kOfxStatFailed);
-    // At once: well below another 5 s wait for the peer.
+    // At once: well below another 5 s wait for the peer. Failing on the dead connection
+    // takes milliseconds, under a sanitizer on a loaded machine too.
     EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(3));
     // The teardown reaps it: no zombie is left.
     Kesto::OFX::doneConnection();

@@ -442,7 +442,8 @@ TEST_F(ServedTest, ParentDeathEndsTheServer)
     limits.eraserRetry = 50ms;
     VRPC::set_time_limits_for_testing(limits);
     ::kill(parent, SIGKILL);
-    // The main loop notices within a pass of 20 ms; the watchdog could take 3 s.
+    // The main loop notices within a pass of 20 ms; the watchdog could take 3 s. Even under
+    // a sanitizer on a loaded machine the main loop needs well under a tenth of this bound.
     EXPECT_TRUE(waitFor([&] { return master.serverShutDown(); }, 2500ms))
         << "the shut-down byte did not come within 2.5 s";
     expectCleanEnd();
