@@ -270,12 +270,13 @@ Tile *DataChannel::attachWriter(int tile, bool overwrite)
         t = tiles_[std::size_t(tile)];
         t->addWriter();
         if (t->owners() > 1) {
-            // Copy on write. The writer count taken above keeps the old tile alive
-            // after the slot lets go of it.
+            // Copy on write. The slot's owner reference on the old tile passes to `shared`
+            // and goes only once the copy has read the tile: until then a channel that
+            // shares it still sees a second owner, so it copies too instead of writing the
+            // tile in place under this copy.
             shared = t;
             t = Tile::create(elementSize_, 1, 1);
             tiles_[std::size_t(tile)] = t;
-            shared->dropOwner();
         }
         t->setState(Tile::Plain);
     }
@@ -283,6 +284,7 @@ Tile *DataChannel::attachWriter(int tile, bool overwrite)
         if (!overwrite)
             std::memcpy(t->data(), shared->data(), t->bytes());
         shared->dropWriter();
+        shared->dropOwner();
     }
     return t;
 }

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -439,6 +441,65 @@ TEST(DataChannelConcurrency, OppositeSwapsAndSharesFinish)
     t2.join();
     EXPECT_EQ(a.tileCount(), 9);
     EXPECT_EQ(b.tileCount(), 9);
+}
+
+// Two channels share every tile, and two threads write one channel each, tile by tile in
+// the same order, so that one thread's copy-on-write of a tile meets the other's write of
+// it. The first thread writes the upper half of each tile, the second the lower half: each
+// channel must end up with its own half written and the other half as before. A copy that
+// let go of the tile before reading it would leave the other channel its only owner, which
+// then writes the tile in place under the copy.
+TEST(DataChannelConcurrency, TwoWritersOfOneSharedTileEachKeepTheirOwnHalf)
+{
+    constexpr int kW = 256, kH = 128, kRounds = 300;
+    constexpr float kMarks[2] = {-1.0f, -2.0f};
+    const Rect halves[2] = {{0, 0, 64, 32}, {0, 32, 64, 64}};
+    std::vector<float> pattern(std::size_t(kW) * kH);
+    std::unique_ptr<DataChannel> channels[2];
+    std::atomic<int> started{0};
+    std::atomic<int> finished{0};
+    auto writer = [&](int k) {
+        for (int round = 1; round <= kRounds; ++round) {
+            while (started.load() < round)
+                std::this_thread::yield();
+            DataChannel &c = *channels[k];
+            for (int tile = 0; tile < c.tileCount(); ++tile) {
+                Writer w(&c, tile, Writer::kModeSample);
+                auto *d = static_cast<float *>(w.data());
+                for (int y = halves[k].top; y < halves[k].bottom; ++y)
+                    std::fill_n(d + y * 64, 64, kMarks[k]);
+            }
+            finished.fetch_add(1);
+        }
+    };
+    std::thread threads[2] = {std::thread(writer, 0), std::thread(writer, 1)};
+    int failedRounds = 0;
+    for (int round = 1; round <= kRounds; ++round) {
+        for (std::size_t i = 0; i < pattern.size(); ++i)
+            pattern[i] = float((i * 7 + std::size_t(round) * 13) % 1000);
+        channels[0] = std::make_unique<DataChannel>(Size{kW, kH}, kTypeF32);
+        setData(*channels[0], channels[0]->rect(), pattern.data(), kW * 4);
+        channels[1] = std::make_unique<DataChannel>(*channels[0]);
+        started.store(round);
+        while (finished.load() < 2 * round)
+            std::this_thread::yield();
+        for (int k = 0; k < 2; ++k) {
+            std::vector<float> expected = pattern;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const int ty = y % 64;
+                    if (ty >= halves[k].top && ty < halves[k].bottom)
+                        expected[std::size_t(y) * kW + std::size_t(x)] = kMarks[k];
+                }
+            std::vector<float> actual(expected.size());
+            getData(*channels[k], channels[k]->rect(), actual.data(), kW * 4);
+            if (actual != expected)
+                ++failedRounds;
+        }
+    }
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(failedRounds, 0) << "of " << kRounds << " rounds";
 }
 
 // Eight threads at once: each writes its own tile column of one shared channel and reads
