@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -313,6 +314,83 @@ TEST(DataChannelCopy, ConvertingConstructor)
         ASSERT_EQ(v, 0);
     ASSERT_FALSE(LogCapture::lines().empty());
     EXPECT_EQ(LogCapture::lines()[0].message, "can't convert memory for src type: 4, dst type: -3\n");
+}
+
+// Tile records that no cache entry holds: those of live channels, and leaked ones.
+long tilesOutsideTheCache()
+{
+    return liveTileCountForTesting() - long(uniformCacheEntryCountForTesting());
+}
+
+// A u8 channel with plain tiles, edge tiles and uniform tiles whose values as floats are new
+// to the cache.
+DataChannel plainAndUniformTiles()
+{
+    DataChannel c = patternChannel(200, 130, 3);
+    const std::uint8_t values[] = {201, 202};
+    c.fill({64, 0, 128, 64}, &values[0]);
+    c.fill({128, 64, 192, 128}, &values[1]);
+    return c;
+}
+
+// A float channel of values that all round to 77 as u8, though no two tiles are uniform.
+DataChannel nearlyFlatTiles()
+{
+    DataChannel c({100, 100}, kTypeF32);
+    std::vector<float> v(100 * 100);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = (77.0f + float(i % 89) / 400.0f) / 255.0f;
+    setData(c, c.rect(), v.data(), 400);
+    return c;
+}
+
+// Whichever tile an operation fails to make, it throws std::bad_alloc and takes back every
+// count it took: once its channels are gone, no tile of theirs is left. The converting copy
+// makes tiles itself, through the cache for the uniform source tiles, and through the cache
+// when it finds a converted edge tile uniform; the writer makes the copy of a shared tile.
+TEST(DataChannelFailure, FailedTileAllocationsGiveBackWhatTheyTook)
+{
+    struct Case {
+        const char *name;
+        DataChannel (*source)();
+        void (*run)(const DataChannel &source);
+    };
+    const Case cases[] = {
+        {"converting copy", plainAndUniformTiles,
+         [](const DataChannel &source) { const DataChannel copy(source, kTypeF32); }},
+        {"converting copy to one value", nearlyFlatTiles,
+         [](const DataChannel &source) { const DataChannel copy(source, kTypeU8); }},
+        {"writer on a shared tile", plainAndUniformTiles,
+         [](const DataChannel &source) {
+             DataChannel copy(source);
+             Writer w(&copy, 0, Writer::kModeSample);
+             static_cast<std::uint8_t *>(w.data())[0] = 1;
+         }},
+    };
+    for (const Case &c : cases) {
+        const long before = tilesOutsideTheCache();
+        {
+            const DataChannel source = c.source();
+            const auto bytes = allBytes(source);
+            const long withSource = tilesOutsideTheCache();
+            int failures = 0;
+            for (int n = 1;; ++n) {
+                failTileCreationForTesting(n);
+                try {
+                    c.run(source);
+                } catch (const std::bad_alloc &) {
+                    ++failures;
+                    EXPECT_EQ(tilesOutsideTheCache(), withSource) << c.name << ", tile " << n;
+                    continue;
+                }
+                break;
+            }
+            failTileCreationForTesting(0);
+            EXPECT_GT(failures, 0) << c.name;
+            EXPECT_EQ(allBytes(source), bytes) << c.name;
+        }
+        EXPECT_EQ(tilesOutsideTheCache(), before) << c.name;
+    }
 }
 
 TEST(DataChannelAccessors, OutOfRangeSwitchLogsAndDetaches)
