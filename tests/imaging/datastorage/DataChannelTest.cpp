@@ -521,31 +521,41 @@ TEST(DataChannelConcurrency, OppositeSwapsAndSharesFinish)
     EXPECT_EQ(b.tileCount(), 9);
 }
 
-// Two channels share every tile, and two threads write one channel each, tile by tile in
-// the same order, so that one thread's copy-on-write of a tile meets the other's write of
-// it. The first thread writes the upper half of each tile, the second the lower half: each
-// channel must end up with its own half written and the other half as before. A copy that
-// let go of the tile before reading it would leave the other channel its only owner, which
-// then writes the tile in place under the copy.
+// Two channels share every tile, and two threads write one channel each, meeting before
+// every tile so that one thread's copy-on-write of a tile meets the other's write of it; the
+// second thread starts each tile a little later than the one before (0 to 15 short waits),
+// so that over the tiles its attach falls at every point of the first one's copy. Elements
+// of 32 bytes make that copy long. The first thread writes the upper half of each tile, the
+// second the lower half: each channel must end up with its own half written and the other
+// half as before. A copy that let go of the tile before reading it would leave the other
+// channel its only owner, which then writes the tile in place under the copy.
 TEST(DataChannelConcurrency, TwoWritersOfOneSharedTileEachKeepTheirOwnHalf)
 {
-    constexpr int kW = 256, kH = 128, kRounds = 300;
-    constexpr float kMarks[2] = {-1.0f, -2.0f};
-    const Rect halves[2] = {{0, 0, 64, 32}, {0, 32, 64, 64}};
-    std::vector<float> pattern(std::size_t(kW) * kH);
+    constexpr int kType = 32, kW = 256, kH = 64, kRounds = 150;
+    constexpr int kTiles = (kW / 64) * (kH / 64);
+    const std::size_t tileRow = 64 * std::size_t(elementSize(kType));
+    const std::size_t rowBytes = std::size_t(kW / 64) * tileRow;
+    const unsigned char marks[2] = {0xA1, 0xB2};
+    std::vector<unsigned char> pattern(rowBytes * kH);
     std::unique_ptr<DataChannel> channels[2];
     std::atomic<int> started{0};
+    std::atomic<int> arrivals{0};
     std::atomic<int> finished{0};
     auto writer = [&](int k) {
         for (int round = 1; round <= kRounds; ++round) {
             while (started.load() < round)
                 std::this_thread::yield();
             DataChannel &c = *channels[k];
-            for (int tile = 0; tile < c.tileCount(); ++tile) {
+            for (int tile = 0; tile < kTiles; ++tile) {
+                const int meeting = (round - 1) * kTiles + tile + 1;
+                arrivals.fetch_add(1);
+                for (int spins = 0; arrivals.load() < 2 * meeting; ++spins)
+                    if (spins > 4096)
+                        std::this_thread::yield();
+                for (volatile int wait = k * (meeting % 16) * 32; wait > 0; wait = wait - 1) {
+                }
                 Writer w(&c, tile, Writer::kModeSample);
-                auto *d = static_cast<float *>(w.data());
-                for (int y = halves[k].top; y < halves[k].bottom; ++y)
-                    std::fill_n(d + y * 64, 64, kMarks[k]);
+                std::memset(static_cast<unsigned char *>(w.data()) + k * 32 * tileRow, marks[k], 32 * tileRow);
             }
             finished.fetch_add(1);
         }
@@ -554,23 +564,20 @@ TEST(DataChannelConcurrency, TwoWritersOfOneSharedTileEachKeepTheirOwnHalf)
     int failedRounds = 0;
     for (int round = 1; round <= kRounds; ++round) {
         for (std::size_t i = 0; i < pattern.size(); ++i)
-            pattern[i] = float((i * 7 + std::size_t(round) * 13) % 1000);
-        channels[0] = std::make_unique<DataChannel>(Size{kW, kH}, kTypeF32);
-        setData(*channels[0], channels[0]->rect(), pattern.data(), kW * 4);
+            pattern[i] = static_cast<unsigned char>((i * 7 + std::size_t(round) * 13) % 251);
+        channels[0] = std::make_unique<DataChannel>(Size{kW, kH}, kType);
+        setData(*channels[0], channels[0]->rect(), pattern.data(), unsigned(rowBytes));
         channels[1] = std::make_unique<DataChannel>(*channels[0]);
         started.store(round);
         while (finished.load() < 2 * round)
             std::this_thread::yield();
         for (int k = 0; k < 2; ++k) {
-            std::vector<float> expected = pattern;
+            std::vector<unsigned char> expected = pattern;
             for (int y = 0; y < kH; ++y)
-                for (int x = 0; x < kW; ++x) {
-                    const int ty = y % 64;
-                    if (ty >= halves[k].top && ty < halves[k].bottom)
-                        expected[std::size_t(y) * kW + std::size_t(x)] = kMarks[k];
-                }
-            std::vector<float> actual(expected.size());
-            getData(*channels[k], channels[k]->rect(), actual.data(), kW * 4);
+                if ((y % 64) / 32 == k)
+                    std::memset(expected.data() + std::size_t(y) * rowBytes, marks[k], rowBytes);
+            std::vector<unsigned char> actual(expected.size());
+            getData(*channels[k], channels[k]->rect(), actual.data(), unsigned(rowBytes));
             if (actual != expected)
                 ++failedRounds;
         }
