@@ -38,6 +38,26 @@ void logSwitch(const char *accessor, int current, int requested, std::size_t slo
     qCDebug(dsLog(), "%s", line);
 }
 
+// Holds a count that the caller has taken on a tile and drops it when it goes, on a throw
+// too.
+template <void (Tile::*Drop)()>
+class HeldCount {
+public:
+    explicit HeldCount(Tile *taken)
+        : tile_(taken)
+    {
+    }
+    ~HeldCount() { (tile_->*Drop)(); }
+    HeldCount(const HeldCount &) = delete;
+    HeldCount &operator=(const HeldCount &) = delete;
+
+private:
+    Tile *tile_;
+};
+
+using HeldReader = HeldCount<&Tile::dropReader>;
+using HeldWriter = HeldCount<&Tile::dropWriter>;
+
 } // namespace
 
 // --- construction -------------------------------------------------------------------
@@ -52,11 +72,14 @@ void DataChannel::init(Size size, int type)
     const std::size_t n = std::size_t(tilesX_) * std::size_t(tilesY_);
     if (n == 0)
         return;
-    tiles_.resize(n);
+    // The slots are filled only once nothing can throw any more: when the converting copy
+    // throws later, its destructor drops an owner reference on every slot.
+    std::vector<Tile *> tiles(n);
     Tile *zero = UniformTileCache::instance().acquire(nullptr, elementSize_);
     if (n > 1)
         zero->addOwners(unsigned(n - 1));
-    std::fill(tiles_.begin(), tiles_.end(), zero);
+    std::fill(tiles.begin(), tiles.end(), zero);
+    tiles_.swap(tiles);
 }
 
 DataChannel::DataChannel(Size size, int type)
@@ -66,27 +89,29 @@ DataChannel::DataChannel(Size size, int type)
 
 DataChannel::DataChannel() = default;
 
+// The copy constructors delegate, so that the destructor gives back the slots' owner
+// references when a constructor's body throws; the slots hold only owned tiles at every
+// moment. (A copy is a new object either way: a new tag, no holders.)
 DataChannel::DataChannel(const DataChannel &other)
-    : RefCounted(other)
-    , Tagged(other)
-    , type_(other.type_)
-    , elementSize_(other.elementSize_)
-    , size_(other.size_)
-    , tilesX_(other.tilesX_)
-    , tilesY_(other.tilesY_)
+    : DataChannel()
 {
-    tiles_.resize(other.tiles_.size());
+    type_ = other.type_;
+    elementSize_ = other.elementSize_;
+    size_ = other.size_;
+    tilesX_ = other.tilesX_;
+    tilesY_ = other.tilesY_;
+    tiles_.reserve(other.tiles_.size());
     std::lock_guard<SpinLock> lock(other.lock_);
-    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+    for (std::size_t i = 0; i < other.tiles_.size(); ++i) {
         const_cast<DataChannel &>(other).resolvePendingLocked(int(i));
-        tiles_[i] = other.tiles_[i];
-        tiles_[i]->addOwners();
+        Tile *t = other.tiles_[i];
+        t->addOwners();
+        tiles_.push_back(t);
     }
 }
 
 DataChannel::DataChannel(const DataChannel &other, int type)
-    : RefCounted(other)
-    , Tagged(other)
+    : DataChannel()
 {
     checkedElementSize(type);
     if (type == other.type_) {
@@ -110,15 +135,14 @@ DataChannel::DataChannel(const DataChannel &other, int type)
             if (uniform)
                 src->readValue(value);
         }
+        const HeldReader pin(src);
         if (uniform) {
             if (convertElements(converted, value, type_, other.type_, 1))
                 exchangeSlot(i, tiles_[std::size_t(i)], UniformTileCache::instance().acquire(converted, elementSize_));
-            src->dropReader();
             continue;
         }
         Tile *t = Tile::create(elementSize_, 1, 1);
         const bool ok = convertElements(t->data(), src->data(), type_, other.type_, Tile::kElements);
-        src->dropReader();
         if (!ok) {
             // The fresh buffer holds old heap contents: keep the zero tile instead.
             t->dropWriter();
@@ -172,18 +196,17 @@ void DataChannel::resolvePendingLocked(int tile)
     Tile *t = tiles_[std::size_t(tile)];
     if (t->state() != Tile::MaybeUniform)
         return;
+    // The reader count keeps the tile alive past the slot's owner reference.
     t->addReader();
+    const HeldReader pin(t);
     if (!t->isAllEqual()) {
         t->setState(Tile::Plain);
-        t->dropReader();
         return;
     }
     t->markUniform(t->data());
     Tile *cached = UniformTileCache::instance().replace(t);
     tiles_[std::size_t(tile)] = cached;
-    // The reader count keeps the tile alive past the slot's owner reference.
     t->dropOwner();
-    t->dropReader();
 }
 
 bool DataChannel::tileValue(int tile, void *out) const
@@ -270,12 +293,18 @@ Tile *DataChannel::attachWriter(int tile, bool overwrite)
         t = tiles_[std::size_t(tile)];
         t->addWriter();
         if (t->owners() > 1) {
-            // Copy on write. The writer count taken above keeps the old tile alive
-            // after the slot lets go of it.
+            // Copy on write. The slot's owner reference on the old tile passes to `shared`
+            // and goes only once the copy has read the tile: until then a channel that
+            // shares it still sees a second owner, so it copies too instead of writing the
+            // tile in place under this copy.
             shared = t;
-            t = Tile::create(elementSize_, 1, 1);
+            try {
+                t = Tile::create(elementSize_, 1, 1);
+            } catch (...) {
+                shared->dropWriter();
+                throw;
+            }
             tiles_[std::size_t(tile)] = t;
-            shared->dropOwner();
         }
         t->setState(Tile::Plain);
     }
@@ -283,16 +312,18 @@ Tile *DataChannel::attachWriter(int tile, bool overwrite)
         if (!overwrite)
             std::memcpy(t->data(), shared->data(), t->bytes());
         shared->dropWriter();
+        shared->dropOwner();
     }
     return t;
 }
 
 void DataChannel::finishWrite(int tile, Tile *t, int mode)
 {
-    if (t->writers() != 1) {
-        t->dropWriter();
+    // The writer count goes last, also when the cache throws: it keeps the tile alive
+    // past the exchange of its slot.
+    const HeldWriter writer(t);
+    if (t->writers() != 1)
         return;
-    }
     if (isEdgeTile(tile)) {
         const Rect r = tileRect(tile);
         if (t->isPartEqual(r.width(), r.height())) {
@@ -301,7 +332,6 @@ void DataChannel::finishWrite(int tile, Tile *t, int mode)
             Tile *cached = UniformTileCache::instance().acquire(value, elementSize_);
             exchangeSlot(tile, t, cached);
         }
-        t->dropWriter();
         return;
     }
     if (mode == TileReadWrite::kModeCheck) {
@@ -310,12 +340,10 @@ void DataChannel::finishWrite(int tile, Tile *t, int mode)
             Tile *cached = UniformTileCache::instance().replace(t);
             exchangeSlot(tile, t, cached);
         }
-        t->dropWriter();
         return;
     }
     if (t->samplesEqual())
         t->setState(Tile::MaybeUniform);
-    t->dropWriter();
 }
 
 void DataChannel::fill(const Rect &rect, const void *value)

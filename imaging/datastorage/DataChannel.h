@@ -160,5 +160,8 @@ void getData(const DataChannel &channel, const Rect &rect, void *dst, unsigned r
 long liveTileCountForTesting();
 // Tiles held by the process-wide cache of uniform tiles.
 std::size_t uniformCacheEntryCountForTesting();
+// The n-th tile made from now on (1: the next one) throws std::bad_alloc instead of being
+// made; 0 cancels.
+void failTileCreationForTesting(int n);
 
 } // namespace Kesto::DataStorage

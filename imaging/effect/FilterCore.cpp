@@ -187,6 +187,13 @@ void clearPlanarFramePool()
     dropped.swap(pool.idle);
 }
 
+std::size_t idlePlanarFrameCountForTesting()
+{
+    PlanarFramePool &pool = framePool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    return pool.idle.size();
+}
+
 PlanarFrameLease::~PlanarFrameLease()
 {
     std::unique_ptr<PlanarFrame> frame(m_frame);

@@ -119,6 +119,8 @@ private:
 // Frees the idle planar frames, so the next render allocates and faults in its buffers as
 // a fresh process would (benchmarks of the first frame).
 void clearPlanarFramePool();
+// Planar frames the pool holds for later renders (tests only).
+std::size_t idlePlanarFrameCountForTesting();
 
 
 // Runs every step after the import on a frame of at least 10 x 10 whose float colour

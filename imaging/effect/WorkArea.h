@@ -180,8 +180,10 @@ private:
 // buffers, grain channel and tone table stay for the next render.
 WorkAreaLease acquireWorkArea();
 
-// Idle areas the pool keeps; more returned areas are freed.
-constexpr std::size_t kMaxIdleWorkAreas = 4;
+// Idle areas the pool keeps (the planar frames' pool too). One warm area spares the next
+// render the page faults of fresh buffers; any other area is freed when its render ends,
+// so renders that overlapped do not leave their memory behind (hundreds of MB at 4K).
+constexpr std::size_t kMaxIdleWorkAreas = 1;
 
 // Test seams: only tests call these.
 

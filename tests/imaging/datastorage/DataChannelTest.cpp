@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -332,6 +335,83 @@ TEST(DataChannelCopy, ConvertingConstructor)
     EXPECT_EQ(LogCapture::lines()[0].message, "can't convert memory for src type: 4, dst type: -3\n");
 }
 
+// Tile records that no cache entry holds: those of live channels, and leaked ones.
+long tilesOutsideTheCache()
+{
+    return liveTileCountForTesting() - long(uniformCacheEntryCountForTesting());
+}
+
+// A u8 channel with plain tiles, edge tiles and uniform tiles whose values as floats are new
+// to the cache.
+DataChannel plainAndUniformTiles()
+{
+    DataChannel c = patternChannel(200, 130, 3);
+    const std::uint8_t values[] = {201, 202};
+    c.fill({64, 0, 128, 64}, &values[0]);
+    c.fill({128, 64, 192, 128}, &values[1]);
+    return c;
+}
+
+// A float channel of values that all round to 77 as u8, though no two tiles are uniform.
+DataChannel nearlyFlatTiles()
+{
+    DataChannel c({100, 100}, kTypeF32);
+    std::vector<float> v(100 * 100);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = (77.0f + float(i % 89) / 400.0f) / 255.0f;
+    setData(c, c.rect(), v.data(), 400);
+    return c;
+}
+
+// Whichever tile an operation fails to make, it throws std::bad_alloc and takes back every
+// count it took: once its channels are gone, no tile of theirs is left. The converting copy
+// makes tiles itself, through the cache for the uniform source tiles, and through the cache
+// when it finds a converted edge tile uniform; the writer makes the copy of a shared tile.
+TEST(DataChannelFailure, FailedTileAllocationsGiveBackWhatTheyTook)
+{
+    struct Case {
+        const char *name;
+        DataChannel (*source)();
+        void (*run)(const DataChannel &source);
+    };
+    const Case cases[] = {
+        {"converting copy", plainAndUniformTiles,
+         [](const DataChannel &source) { const DataChannel copy(source, kTypeF32); }},
+        {"converting copy to one value", nearlyFlatTiles,
+         [](const DataChannel &source) { const DataChannel copy(source, kTypeU8); }},
+        {"writer on a shared tile", plainAndUniformTiles,
+         [](const DataChannel &source) {
+             DataChannel copy(source);
+             Writer w(&copy, 0, Writer::kModeSample);
+             static_cast<std::uint8_t *>(w.data())[0] = 1;
+         }},
+    };
+    for (const Case &c : cases) {
+        const long before = tilesOutsideTheCache();
+        {
+            const DataChannel source = c.source();
+            const auto bytes = allBytes(source);
+            const long withSource = tilesOutsideTheCache();
+            int failures = 0;
+            for (int n = 1;; ++n) {
+                failTileCreationForTesting(n);
+                try {
+                    c.run(source);
+                } catch (const std::bad_alloc &) {
+                    ++failures;
+                    EXPECT_EQ(tilesOutsideTheCache(), withSource) << c.name << ", tile " << n;
+                    continue;
+                }
+                break;
+            }
+            failTileCreationForTesting(0);
+            EXPECT_GT(failures, 0) << c.name;
+            EXPECT_EQ(allBytes(source), bytes) << c.name;
+        }
+        EXPECT_EQ(tilesOutsideTheCache(), before) << c.name;
+    }
+}
+
 TEST(DataChannelAccessors, OutOfRangeSwitchLogsAndDetaches)
 {
     DataChannel c({100, 100}, kTypeU8);
@@ -458,6 +538,72 @@ TEST(DataChannelConcurrency, OppositeSwapsAndSharesFinish)
     t2.join();
     EXPECT_EQ(a.tileCount(), 9);
     EXPECT_EQ(b.tileCount(), 9);
+}
+
+// Two channels share every tile, and two threads write one channel each, meeting before
+// every tile so that one thread's copy-on-write of a tile meets the other's write of it; the
+// second thread starts each tile a little later than the one before (0 to 15 short waits),
+// so that over the tiles its attach falls at every point of the first one's copy. Elements
+// of 32 bytes make that copy long. The first thread writes the upper half of each tile, the
+// second the lower half: each channel must end up with its own half written and the other
+// half as before. A copy that let go of the tile before reading it would leave the other
+// channel its only owner, which then writes the tile in place under the copy.
+TEST(DataChannelConcurrency, TwoWritersOfOneSharedTileEachKeepTheirOwnHalf)
+{
+    constexpr int kType = 32, kW = 256, kH = 64, kRounds = 150;
+    constexpr int kTiles = (kW / 64) * (kH / 64);
+    const std::size_t tileRow = 64 * std::size_t(elementSize(kType));
+    const std::size_t rowBytes = std::size_t(kW / 64) * tileRow;
+    const unsigned char marks[2] = {0xA1, 0xB2};
+    std::vector<unsigned char> pattern(rowBytes * kH);
+    std::unique_ptr<DataChannel> channels[2];
+    std::atomic<int> started{0};
+    std::atomic<int> arrivals{0};
+    std::atomic<int> finished{0};
+    auto writer = [&](int k) {
+        for (int round = 1; round <= kRounds; ++round) {
+            while (started.load() < round)
+                std::this_thread::yield();
+            DataChannel &c = *channels[k];
+            for (int tile = 0; tile < kTiles; ++tile) {
+                const int meeting = (round - 1) * kTiles + tile + 1;
+                arrivals.fetch_add(1);
+                for (int spins = 0; arrivals.load() < 2 * meeting; ++spins)
+                    if (spins > 4096)
+                        std::this_thread::yield();
+                for (volatile int wait = k * (meeting % 16) * 32; wait > 0; wait = wait - 1) {
+                }
+                Writer w(&c, tile, Writer::kModeSample);
+                std::memset(static_cast<unsigned char *>(w.data()) + k * 32 * tileRow, marks[k], 32 * tileRow);
+            }
+            finished.fetch_add(1);
+        }
+    };
+    std::thread threads[2] = {std::thread(writer, 0), std::thread(writer, 1)};
+    int failedRounds = 0;
+    for (int round = 1; round <= kRounds; ++round) {
+        for (std::size_t i = 0; i < pattern.size(); ++i)
+            pattern[i] = static_cast<unsigned char>((i * 7 + std::size_t(round) * 13) % 251);
+        channels[0] = std::make_unique<DataChannel>(Size{kW, kH}, kType);
+        setData(*channels[0], channels[0]->rect(), pattern.data(), unsigned(rowBytes));
+        channels[1] = std::make_unique<DataChannel>(*channels[0]);
+        started.store(round);
+        while (finished.load() < 2 * round)
+            std::this_thread::yield();
+        for (int k = 0; k < 2; ++k) {
+            std::vector<unsigned char> expected = pattern;
+            for (int y = 0; y < kH; ++y)
+                if ((y % 64) / 32 == k)
+                    std::memset(expected.data() + std::size_t(y) * rowBytes, marks[k], rowBytes);
+            std::vector<unsigned char> actual(expected.size());
+            getData(*channels[k], channels[k]->rect(), actual.data(), unsigned(rowBytes));
+            if (actual != expected)
+                ++failedRounds;
+        }
+    }
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(failedRounds, 0) << "of " << kRounds << " rounds";
 }
 
 // Eight threads at once: each writes its own tile column of one shared channel and reads

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -108,15 +109,29 @@ TEST_F(MotionBlurTest, InvertingIsTheMirrorImage)
 }
 
 // sigma 0.3 gives radii 0, 0, 0: every blur is the rotated image itself, and the output is
-// the max (min) of the seven rotated-and-back resamplings.
+// the max (min) of the seven rotated-and-back resamplings. Those of the border pixels read
+// rotated positions just outside the frame, so frames lit only along the left column or the
+// top row show whether the banded kernels repeat the border there. Both builds of the
+// kernels.
 TEST_F(MotionBlurTest, ZeroRadiiGiveTheExtremeOfTheResamplings)
 {
     ASSERT_EQ(boxesForGauss(0.3f), (std::array<int, 3> {0, 0, 0}));
     const int w = 37, h = 29;
-    const std::vector<float> in = randomImage(w, h, 2);
-    for (bool inverting : {false, true})
-        EXPECT_EQ(glow(w, h, in, inverting, 0.3f), Reference::motionBlur(w, h, in, inverting, 0.3f))
-            << inverting;
+    std::vector<float> leftColumn(w * h, 0.0f), topRow(w * h, 0.0f);
+    for (int y = 0; y < h; ++y)
+        leftColumn[y * w] = 1.0f;
+    for (int x = 0; x < w; ++x)
+        topRow[x] = 1.0f;
+    const std::vector<float> inputs[] = {randomImage(w, h, 2), leftColumn, topRow};
+    for (bool baseline : {false, true}) {
+        setForceBaselineBoxPassesForTesting(baseline);
+        for (std::size_t k = 0; k < std::size(inputs); ++k)
+            for (bool inverting : {false, true})
+                EXPECT_EQ(glow(w, h, inputs[k], inverting, 0.3f),
+                          Reference::motionBlur(w, h, inputs[k], inverting, 0.3f))
+                    << "input " << k << ", inverting " << inverting << ", baseline " << baseline;
+    }
+    setForceBaselineBoxPassesForTesting(false);
 }
 
 // The first direction is 5 degrees below the x axis in image terms (y points down): at
@@ -137,46 +152,90 @@ TEST_F(MotionBlurTest, StreaksFollowTheAngles)
     EXPECT_GE(along, 100.0f * flat) << along << " vs " << flat;
 }
 
-// Column 0 is 1 and the rest 0. Rotate-in positions with u in (-1, 0) lie left of the frame,
-// where the border column repeats: they read exactly 1 (truncating would give -u).
-TEST_F(MotionBlurTest, PositionsLeftOfTheFrameRepeatTheBorder)
+// Frames whose border column (or row) is 1 and the rest 0: rotate-in positions with u (or v)
+// in (-1, 0) lie left of (or above) the frame, where the border repeats, so they read
+// exactly 1; truncating toward zero would mix in column (or row) 1 and give -u (or -v). The
+// glow's seven angles, and an unrotated square whose sample at -0.3 falls on a vector lane
+// or on the scalar tail (M = 17: lanes 0 to 15, tail 16); both builds of the kernels.
+TEST_F(MotionBlurTest, PositionsLeftOfOrAboveTheFrameRepeatTheBorder)
 {
     const int w = 12, h = 9;
-    std::vector<float> in(w * h, 0.0f);
-    for (int y = 0; y < h; ++y)
-        in[y * w] = 1.0f;
     const int M = int(squareSide(w, h));
+    ASSERT_EQ(M, 17);
+    std::vector<float> leftColumn(w * h, 0.0f), topRow(w * h, 0.0f);
+    for (int y = 0; y < h; ++y)
+        leftColumn[y * w] = 1.0f;
+    for (int x = 0; x < w; ++x)
+        topRow[x] = 1.0f;
+    struct Border
+    {
+        const char *name;
+        const std::vector<float> *input;
+        bool vertical; // the border is a row: v is the coordinate outside
+    };
+    const Border borders[] = {{"left column", &leftColumn, false}, {"top row", &topRow, true}};
+    // A rotation of the square; an angle of the glow when exact, else unrotated with the
+    // centre moved so that column (or row) `at` samples at -0.3.
+    struct Rotation
+    {
+        int angle; // -1: unrotated
+        int at;
+    };
+    std::vector<Rotation> rotations;
+    for (int k = 0; k < 7; ++k)
+        rotations.push_back({k, 0});
+    for (int at : {3, 16})
+        rotations.push_back({-1, at});
     std::vector<float> a(M * M), b(M * M), c(M * M);
-    MotionContext cx;
-    cx.input = in.data();
-    cx.rotated = a.data();
-    cx.rowBlur = b.data();
-    cx.columnBlur = c.data();
-    cx.width = w;
-    cx.height = h;
-    cx.side = M;
-    cx.centreX = w * 0.5f;
-    cx.centreY = h * 0.5f;
-    cx.squareCentre = float(M - 1) * 0.5f;
-    int checked = 0;
-    for (int k = 0; k < 7; ++k) {
-        const float angle = float(k * 0.2243994752564138 + 0.0872664600610733);
-        cx.cosine = std::cos(angle);
-        cx.sine = std::sin(angle);
-        ASSERT_TRUE(motionTask(s_taskMotion {&cx, 1, 0, M}));
-        for (int i = 0; i < M; ++i)
-            for (int j = 0; j < M; ++j) {
-                const float dj = float(j) - cx.squareCentre, di = float(i) - cx.squareCentre;
-                const float u = cx.centreX + dj * cx.cosine - di * cx.sine;
-                if (u > -1.0f && u < 0.0f) {
-                    ++checked;
-                    ASSERT_EQ(a[i * M + j], 1.0f) << "u = " << u;
+    for (bool baseline : {false, true}) {
+        setForceBaselineBoxPassesForTesting(baseline);
+        for (const Border &border : borders)
+            for (const Rotation &r : rotations) {
+                SCOPED_TRACE(::testing::Message() << border.name << ", angle " << r.angle << ", at "
+                                                  << r.at << ", baseline " << baseline);
+                MotionContext cx;
+                cx.input = border.input->data();
+                cx.rotated = a.data();
+                cx.rowBlur = b.data();
+                cx.columnBlur = c.data();
+                cx.width = w;
+                cx.height = h;
+                cx.side = M;
+                cx.centreX = w * 0.5f;
+                cx.centreY = h * 0.5f;
+                cx.squareCentre = float(M - 1) * 0.5f;
+                if (r.angle >= 0) {
+                    const float angle = float(r.angle * 0.2243994752564138 + 0.0872664600610733);
+                    cx.cosine = std::cos(angle);
+                    cx.sine = std::sin(angle);
+                } else {
+                    cx.cosine = 1.0f;
+                    cx.sine = 0.0f;
+                    (border.vertical ? cx.centreY : cx.centreX) = -0.3f - (float(r.at) - cx.squareCentre);
                 }
-                ASSERT_EQ(a[i * M + j],
-                          Reference::rotateInSample(in, w, h, i, j, cx.cosine, cx.sine));
+                ASSERT_TRUE(motionTask(s_taskMotion {&cx, 1, 0, M}));
+                int outside = 0, notBorder = 0, offReference = 0;
+                for (int i = 0; i < M; ++i)
+                    for (int j = 0; j < M; ++j) {
+                        const float dj = float(j) - cx.squareCentre, di = float(i) - cx.squareCentre;
+                        const float u = cx.centreX + dj * cx.cosine - di * cx.sine;
+                        const float v = cx.centreY + dj * cx.sine + di * cx.cosine;
+                        const float across = border.vertical ? v : u;
+                        const float sample = a[i * M + j];
+                        if (across > -1.0f && across < 0.0f) {
+                            ++outside;
+                            notBorder += sample != 1.0f;
+                        }
+                        if (r.angle >= 0)
+                            offReference += sample
+                                != Reference::rotateInSample(*border.input, w, h, i, j, cx.cosine, cx.sine);
+                    }
+                EXPECT_GE(outside, r.angle >= 0 ? 5 : M);
+                EXPECT_EQ(notBorder, 0) << "of " << outside;
+                EXPECT_EQ(offReference, 0);
             }
     }
-    EXPECT_GT(checked, 10);
+    setForceBaselineBoxPassesForTesting(false);
 }
 
 // sigma 2 gives radii 1, 1, 2. 834 x 822 and 1002 x 606 have diagonals just below 1171,

@@ -1,4 +1,5 @@
 #include "imaging/effect/WorkArea.h"
+#include "imaging/effect/FilterCoreDetail.h"
 #include "imaging/datastorage/ElementType.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ protected:
         setMaxIdleWorkAreasForTesting(kMaxIdleWorkAreas);
         poisonReturnedWorkAreasForTesting(false);
         clearWorkAreaPoolForTesting();
+        FilterCoreDetail::clearPlanarFramePool();
     }
 };
 
@@ -158,6 +160,27 @@ TEST_F(WorkAreaPoolTest, OverlappingLeasesGetDifferentAreas)
     auto a = acquireWorkArea();
     auto b = acquireWorkArea();
     EXPECT_NE(&a.area(), &b.area());
+}
+
+// Each render holds a work area and a planar frame. Once two overlapping renders have
+// ended, one of each stays warm for the next render and the other has been freed.
+TEST_F(WorkAreaPoolTest, OverlappingRendersLeaveOneIdleAreaBehind)
+{
+    hostKind = 3;
+    std::atomic<int> holding {0};
+    auto render = [&] {
+        const WorkAreaLease area = acquireWorkArea();
+        const FilterCoreDetail::PlanarFrameLease frame;
+        holding.fetch_add(1);
+        while (holding.load() < 2)
+            std::this_thread::yield();
+    };
+    std::thread first(render);
+    std::thread second(render);
+    first.join();
+    second.join();
+    EXPECT_EQ(idleWorkAreaCountForTesting(), 1u);
+    EXPECT_EQ(FilterCoreDetail::idlePlanarFrameCountForTesting(), 1u);
 }
 
 TEST_F(WorkAreaPoolTest, ConsecutiveRendersOnNewThreadsReuseOneArea)
