@@ -269,8 +269,8 @@ namespace {
 // itself, so it keeps no resident second copy of every frame that passes through its
 // mailboxes and takes no page faults for them.
 constexpr size_t kThroughDescriptor = size_t(1) << 20;
-// Reads go in pieces that stay in the cache between the clearing and the filling.
-constexpr size_t kReadPiece = size_t(256) << 10;
+
+std::atomic<size_t> descriptorThreshold{kThroughDescriptor};
 
 // Bytes moved at offset by pwrite or pread, stopping at the first error other than an
 // interruption.
@@ -317,7 +317,7 @@ void Pump::write(int32_t type, uint64_t waiter, uint64_t replyTo, const void* ex
     std::memcpy(s + kTypeOffset, &type, sizeof type);
     const auto* bytes = static_cast<const uint8_t*>(extra);
     size_t written = 0;
-    if (size_t(xlen) >= kThroughDescriptor)
+    if (size_t(xlen) >= descriptorThreshold.load(std::memory_order_relaxed))
         written = writeAt(fd_, bytes, size_t(xlen), off_t(kControlBlockSize + kPayloadOffset));
     // Small payloads, and whatever the descriptor refused, go through the mapping.
     if (size_t(xlen) > written)
@@ -350,22 +350,16 @@ bool Pump::read(Message& message) const
     message.xlen = xlen;
     const uint8_t* payload = s + kPayloadOffset;
     const size_t n = size_t(xlen);
-    if (n < kThroughDescriptor) {
+    if (n < descriptorThreshold.load(std::memory_order_relaxed)) {
         // assign() copies into the buffer's existing capacity without clearing it first.
         message.extra.assign(payload, payload + n);
         return true;
     }
-    message.extra.clear();
-    message.extra.reserve(n);
-    for (size_t done = 0; done < n;) {
-        const size_t piece = std::min(kReadPiece, n - done);
-        message.extra.resize(done + piece);
-        const off_t offset = off_t(kControlBlockSize + kPayloadOffset + done);
-        const size_t got = readAt(fd_, message.extra.data() + done, piece, offset);
-        if (got < piece) // the descriptor refused: the mapping holds the same bytes
-            std::memcpy(message.extra.data() + done + got, payload + done + got, piece - got);
-        done += piece;
-    }
+    // Only a longer buffer than before clears its new part; a reused one is overwritten as is.
+    message.extra.resize(n);
+    const size_t got = readAt(fd_, message.extra.data(), n, off_t(kControlBlockSize + kPayloadOffset));
+    if (got < n) // the descriptor refused: the mapping holds the same bytes
+        std::memcpy(message.extra.data() + got, payload + got, n - got);
     return true;
 }
 
@@ -379,6 +373,11 @@ void Pump::stop()
 void set_pump_reserve_function_for_testing(Pump::ReserveFunction function)
 {
     reserveFunction.store(function ? function : &reserveWithFallocate);
+}
+
+void set_pump_descriptor_threshold_for_testing(size_t bytes)
+{
+    descriptorThreshold.store(bytes ? bytes : kThroughDescriptor);
 }
 
 } // namespace Kesto::VRPC
