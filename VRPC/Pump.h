@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
@@ -94,9 +93,5 @@ int unlink_retrying_eintr(const std::string& path);
 
 // Replaces the disk-space reservation of every mailbox; nullptr restores the real one.
 void set_pump_reserve_function_for_testing(Pump::ReserveFunction function);
-
-// Payloads of at least `bytes` go through the file's descriptor, smaller ones through the
-// mapping; 0 restores the usual threshold, SIZE_MAX sends everything through the mapping.
-void set_pump_descriptor_threshold_for_testing(size_t bytes);
 
 } // namespace Kesto::VRPC

@@ -2,12 +2,11 @@
 // process is the master, vrpc_peer echoes), next to the four plain copies that such a trip
 // makes at least: into the request slot, out of it, into the reply slot, out of it.
 //
-// Each round-trip row reports `x_memcpy4`, its time over those four copies of the same frame
-// measured in the same run, and the memory the machine holds for the connection after its
-// frames: `host_MB` and `peer_MB`, the proportional set size of each process without its view
-// of the mailbox files, and `files_MB`, the pages of both mailbox files in memory, counted
-// once whether two processes map them or none does; `total_MB` is their sum. `descriptor:1`
-// moves the payloads through the files' descriptors, `descriptor:0` through the mappings.
+// Each round-trip row reports `x_memcpy4`, its time over the copy row of the same frame size
+// in the same run, and the memory the machine holds for the connection after its frames:
+// `host_MB` and `peer_MB`, the proportional set size of each process without its view of the
+// mailbox files, and `files_MB`, the pages of both mailbox files in memory, counted once
+// whether two processes map them or none does; `total_MB` is their sum.
 //
 // Mailbox files go to $VRPC_BENCH_DIR, else /dev/shm, else the temporary directory.
 
@@ -16,7 +15,6 @@
 
 #include "VRPC/Broker.h"
 #include "VRPC/MsgType.h"
-#include "VRPC/Pump.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Kesto::VRPC;
@@ -50,22 +49,15 @@ std::filesystem::path mailboxDirectory()
     return std::filesystem::temp_directory_path();
 }
 
-size_t descriptorThreshold(bool descriptor)
-{
-    return descriptor ? size_t(0) : SIZE_MAX; // 0: the library's own threshold
-}
-
 // One connection per run of a row: files, broker and peer are set up before the timed trips,
 // like a plug-in's connection that serves many frames, and go with the row, so that what a
 // process holds afterwards belongs to this row alone.
 struct Connection {
-    Connection(bool descriptor)
+    Connection()
     {
         base = (mailboxDirectory() / ("vrpc-bench-" + std::to_string(::getpid()))).string();
         broker = std::make_unique<Broker>(base, Master, [](Message&) {});
-        peer = std::make_unique<Testing::PeerProcess>(std::vector<std::string>{
-            "slave", base, "echo", "--descriptor-from",
-            std::to_string(descriptor ? size_t(1) << 20 : SIZE_MAX)});
+        peer = std::make_unique<Testing::PeerProcess>(std::vector<std::string>{"slave", base, "echo"});
     }
     ~Connection()
     {
@@ -96,13 +88,20 @@ void fourCopies(std::vector<uint8_t>& a, std::vector<uint8_t>& b)
     benchmark::ClobberMemory();
 }
 
-// Seconds for four copies of a frame: the median of a few runs, measured once per size.
+// Time and iterations of the copy rows so far in this run, by frame size.
+std::map<size_t, std::pair<double, int64_t>>& copyRows()
+{
+    static std::map<size_t, std::pair<double, int64_t>> rows;
+    return rows;
+}
+
+// Seconds for four copies of a frame: the copy row of that size in this run, or, when it was
+// left out, the median of a few runs measured here.
 double fourCopiesSeconds(size_t bytes)
 {
-    static std::map<size_t, double> measured;
-    auto known = measured.find(bytes);
-    if (known != measured.end())
-        return known->second;
+    const auto row = copyRows().find(bytes);
+    if (row != copyRows().end() && row->second.second > 0)
+        return row->second.first / double(row->second.second);
     std::vector<uint8_t> a = frame(bytes), b(bytes);
     fourCopies(a, b);
     std::vector<double> runs;
@@ -112,17 +111,14 @@ double fourCopiesSeconds(size_t bytes)
         runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     std::nth_element(runs.begin(), runs.begin() + 7, runs.end());
-    return measured[bytes] = runs[7];
+    return runs[7];
 }
 
 void roundTrip(benchmark::State& state, size_t frameBytes)
 {
-    const bool descriptor = state.range(0) != 0;
-    set_pump_descriptor_threshold_for_testing(descriptorThreshold(descriptor));
-    Connection c(descriptor);
+    Connection c;
     Broker& broker = *c.broker;
     const std::vector<uint8_t> request = frame(frameBytes);
-    const double reference = fourCopiesSeconds(frameBytes);
     Message reply;
     // The first trip touches the mappings and the buffers; later ones reuse them.
     broker.send_message_sync(M2S_Render, 0, request.data(), int32_t(request.size()), reply, 0);
@@ -142,7 +138,7 @@ void roundTrip(benchmark::State& state, size_t frameBytes)
         return;
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frameBytes));
-    state.counters["x_memcpy4"] = total / double(state.iterations()) / reference;
+    state.counters["x_memcpy4"] = total / double(state.iterations()) / fourCopiesSeconds(frameBytes);
 
     // Freed heap memory of earlier rows goes back first, so that it is not counted here.
     ::malloc_trim(0);
@@ -156,7 +152,6 @@ void roundTrip(benchmark::State& state, size_t frameBytes)
     state.counters["peer_MB"] = peer.otherMB;
     state.counters["files_MB"] = filesMB;
     state.counters["total_MB"] = host.otherMB + peer.otherMB + filesMB;
-    set_pump_descriptor_threshold_for_testing(0);
 }
 
 void BM_VrpcRoundTrip1080p(benchmark::State& state)
@@ -174,8 +169,15 @@ void memcpyRow(benchmark::State& state, size_t frameBytes)
     std::vector<uint8_t> a = frame(frameBytes);
     std::vector<uint8_t> b(frameBytes, 0);
     fourCopies(a, b);
-    for (auto _ : state)
+    double total = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         fourCopies(a, b);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    auto& row = copyRows()[frameBytes];
+    row.first += total;
+    row.second += int64_t(state.iterations());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frameBytes));
 }
 
@@ -191,9 +193,10 @@ void BM_Memcpy4x4K(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_VrpcRoundTrip1080p)->ArgName("descriptor")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Each copy row runs before the round trips of its size, which report their time over it.
 BENCHMARK(BM_Memcpy4x1080p)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VrpcRoundTrip4K)->ArgName("descriptor")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VrpcRoundTrip1080p)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy4x4K)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VrpcRoundTrip4K)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

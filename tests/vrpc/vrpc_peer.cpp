@@ -4,13 +4,11 @@
 //
 // Slave modes: echo, reverse N, silent, delay MS, quit, die-on TYPE, raw-xlen V, unexpected.
 // Master mode: idle (holds the connection until it shuts down).
-// Options: --slot-ms N, --watchdog-ms N, --slice-ms N, --eraser-ms N, --log PATH,
-// --descriptor-from BYTES (payloads from that size through the file's descriptor).
+// Options: --slot-ms N, --watchdog-ms N, --slice-ms N, --eraser-ms N, --log PATH.
 // Prints "ready" once its broker exists and exits 0 when the connection shuts down.
 
 #include "VRPC/Broker.h"
 #include "VRPC/MsgType.h"
-#include "VRPC/Pump.h"
 #include "VRPC/Thunk.h"
 #include "VRPC/TimeLimits.h"
 
@@ -97,8 +95,7 @@ void handle(Message& m)
 int usage()
 {
     std::fprintf(stderr, "usage: vrpc_peer <master|slave> <base> <mode> [argument] [--slot-ms N] "
-                         "[--watchdog-ms N] [--slice-ms N] [--eraser-ms N] [--log PATH] "
-                         "[--descriptor-from BYTES]\n");
+                         "[--watchdog-ms N] [--slice-ms N] [--eraser-ms N] [--log PATH]\n");
     return 2;
 }
 
@@ -125,8 +122,6 @@ int main(int argc, char** argv)
                 limits.eraser = std::chrono::milliseconds(std::stol(value));
             else if (arg == "--log")
                 logPath = value;
-            else if (arg == "--descriptor-from")
-                set_pump_descriptor_threshold_for_testing(size_t(std::stoull(value)));
             else
                 return usage();
         } else {
