@@ -12,6 +12,8 @@ namespace Kesto::VRPC {
 
 void stream_copy(void* to, const void* from, size_t n)
 {
+    if (n == 0)
+        return; // either pointer may then be null, which memcpy does not allow
 #if defined(__SSE2__)
     auto* d = static_cast<uint8_t*>(to);
     const auto* s = static_cast<const uint8_t*>(from);
