@@ -137,6 +137,12 @@ struct GoneDisplay {
     const char* wayland; // a socket name that does not exist in the runtime folder; or unset
 };
 
+void PrintTo(const GoneDisplay& gone, std::ostream* out)
+{
+    *out << (gone.x ? "DISPLAY=(free number)" : "") << (gone.x && gone.wayland ? " " : "")
+         << (gone.wayland ? std::string("WAYLAND_DISPLAY=") + gone.wayland : std::string());
+}
+
 class GoneDisplayTest : public SystemTest, public testing::WithParamInterface<GoneDisplay> {
 protected:
     void nameDisplay() override
