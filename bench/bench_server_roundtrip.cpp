@@ -78,6 +78,10 @@ void BM_ServerRender1080p(benchmark::State &state)
     const VRPC::Payload request
         = Testing::renderRequest(kWidth, kHeight, VRPC::serialize(Testing::defaultValues()));
     VRPC::Message reply;
+    // A warm server: its first frame also sets up the work memory and the threads, which a
+    // frame of its own, BM_ServerFrames, measures.
+    master.broker().send_message_sync(VRPC::M2S_Render, 0, request.data(), int32_t(request.size()),
+                                      reply, 0);
     for (auto _ : state) {
         master.broker().send_message_sync(VRPC::M2S_Render, 0, request.data(),
                                           int32_t(request.size()), reply, 0);
@@ -162,6 +166,8 @@ void BM_ApplyFilter1080p(benchmark::State &state)
     const std::vector<uint8_t> frame = Testing::testFrame(kWidth, kHeight, kWidth * 4);
     std::vector<uint8_t> out(frame.size());
     const FilterParams params = renderParams(Testing::defaultValues());
+    // Warm, like the server above.
+    applyFilter(kWidth, kHeight, frame.data(), kWidth * 4, out.data(), kWidth * 4, params);
     for (auto _ : state) {
         benchmark::DoNotOptimize(
             applyFilter(kWidth, kHeight, frame.data(), kWidth * 4, out.data(), kWidth * 4, params));
