@@ -1,10 +1,10 @@
 #include "VRPC/Pump.h"
 
 #include "VRPC/Limits.h"
+#include "VRPC/StreamCopy.h"
 #include "VRPC/Thunk.h"
 #include "VRPC/TimeLimits.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -188,6 +188,9 @@ Pump::Pump(const std::string& name, uint32_t capacity, bool create)
         throw std::system_error(error, std::generic_category(), "Pump: can't map " + name_);
     }
     mappedSize_ = size_t(fileSize);
+    // Each side touches only the message in the slot. Read-around on a fault would fill memory
+    // with the file's pages behind it, megabytes per fault on a disk-backed file; only a hint.
+    (void)::madvise(mapping, mappedSize_, MADV_RANDOM);
     header_ = static_cast<PumpHeader*>(mapping);
     // One hand-over object for both: the slot is handed on by the two in turn.
     empty_ = SharedSemaphore(&header_->s_empty, header_);
@@ -263,41 +266,10 @@ void Pump::reserve(int64_t end)
 
 namespace {
 
-// Payloads at least this large go through the file's descriptor instead of the mapping. The
-// bytes land in the same shared pages that the peer's mapping reads (Linux keeps a file's
-// mappings and its reads and writes coherent), but the process does not map those pages
-// itself, so it keeps no resident second copy of every frame that passes through its
-// mailboxes and takes no page faults for them.
-constexpr size_t kThroughDescriptor = size_t(1) << 20;
-// Reads go in pieces that stay in the cache between the clearing and the filling.
-constexpr size_t kReadPiece = size_t(256) << 10;
-
-// Bytes moved at offset by pwrite or pread, stopping at the first error other than an
-// interruption.
-template <class Buffer, class Call>
-size_t transferAt(Call call, int fd, Buffer buffer, size_t n, off_t offset)
-{
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t k = call(fd, buffer + done, n - done, offset + off_t(done));
-        if (k < 0 && errno == EINTR)
-            continue;
-        if (k <= 0)
-            break;
-        done += size_t(k);
-    }
-    return done;
-}
-
-size_t writeAt(int fd, const uint8_t* from, size_t n, off_t offset)
-{
-    return transferAt(::pwrite, fd, from, n, offset);
-}
-
-size_t readAt(int fd, uint8_t* to, size_t n, off_t offset)
-{
-    return transferAt(::pread, fd, to, n, offset);
-}
+// Payloads at least this large are written into the slot with streaming stores: the reader is
+// another process, usually on another core, and a frame this size would only push the
+// writer's own data out of its caches on the way.
+constexpr size_t kStreamFrom = size_t(1) << 20;
 
 } // namespace
 
@@ -315,13 +287,10 @@ void Pump::write(int32_t type, uint64_t waiter, uint64_t replyTo, const void* ex
     std::memcpy(s + kReplyToOffset, &replyTo, sizeof replyTo);
     std::memcpy(s + kXlenOffset, &xlen, sizeof xlen);
     std::memcpy(s + kTypeOffset, &type, sizeof type);
-    const auto* bytes = static_cast<const uint8_t*>(extra);
-    size_t written = 0;
-    if (size_t(xlen) >= kThroughDescriptor)
-        written = writeAt(fd_, bytes, size_t(xlen), off_t(kControlBlockSize + kPayloadOffset));
-    // Small payloads, and whatever the descriptor refused, go through the mapping.
-    if (size_t(xlen) > written)
-        std::memcpy(s + kPayloadOffset + written, bytes + written, size_t(xlen) - written);
+    if (size_t(xlen) >= kStreamFrom)
+        stream_copy(s + kPayloadOffset, extra, size_t(xlen));
+    else if (xlen > 0)
+        std::memcpy(s + kPayloadOffset, extra, size_t(xlen));
     full_.post();
 }
 
@@ -348,24 +317,10 @@ bool Pump::read(Message& message) const
     std::memcpy(&message.replyTo, s + kReplyToOffset, sizeof message.replyTo);
     std::memcpy(&message.type, s + kTypeOffset, sizeof message.type);
     message.xlen = xlen;
+    // assign() copies into the buffer's existing capacity, or into new storage, without
+    // clearing it first.
     const uint8_t* payload = s + kPayloadOffset;
-    const size_t n = size_t(xlen);
-    if (n < kThroughDescriptor) {
-        // assign() copies into the buffer's existing capacity without clearing it first.
-        message.extra.assign(payload, payload + n);
-        return true;
-    }
-    message.extra.clear();
-    message.extra.reserve(n);
-    for (size_t done = 0; done < n;) {
-        const size_t piece = std::min(kReadPiece, n - done);
-        message.extra.resize(done + piece);
-        const off_t offset = off_t(kControlBlockSize + kPayloadOffset + done);
-        const size_t got = readAt(fd_, message.extra.data() + done, piece, offset);
-        if (got < piece) // the descriptor refused: the mapping holds the same bytes
-            std::memcpy(message.extra.data() + done + got, payload + done + got, piece - got);
-        done += piece;
-    }
+    message.extra.assign(payload, payload + xlen);
     return true;
 }
 

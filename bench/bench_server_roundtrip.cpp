@@ -3,6 +3,7 @@
 // next to the effect itself.
 
 #include "RenderTestSupport.h"
+#include "ResidentMemory.h"
 #include "ServerProcess.h"
 
 #include "VRPC/Messages.h"
@@ -19,6 +20,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace Kesto;
 using namespace std::chrono_literals;
@@ -76,6 +78,10 @@ void BM_ServerRender1080p(benchmark::State &state)
     const VRPC::Payload request
         = Testing::renderRequest(kWidth, kHeight, VRPC::serialize(Testing::defaultValues()));
     VRPC::Message reply;
+    // A warm server: its first frame also sets up the work memory and the threads, which a
+    // frame of its own, BM_ServerFrames, measures.
+    master.broker().send_message_sync(VRPC::M2S_Render, 0, request.data(), int32_t(request.size()),
+                                      reply, 0);
     for (auto _ : state) {
         master.broker().send_message_sync(VRPC::M2S_Render, 0, request.data(),
                                           int32_t(request.size()), reply, 0);
@@ -98,8 +104,11 @@ double statusKb(pid_t pid, const char *field)
     return at == std::string::npos ? -1.0 : std::atof(status.c_str() + at + key.size());
 }
 
-// A fresh render server's first frame against its later ones, and its peak resident memory
-// after them (VmHWM, the frames in both mailboxes included), at 1920 x 1080 and 3840 x 2160.
+// A fresh render server's first frame against its later ones, and its memory after them, at
+// 1920 x 1080 and 3840 x 2160: its peak and current resident set (VmHWM, VmRSS, the mapped
+// pages of both mailboxes included), and what the machine holds for the connection: the
+// proportional set size of this process (the host) and of the server without their views of
+// the mailbox files, and those files' pages in memory, counted once.
 void BM_ServerFrames(benchmark::State &state)
 {
     const int width = int(state.range(0));
@@ -138,6 +147,16 @@ void BM_ServerFrames(benchmark::State &state)
         state.counters["first_over_warm"] = first / (warm / double(frames));
     state.counters["VmHWM_MB"] = statusKb(server.pid(), "VmHWM") / 1024.0;
     state.counters["VmRSS_MB"] = statusKb(server.pid(), "VmRSS") / 1024.0;
+    const std::vector<std::string> files = {master.base() + "_m2s", master.base() + "_s2m"};
+    const Bench::ProcessPss host = Bench::processPss(::getpid(), files);
+    const Bench::ProcessPss served = Bench::processPss(server.pid(), files);
+    double filesMB = 0.0;
+    for (const std::string &file : files)
+        filesMB += Bench::residentFileMB(file);
+    state.counters["host_MB"] = host.otherMB;
+    state.counters["server_MB"] = served.otherMB;
+    state.counters["files_MB"] = filesMB;
+    state.counters["total_MB"] = host.otherMB + served.otherMB + filesMB;
     master.broker().send_message_async(VRPC::M2S_Quit, 0, nullptr, 0);
     server.wait(10s);
 }
@@ -147,6 +166,8 @@ void BM_ApplyFilter1080p(benchmark::State &state)
     const std::vector<uint8_t> frame = Testing::testFrame(kWidth, kHeight, kWidth * 4);
     std::vector<uint8_t> out(frame.size());
     const FilterParams params = renderParams(Testing::defaultValues());
+    // Warm, like the server above.
+    applyFilter(kWidth, kHeight, frame.data(), kWidth * 4, out.data(), kWidth * 4, params);
     for (auto _ : state) {
         benchmark::DoNotOptimize(
             applyFilter(kWidth, kHeight, frame.data(), kWidth * 4, out.data(), kWidth * 4, params));

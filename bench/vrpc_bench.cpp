@@ -1,27 +1,44 @@
-// Round trip of one 4K RGBA8 frame through a VRPC connection (the benchmark process is the
-// master, vrpc_peer echoes), next to the four plain copies that such a trip makes at least:
-// into the request slot, out of it, into the reply slot, out of it.
+// Round trip of one RGBA8 frame (1080p and 4K) through a VRPC connection (the benchmark
+// process is the master, vrpc_peer echoes), next to the four plain copies that such a trip
+// makes at least: into the request slot, out of it, into the reply slot, out of it.
+//
+// Each round-trip row reports `x_memcpy4`, its time over the copy row of the same frame size
+// in the same run, and the memory the machine holds for the connection after its frames:
+// `host_MB` and `peer_MB`, the proportional set size of each process without its view of the
+// mailbox files, and `files_MB`, the pages of both mailbox files in memory, counted once
+// whether two processes map them or none does; `total_MB` is their sum.
 //
 // Mailbox files go to $VRPC_BENCH_DIR, else /dev/shm, else the temporary directory.
 
 #include "PeerProcess.h"
+#include "ResidentMemory.h"
 
 #include "VRPC/Broker.h"
 #include "VRPC/MsgType.h"
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
-#include <unistd.h>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace Kesto::VRPC;
 
 namespace {
 
-constexpr size_t kFrameBytes = size_t(3840) * 2160 * 4; // 33,177,600
+constexpr size_t kFrame1080p = size_t(1920) * 1080 * 4; // 8,294,400
+constexpr size_t kFrame4K = size_t(3840) * 2160 * 4;    // 33,177,600
 
 std::filesystem::path mailboxDirectory()
 {
@@ -32,8 +49,9 @@ std::filesystem::path mailboxDirectory()
     return std::filesystem::temp_directory_path();
 }
 
-// One connection for the whole run: files, broker and peer are set up once, like a
-// plug-in's connection that serves many frames.
+// One connection per run of a row: files, broker and peer are set up before the timed trips,
+// like a plug-in's connection that serves many frames, and go with the row, so that what a
+// process holds afterwards belongs to this row alone.
 struct Connection {
     Connection()
     {
@@ -46,29 +64,61 @@ struct Connection {
         broker.reset(); // the stop sequence lets the peer exit on its own
         peer->wait();
     }
+    std::vector<std::string> files() const { return {base + "_m2s", base + "_s2m"}; }
+
     std::string base;
     std::unique_ptr<Broker> broker;
     std::unique_ptr<Testing::PeerProcess> peer;
 };
 
-Connection& connection()
+std::vector<uint8_t> frame(size_t bytes)
 {
-    static Connection c;
-    return c;
+    std::vector<uint8_t> v(bytes);
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = uint8_t(i * 31 + (i >> 12));
+    return v;
 }
 
-std::vector<uint8_t> frame()
+void fourCopies(std::vector<uint8_t>& a, std::vector<uint8_t>& b)
 {
-    std::vector<uint8_t> bytes(kFrameBytes);
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = uint8_t(i * 31 + (i >> 12));
-    return bytes;
+    std::memcpy(b.data(), a.data(), a.size());
+    std::memcpy(a.data(), b.data(), a.size());
+    std::memcpy(b.data(), a.data(), a.size());
+    std::memcpy(a.data(), b.data(), a.size());
+    benchmark::ClobberMemory();
 }
 
-void BM_VrpcRoundTrip4K(benchmark::State& state)
+// Time and iterations of the copy rows so far in this run, by frame size.
+std::map<size_t, std::pair<double, int64_t>>& copyRows()
 {
-    Broker& broker = *connection().broker;
-    const std::vector<uint8_t> request = frame();
+    static std::map<size_t, std::pair<double, int64_t>> rows;
+    return rows;
+}
+
+// Seconds for four copies of a frame: the copy row of that size in this run, or, when it was
+// left out, the median of a few runs measured here.
+double fourCopiesSeconds(size_t bytes)
+{
+    const auto row = copyRows().find(bytes);
+    if (row != copyRows().end() && row->second.second > 0)
+        return row->second.first / double(row->second.second);
+    std::vector<uint8_t> a = frame(bytes), b(bytes);
+    fourCopies(a, b);
+    std::vector<double> runs;
+    for (int i = 0; i < 15; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        fourCopies(a, b);
+        runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::nth_element(runs.begin(), runs.begin() + 7, runs.end());
+    return runs[7];
+}
+
+void roundTrip(benchmark::State& state, size_t frameBytes)
+{
+    Connection c;
+    Broker& broker = *c.broker;
+    const std::vector<uint8_t> request = frame(frameBytes);
     Message reply;
     // The first trip touches the mappings and the buffers; later ones reuse them.
     broker.send_message_sync(M2S_Render, 0, request.data(), int32_t(request.size()), reply, 0);
@@ -76,31 +126,75 @@ void BM_VrpcRoundTrip4K(benchmark::State& state)
         state.SkipWithError("echo does not match the request");
         return;
     }
+    double total = 0.0;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         broker.send_message_sync(M2S_Render, 0, request.data(), int32_t(request.size()), reply, 0);
         benchmark::DoNotOptimize(reply.extra.data());
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    if (reply.xlen != int32_t(kFrameBytes))
+    if (reply.xlen != int32_t(frameBytes)) {
         state.SkipWithError("connection lost");
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
+        return;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frameBytes));
+    state.counters["x_memcpy4"] = total / double(state.iterations()) / fourCopiesSeconds(frameBytes);
+
+    // Freed heap memory of earlier rows goes back first, so that it is not counted here.
+    ::malloc_trim(0);
+    const auto files = c.files();
+    const Kesto::Bench::ProcessPss host = Kesto::Bench::processPss(::getpid(), files);
+    const Kesto::Bench::ProcessPss peer = Kesto::Bench::processPss(c.peer->pid(), files);
+    double filesMB = 0.0;
+    for (const std::string& file : files)
+        filesMB += Kesto::Bench::residentFileMB(file);
+    state.counters["host_MB"] = host.otherMB;
+    state.counters["peer_MB"] = peer.otherMB;
+    state.counters["files_MB"] = filesMB;
+    state.counters["total_MB"] = host.otherMB + peer.otherMB + filesMB;
+}
+
+void BM_VrpcRoundTrip1080p(benchmark::State& state)
+{
+    roundTrip(state, kFrame1080p);
+}
+
+void BM_VrpcRoundTrip4K(benchmark::State& state)
+{
+    roundTrip(state, kFrame4K);
+}
+
+void memcpyRow(benchmark::State& state, size_t frameBytes)
+{
+    std::vector<uint8_t> a = frame(frameBytes);
+    std::vector<uint8_t> b(frameBytes, 0);
+    fourCopies(a, b);
+    double total = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        fourCopies(a, b);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    auto& row = copyRows()[frameBytes];
+    row.first += total;
+    row.second += int64_t(state.iterations());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frameBytes));
+}
+
+void BM_Memcpy4x1080p(benchmark::State& state)
+{
+    memcpyRow(state, kFrame1080p);
 }
 
 void BM_Memcpy4x4K(benchmark::State& state)
 {
-    std::vector<uint8_t> a = frame();
-    std::vector<uint8_t> b(kFrameBytes, 0);
-    std::memcpy(b.data(), a.data(), kFrameBytes);
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), kFrameBytes);
-        std::memcpy(a.data(), b.data(), kFrameBytes);
-        std::memcpy(b.data(), a.data(), kFrameBytes);
-        std::memcpy(a.data(), b.data(), kFrameBytes);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrameBytes));
+    memcpyRow(state, kFrame4K);
 }
 
 } // namespace
 
-BENCHMARK(BM_VrpcRoundTrip4K)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Each copy row runs before the round trips of its size, which report their time over it.
+BENCHMARK(BM_Memcpy4x1080p)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VrpcRoundTrip1080p)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy4x4K)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VrpcRoundTrip4K)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -24,6 +24,9 @@ SANITIZER_STAGES=(
     "address framework|vrpc|imaging"
     "address server"
     "address ofx"
+    # The bundle in the test host with the real server: without a display, with one that is
+    # named but gone, and the ordinary renders.
+    "address e2e"
     # The hand-over and the render-thread count synchronise through our own code; the tests
     # that run the effect itself stay out (Qt's locks).
     "thread server BuiltinPresetsThreads|ParamRangeThreads|DialogTest.Request|DialogTest.Close|DialogTest.Without|RenderThreadTest.IdleWait vyro_presets_builtin_test,vyro_param_range_threads_test,vyro_dialog_test,vyro_renderer_test"

@@ -66,13 +66,17 @@ bool unsetOrEmpty(const char *name)
 
 } // namespace
 
-bool selectOffscreenWithoutDisplay()
+bool selectQtPlatform()
 {
-    if (std::getenv("QT_QPA_PLATFORM"))
+    if (!unsetOrEmpty("QT_QPA_PLATFORM"))
         return false;
-    if (!unsetOrEmpty("DISPLAY") || !unsetOrEmpty("WAYLAND_DISPLAY"))
-        return false;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::string platforms;
+    if (!unsetOrEmpty("DISPLAY"))
+        platforms += "xcb;";
+    if (!unsetOrEmpty("WAYLAND_DISPLAY"))
+        platforms += "wayland;";
+    platforms += "offscreen";
+    ::setenv("QT_QPA_PLATFORM", platforms.c_str(), 1);
     return true;
 }
 

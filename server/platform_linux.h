@@ -24,9 +24,12 @@ ReleaseNumbers parseRelease(const std::string &release);
 // part is always present on Linux.
 std::string systemInfo();
 
-// Without a display server (QT_QPA_PLATFORM unset, DISPLAY and WAYLAND_DISPLAY unset or
-// empty) selects Qt's offscreen platform, so the application object can be made at all.
-// Call before the application object exists. Returns whether it changed anything.
-bool selectOffscreenWithoutDisplay();
+// Chooses Qt's platform when QT_QPA_PLATFORM holds none (unset or empty, which Qt ignores as
+// well): without a display (DISPLAY and WAYLAND_DISPLAY unset or empty) the offscreen
+// platform; with one, an ordered list that tries the named displays (X before Wayland, as
+// Qt 5 does by default) and ends with the offscreen platform. Qt takes the first entry that
+// starts, so a display that is named but gone leaves the server without dialogs instead of
+// ending it. Call before the application object exists. Returns whether it set anything.
+bool selectQtPlatform();
 
 } // namespace Kesto

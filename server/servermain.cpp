@@ -98,7 +98,7 @@ void ensureApplication()
         return;
     Logger::init();
     std::snprintf(translationBaseName, sizeof translationBaseName, "%s", "vyro_for_ae");
-    selectOffscreenWithoutDisplay();
+    selectQtPlatform();
     new KestoApplication(applicationArgc, applicationArgv);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     Style::applyStyleWithUiScale(Style::createStyle(QStringLiteral("KestoStyle")));

@@ -31,10 +31,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 using namespace Kesto::OFXTest;
@@ -108,12 +110,18 @@ private:
 
 class SystemTest : public testing::Test {
 protected:
-    void SetUp() override
+    // What the server is told of a display. None by default: the server takes the offscreen
+    // platform.
+    virtual void nameDisplay()
     {
-        // No display and no user files: the server takes the offscreen platform and a
-        // home of its own.
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
+    }
+
+    void SetUp() override
+    {
+        // No user files: the server makes a home of its own.
+        nameDisplay();
         ::unsetenv("QT_QPA_PLATFORM");
         for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
             const std::string dir = home.path() + "/" + name;
@@ -122,6 +130,7 @@ protected:
             ::setenv(name, dir.c_str(), 1);
         }
         ::setenv("KESTO_RPC_DIR", rpcDir.path().c_str(), 1);
+        loaded = Clock::now();
         ASSERT_TRUE(host.loadBundle(kBundle)) << host.error();
         ASSERT_EQ(host.load(), kOfxStatOK);
         ASSERT_EQ(host.describe(), kOfxStatOK);
@@ -148,6 +157,49 @@ protected:
     TempDir rpcDir;
     TestHost host;
     Effect* instance = nullptr;
+    Clock::time_point loaded; // when the bundle was loaded, before the server was started
+};
+
+// An X display number that nothing serves: no socket of that number in the file system or
+// in the abstract namespace, and no lock file.
+std::string deadXDisplay()
+{
+    std::ifstream unixSockets("/proc/net/unix");
+    std::stringstream listed;
+    listed << unixSockets.rdbuf();
+    const std::string sockets = listed.str(); // paths end their lines, abstract ones behind '@'
+    for (int n = 4242;; ++n) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        if (sockets.find(socket + "\n") == std::string::npos && !std::filesystem::exists(socket)
+            && !std::filesystem::exists(lock))
+            return ":" + std::to_string(n);
+    }
+}
+
+// DISPLAY and WAYLAND_DISPLAY as a host on a render node or behind a closed X forwarding
+// hands them on.
+struct GoneDisplay {
+    bool x;              // DISPLAY names a free X display number
+    const char* wayland; // a socket name that does not exist in the runtime folder; or unset
+};
+
+void PrintTo(const GoneDisplay& gone, std::ostream* out)
+{
+    *out << (gone.x ? "DISPLAY=(free number)" : "") << (gone.x && gone.wayland ? " " : "")
+         << (gone.wayland ? std::string("WAYLAND_DISPLAY=") + gone.wayland : std::string());
+}
+
+class GoneDisplayTest : public SystemTest, public testing::WithParamInterface<GoneDisplay> {
+protected:
+    void nameDisplay() override
+    {
+        SystemTest::nameDisplay();
+        if (GetParam().x)
+            ::setenv("DISPLAY", deadXDisplay().c_str(), 1);
+        if (GetParam().wayland)
+            ::setenv("WAYLAND_DISPLAY", GetParam().wayland, 1);
+    }
 };
 
 } // namespace
@@ -340,3 +392,28 @@ TEST_F(SystemTest, CommandLineRendersTheSampleFrame)
     EXPECT_EQ(result.height, input.height);
     EXPECT_NE(result.samples, input.samples);
 }
+
+// The server falls back to the offscreen platform: it starts, renders, and its dialogs answer
+// at once, as without any display.
+TEST_P(GoneDisplayTest, ServerRendersWithoutIt)
+{
+    const OfxRectI bounds{0, 0, 64, 48};
+    const ImageSpec spec{bounds, kOfxBitDepthByte, kOfxImageComponentRGBA};
+    auto in = makeSource(spec, 3);
+    auto out = std::make_shared<Image>(spec);
+    ASSERT_EQ(render(instance, in, out, bounds), kOfxStatOK);
+    EXPECT_NE(out->memory(), in->memory()) << "the effect changed nothing";
+    // Well within the 30 s that the handshake allows.
+    EXPECT_LT(Clock::now() - loaded, std::chrono::seconds(15));
+
+    const auto start = Clock::now();
+    EXPECT_EQ(host.instanceChanged(instance, "about"), kOfxStatOK);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+}
+
+INSTANTIATE_TEST_SUITE_P(Named, GoneDisplayTest,
+                         testing::Values(GoneDisplay{true, nullptr}, GoneDisplay{false, "vyro-gone-0"},
+                                         GoneDisplay{true, "vyro-gone-0"}),
+                         [](const testing::TestParamInfo<GoneDisplay>& info) {
+                             return std::string(info.param.x ? "X" : "") + (info.param.wayland ? "Wayland" : "");
+                         });

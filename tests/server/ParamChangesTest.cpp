@@ -201,7 +201,9 @@ TEST(SystemInfoTest, ReleaseNumbers)
     }
 }
 
-TEST(SystemInfoTest, OffscreenOnlyWithoutAnyDisplay)
+// Qt ends the process when none of the listed platforms starts, so a named display is
+// always followed by the offscreen platform; a platform the user chose is never touched.
+TEST(SystemInfoTest, PlatformListEndsOffscreen)
 {
     struct Case
     {
@@ -211,9 +213,18 @@ TEST(SystemInfoTest, OffscreenOnlyWithoutAnyDisplay)
         const char *expected; // QT_QPA_PLATFORM afterwards
     };
     const Case cases[] = {
-        {nullptr, nullptr, nullptr, "offscreen"}, {nullptr, "", "", "offscreen"},
-        {nullptr, ":0", nullptr, nullptr},        {nullptr, nullptr, "wayland-0", nullptr},
-        {"xcb", nullptr, nullptr, "xcb"},         {"", nullptr, nullptr, ""},
+        {nullptr, nullptr, nullptr, "offscreen"},
+        {nullptr, "", "", "offscreen"},
+        {nullptr, ":0", nullptr, "xcb;offscreen"},
+        {nullptr, nullptr, "wayland-0", "wayland;offscreen"},
+        {nullptr, ":0", "wayland-0", "xcb;wayland;offscreen"},
+        {nullptr, "", "wayland-0", "wayland;offscreen"},
+        {"xcb", nullptr, nullptr, "xcb"},
+        {"xcb", ":0", nullptr, "xcb"},
+        {"wayland;xcb", ":0", "wayland-0", "wayland;xcb"},
+        // Qt reads an empty value as none, and would then try X alone.
+        {"", nullptr, nullptr, "offscreen"},
+        {"", ":0", nullptr, "xcb;offscreen"},
     };
     auto set = [](const char *name, const char *value) {
         if (value)
@@ -225,12 +236,10 @@ TEST(SystemInfoTest, OffscreenOnlyWithoutAnyDisplay)
         set("QT_QPA_PLATFORM", c.platform);
         set("DISPLAY", c.display);
         set("WAYLAND_DISPLAY", c.wayland);
-        selectOffscreenWithoutDisplay();
-        const char *now = std::getenv("QT_QPA_PLATFORM");
-        if (c.expected)
-            EXPECT_STREQ(now, c.expected);
-        else
-            EXPECT_EQ(now, nullptr);
+        selectQtPlatform();
+        EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), c.expected)
+            << (c.platform ? c.platform : "(unset)") << " " << (c.display ? c.display : "(unset)")
+            << " " << (c.wayland ? c.wayland : "(unset)");
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
