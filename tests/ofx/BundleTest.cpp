@@ -159,8 +159,8 @@ TEST_F(BundleServerTest, UnloadDoesNotWaitOutTheErasersOfVanishedMailboxFiles)
     using namespace std::chrono;
     const auto start = steady_clock::now();
     host.closeBundle();
-    // Idle, the whole unload (the quit, the server's end, the erasers) takes well under a
-    // tenth of a second.
+    // The whole unload (the quit, the server's end, the erasers) takes milliseconds, a few
+    // hundred at most under a sanitizer; the erasers' retries alone would take 10 s.
     EXPECT_LT(duration_cast<milliseconds>(steady_clock::now() - start).count(), 3000);
     EXPECT_FALSE(mapped(bundle.modulePath));
     EXPECT_THAT(child_pids(), testing::IsEmpty());
