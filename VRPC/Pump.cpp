@@ -50,7 +50,9 @@ std::atomic<Pump::ReserveFunction> reserveFunction{&reserveWithFallocate};
 struct EraserRegistry {
     std::mutex mutex;
     std::condition_variable idle;
+    std::condition_variable wake; // cuts an eraser's pause short
     int running = 0;
+    bool hurry = false;    // an unload is waiting: each eraser makes one last try and ends
     bool tornDown = false; // after teardown, removals are retried on the caller's thread
 };
 
@@ -63,17 +65,30 @@ EraserRegistry& erasers()
     return *registry;
 }
 
+// The pause between two tries. Returns true, at once, when an unload hurries the erasers.
+bool pauseUnlessHurried(std::chrono::milliseconds pause)
+{
+    EraserRegistry& registry = erasers();
+    std::unique_lock lock(registry.mutex);
+    return registry.wake.wait_for(lock, pause, [&] { return registry.hurry; });
+}
+
 void eraseWithRetries(const std::string& path)
 {
     TimeLimits limits = time_limits();
     auto deadline = std::chrono::steady_clock::now() + limits.eraser;
-    do {
+    bool lastTry = false;
+    for (;;) {
         if (unlink_retrying_eintr(path) == 0) {
             thunkTrace("Eraser thread: successfully removed %s\n", path.c_str());
             return;
         }
-        std::this_thread::sleep_for(limits.eraserRetry);
-    } while (std::chrono::steady_clock::now() < deadline);
+        if (lastTry)
+            break;
+        lastTry = pauseUnlessHurried(limits.eraserRetry);
+        if (!lastTry && std::chrono::steady_clock::now() >= deadline)
+            break;
+    }
     thunkError("Eraser thread ERROR: can't remove %s after delayed retries\n", path.c_str());
 }
 
@@ -134,6 +149,19 @@ void Pump::wait_for_erasers()
     auto bound = limits.eraser + 2 * limits.eraserRetry;
     std::unique_lock lock(registry.mutex);
     registry.idle.wait_for(lock, bound, [&] { return registry.running == 0; });
+}
+
+void Pump::end_erasers()
+{
+    EraserRegistry& registry = erasers();
+    {
+        std::lock_guard lock(registry.mutex);
+        registry.hurry = true;
+    }
+    registry.wake.notify_all();
+    wait_for_erasers();
+    std::lock_guard lock(registry.mutex);
+    registry.hurry = false;
 }
 
 Pump::Pump(const std::string& name, uint32_t capacity, bool create)

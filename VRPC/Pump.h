@@ -70,6 +70,9 @@ public:
 
     // Blocks until every file eraser has finished or given up (static teardown does this).
     static void wait_for_erasers();
+    // Has every file eraser make one last try at once instead of retrying out its time,
+    // then waits for them as above: an unload must not wait out a file that has vanished.
+    static void end_erasers();
 
 private:
     void reserve(int64_t end);

@@ -53,8 +53,9 @@ struct UnloadTeardown {
         // A broker of a connection that never completed.
         brokerHolder.take().reset();
         // The mailbox files may still be on their way out; the code that removes them
-        // goes with this shared object.
-        VRPC::Pump::wait_for_erasers();
+        // goes with this shared object. Their retries are cut short: a file that has
+        // vanished would otherwise hold up the host's unload or quit for seconds.
+        VRPC::Pump::end_erasers();
     }
 };
 

@@ -55,7 +55,11 @@ void runMainLoop()
     while (!VRPC::processShutdown) {
         if (!VRPC::isProcessAlive(VRPC::thunkParent))
             break;
-        // Work handed to the GUI thread (do_in_gui_thread, show_dialog) is served only here.
+        // A display sends the process events whether or not it shows a window (every change
+        // of a root-window property or of a selection's owner, for one); the toolkit reads
+        // them into the GUI thread's queue, which only processing empties. Left alone they
+        // pile up for the life of the server. Work handed to the GUI thread
+        // (do_in_gui_thread, show_dialog) is served here as well.
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         pollDialogRequest();
         std::this_thread::sleep_for(kLoopInterval);

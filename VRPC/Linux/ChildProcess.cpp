@@ -33,6 +33,7 @@ std::mutex childMutex;
 TaskHandle thunkChild;
 
 std::atomic<int> terminateGraceMs{2000};
+std::atomic<StartedHook> startedHook{nullptr};
 constexpr int kKillWaitMs = 5000;
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
 
@@ -235,6 +236,8 @@ bool initChild()
         throw std::runtime_error("Main module '" + path + "' not found!");
 
     thunkChild = startProcessMaster(path, {base, thunkLogPathString(), logFilePathString()});
+    if (const StartedHook hook = startedHook.load(); hook && thunkChild)
+        hook(thunkChild->pid);
     const bool running = processIsRunning(thunkChild.get());
     thunkTrace("initChild() result: %d\n", running ? 1 : 0);
     return running;
@@ -282,6 +285,11 @@ bool childIsRunning()
 void set_terminate_grace_for_testing(int milliseconds)
 {
     terminateGraceMs.store(milliseconds);
+}
+
+void set_started_hook_for_testing(StartedHook hook)
+{
+    startedHook.store(hook);
 }
 
 } // namespace Kesto::VRPC

@@ -68,4 +68,9 @@ bool childIsRunning();
 // How long terminateProcess waits after SIGTERM before it sends SIGKILL.
 void set_terminate_grace_for_testing(int milliseconds);
 
+// Called by initChild with the new process's pid once it has been started and before
+// initChild looks whether it runs; nullptr removes it.
+using StartedHook = void (*)(pid_t pid);
+void set_started_hook_for_testing(StartedHook hook);
+
 } // namespace Kesto::VRPC

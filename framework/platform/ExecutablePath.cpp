@@ -7,7 +7,9 @@
 namespace Kesto::Platform {
 
 namespace {
-constexpr size_t kExePathBufferSize = 1025;
+constexpr size_t kFirstBufferSize = 1025;
+// Far beyond any path the kernel reports for /proc/self/exe; only a bound for the loop.
+constexpr size_t kLargestBufferSize = size_t(1) << 20;
 
 std::string parentOf(const std::string &path)
 {
@@ -28,11 +30,21 @@ std::string lastComponent(const std::string &path)
 
 std::string executablePath()
 {
-    char buffer[kExePathBufferSize];
-    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (length <= 0)
-        return std::string();
-    return std::string(buffer, static_cast<size_t>(length));
+    // readlink cuts the path to the buffer without saying so: a result that fills the
+    // buffer may have been cut, so it is read again into a larger one.
+    std::string buffer(kFirstBufferSize, '\0');
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length <= 0)
+            return std::string();
+        if (static_cast<size_t>(length) < buffer.size()) {
+            buffer.resize(static_cast<size_t>(length));
+            return buffer;
+        }
+        if (buffer.size() >= kLargestBufferSize)
+            return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 std::string resolvedExecutablePath()

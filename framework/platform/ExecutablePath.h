@@ -5,7 +5,7 @@
 namespace Kesto::Platform {
 
 // Path of the running executable as the kernel reports it through /proc/self/exe
-// (links already resolved by the kernel); empty when it cannot be read.
+// (links already resolved by the kernel), whole at any length; empty when it cannot be read.
 std::string executablePath();
 
 // executablePath() passed through realpath(); falls back to the unresolved path when

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <utime.h>
@@ -300,6 +301,39 @@ TEST_F(LoggerProcess, NewFileHoldsHeaderThenLinesAndEndsWithShutdown)
     EXPECT_EQ(info.st_mode & 022, 0u) << std::oct << info.st_mode;
     // The path given after the first message did not count.
     EXPECT_FALSE(QFile::exists(QStringLiteral("ignored.log")));
+}
+
+// A program installed below a path longer than any first guess at its length still knows
+// its whole path: in the log header, and in the bundle whose resources it looks up.
+TEST_F(LoggerProcess, ProgramBelowALongPathKnowsItsWholePath)
+{
+    std::string dir = path("deep");
+    for (int i = 0; i < 6; ++i)
+        dir += "/" + std::string(200, char('a' + i));
+    const std::string bundle = dir + "/Long.app";
+    const std::string program = bundle + "/Contents/Linux-x86-64/framework_probe";
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(program).parent_path(), error);
+    ASSERT_FALSE(error) << error.message();
+    std::filesystem::create_hard_link(FRAMEWORK_PROBE, program, error);
+    if (error) { // another file system: a copy does as well
+        ASSERT_TRUE(std::filesystem::copy_file(FRAMEWORK_PROBE, program));
+    }
+    ASSERT_GT(program.size(), 1100u);
+
+    const std::string logPath = path("long.log");
+    ProbeResult result = Kesto::Testing::runProcess(program, {program, "logger", "--path", logPath}, env);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const Lines lines = splitLines(readWholeFile(logPath));
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines[2], "Process  : " + std::filesystem::canonical(program).string());
+
+    result = Kesto::Testing::runProcess(program, {program, "cmdline", "--locations"}, env);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const Lines locations = splitLines(result.out);
+    ASSERT_FALSE(locations.empty());
+    EXPECT_EQ(locations.front(),
+              "Dir::InstalledData = " + std::filesystem::canonical(bundle).string() + "/Contents/Resources");
 }
 
 TEST_F(LoggerProcess, ExistingFileAppendsWithinADayAndStartsAfreshAfter)

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -137,6 +138,33 @@ TEST_F(BundleServerTest, LoadsDescribesAndUnloadsCompletely)
     EXPECT_EQ(again.describe(), kOfxStatErrMissingHostFeature);
     again.closeBundle();
     EXPECT_FALSE(mapped(bundle.modulePath));
+}
+
+// Mailbox files that vanish while the plug-in is connected can no longer be removed at
+// unload; the erasers that retry them end at once instead of holding up the unload for the
+// 10 s of their retries.
+TEST_F(BundleServerTest, UnloadDoesNotWaitOutTheErasersOfVanishedMailboxFiles)
+{
+    const std::string errors = tmp.path() + "/stderr.txt";
+    StderrCapture capture(errors);
+    TestHost host;
+    ASSERT_TRUE(host.loadBundle(bundle.root)) << host.error();
+    ASSERT_EQ(host.load(), kOfxStatOK);
+    const int server = serverPid();
+    const std::vector<std::string> files = mailbox_files(rpcDir.path());
+    ASSERT_EQ(files.size(), 2u);
+    for (const std::string& name : files)
+        ASSERT_EQ(::unlink((rpcDir.path() + "/" + name).c_str()), 0);
+
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
+    host.closeBundle();
+    // The whole unload (the quit, the server's end, the erasers) takes milliseconds, a few
+    // hundred at most under a sanitizer; the erasers' retries alone would take 10 s.
+    EXPECT_LT(duration_cast<milliseconds>(steady_clock::now() - start).count(), 3000);
+    EXPECT_FALSE(mapped(bundle.modulePath));
+    EXPECT_THAT(child_pids(), testing::IsEmpty());
+    EXPECT_EQ(process_state(server), 0);
 }
 
 // A host that exits with the plug-in still loaded: the teardown runs at exit.

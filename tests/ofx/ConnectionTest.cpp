@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -95,16 +98,41 @@ TEST_F(ConnectionTest, SilentServerTimesOutAndLaterLoadsFailAtOnce)
     EXPECT_LE(serverLines("ready"), 1) << "no second server";
 }
 
+// The server ends once the handshake has reached it, without an answer.
 TEST_F(ConnectionTest, ServerThatExitsFailsTheHandshakeWithoutWaitingItOut)
 {
-    setMode("exit-now");
+    setMode("exit-on-handshake");
     const auto start = Clock::now();
     EXPECT_EQ(host.load(), kOfxStatFailed);
     // Well inside the 30 s handshake limit: the peer check notices the server is gone.
     EXPECT_LT(secondsSince(start), 20.0);
+    EXPECT_EQ(serverLines("message=1"), 1);
+    EXPECT_THAT(trace(), HasSubstr("[M]: initConnection(): initChild() - OK\n"));
+    EXPECT_THAT(trace(), HasSubstr("[M]: BrokerBase::send_message_sync() : peer process "));
     EXPECT_THAT(alerts(), hasAlert("Handshake failed"));
     EXPECT_THAT(alerts(), Not(hasAlert("timeout")));
     EXPECT_TRUE(child_pids().empty());
+}
+
+// The server has ended before the plug-in looks whether its start succeeded: the start
+// failed, which only a trace line reports, and no handshake is tried.
+TEST_F(ConnectionTest, ServerGoneBeforeTheStartIsCheckedFailsWithATraceLineOnly)
+{
+    setMode("exit-now");
+    Kesto::VRPC::set_started_hook_for_testing([](pid_t pid) {
+        // Until it has ended, without collecting it: that is for the plug-in to do.
+        siginfo_t info{};
+        while (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+        }
+    });
+    EXPECT_EQ(host.load(), kOfxStatFailed);
+    EXPECT_THAT(trace(), HasSubstr("[M]: initConnection(): initChild() failed\n"));
+    EXPECT_THAT(trace(), Not(HasSubstr("M2S_Handshake")));
+    EXPECT_THAT(alerts(), IsEmpty());
+    EXPECT_TRUE(child_pids().empty());
+
+    EXPECT_EQ(host.load(), kOfxStatFailed);
+    EXPECT_EQ(serverLines("ready"), 1) << "a later load starts no second server";
 }
 
 TEST_F(ConnectionTest, RequestsWithoutConnectionReturnAtOnce)

@@ -42,6 +42,7 @@ void PluginServerTest::SetUp()
     setMode("normal");
     setDefinitions(real_definitions());
     Kesto::VRPC::set_terminate_grace_for_testing(2000);
+    Kesto::VRPC::set_started_hook_for_testing(nullptr);
     bundle = make_test_bundle(tmp.path(), ServerFile::Executable);
     Kesto::VRPC::set_self_module_path(bundle.modulePath);
     ASSERT_EQ(OfxGetNumberOfPlugins(), 1);
@@ -54,6 +55,7 @@ void PluginServerTest::TearDown()
     Kesto::OFX::reset_host_for_testing();
     EXPECT_THAT(host.violations().entries(), testing::IsEmpty());
     Kesto::VRPC::setAlertSink(nullptr);
+    Kesto::VRPC::set_started_hook_for_testing(nullptr);
     Kesto::VRPC::set_self_module_path("");
     Kesto::VRPC::setThunkPaths("", "");
 }

@@ -5,6 +5,7 @@
 //                S2M_Exiting and stops
 //   silent       answers nothing
 //   exit-now     exits at once with code 0
+//   exit-on-handshake  exits with code 0 once the handshake request has arrived, unanswered
 //   wrong-pid    as normal, but S2M_Started carries a pid that is not its own
 //   ignore-term  as normal, but ignores SIGTERM, so only SIGKILL ends it
 // The mode is a list of words separated by commas; these add to any of the above:
@@ -184,6 +185,8 @@ void onMessage(Kesto::VRPC::Message& message)
     logLine("message=" + std::to_string(message.type));
     if (mode == "silent")
         return;
+    if (mode == "exit-on-handshake" && message.type == M2S_Handshake)
+        ::_exit(0);
     switch (message.type) {
     case M2S_Handshake: {
         const int32_t pid =

@@ -93,11 +93,11 @@ std::vector<std::string> serverEnvironment(const std::string &dir, const ServerE
 } // namespace
 
 ServerProcess::ServerProcess(const TempDir &dir, const std::vector<std::string> &args,
-                             const ServerEnvironment &env)
+                             const ServerEnvironment &env, const std::string &program)
     : outPath_(dir.file("server.stdout"))
     , errPath_(dir.file("server.stderr"))
 {
-    std::vector<std::string> argStrings {serverExecutable()};
+    std::vector<std::string> argStrings {program.empty() ? serverExecutable() : program};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char *> argv;
     for (std::string &arg : argStrings)

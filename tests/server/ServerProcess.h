@@ -46,13 +46,13 @@ struct ServerEnvironment
     std::vector<std::string> extra;
 };
 
-// A spawned VyroVideoMain. stdout and stderr go to files in `dir`. The destructor kills
-// and reaps it if it still runs.
+// A spawned VyroVideoMain, or `program` in its place. stdout and stderr go to files in
+// `dir`. The destructor kills and reaps it if it still runs.
 class ServerProcess
 {
 public:
     ServerProcess(const TempDir &dir, const std::vector<std::string> &args,
-                  const ServerEnvironment &env = {});
+                  const ServerEnvironment &env = {}, const std::string &program = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess &) = delete;
     ServerProcess &operator=(const ServerProcess &) = delete;

@@ -237,6 +237,21 @@ TEST_F(ServedTest, ServesWithoutAnyDisplay)
     quitAndExpectCleanEnd();
 }
 
+// The idle main loop processes the GUI thread's events. A display sends the process events
+// (root-window property and selection changes among them) whether or not the server shows
+// a window; the toolkit queues them for the GUI thread, and unprocessed they would pile up
+// for the life of the server. Work handed to the GUI thread is served the same way.
+TEST_F(ServedTest, IdleServerServesWorkHandedToTheGuiThread)
+{
+    server = std::make_unique<ServerProcess>(master.dir(), master.serverArgs(), ServerEnvironment {},
+                                             VYRO_SERVER_GUI_THREAD_PROBE);
+    master.watch(server->pid());
+    ASSERT_EQ(master.handshake().type, VRPC::S2M_Started) << server->err();
+    EXPECT_TRUE(waitFor([&] { return contains(server->out(), "served\n"); }, kReplyLimit))
+        << server->err();
+    quitAndExpectCleanEnd();
+}
+
 TEST_F(ServedTest, HandshakeWrittenBeforeTheServerStartsIsAnswered)
 {
     const std::vector<uint8_t> handshake = VRPC::make_handshake(int32_t(::getpid()));

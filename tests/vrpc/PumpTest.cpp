@@ -217,3 +217,20 @@ TEST_F(PumpFile, EraserRetriesAGoneFileAndTeardownWaitsForIt)
     ASSERT_NE(std::string::npos, gaveUp);
     EXPECT_LT(cant, gaveUp);
 }
+
+// An unload ends the eraser of a file that has vanished at once, after one last try,
+// instead of letting it retry for its whole window.
+TEST_F(PumpFile, EndingTheErasersCutsTheirRetriesShort)
+{
+    ASSERT_EQ(limits.eraser, seconds(10)); // the window that must not be waited out
+    {
+        Pump pump(m2s, kCapacity, true);
+        ::unlink(m2s.c_str());
+    }
+    ASSERT_NE(std::string::npos, traceText().find("Can't remove " + m2s + ", use eraser thread\n"));
+    const auto start = steady_clock::now();
+    Pump::end_erasers();
+    EXPECT_LT(duration_cast<milliseconds>(steady_clock::now() - start).count(), 1000);
+    EXPECT_NE(std::string::npos,
+              traceText().find("Eraser thread ERROR: can't remove " + m2s + " after delayed retries\n"));
+}
