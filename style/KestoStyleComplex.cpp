@@ -5,7 +5,7 @@
 
 #include "style/KestoStyle.h"
 
-#include "gui/docking/MainWindowItem.h"
+#include "style/DockLayoutItem.h"
 #include "style/FakeDisabledScope.h"
 #include "style/KestoStyleDrawing.h"
 #include "style/KestoStyleEnums.h"
@@ -333,8 +333,8 @@ void KestoStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
         const auto left = [&] { painter->drawLine(0, 0, 0, y2); };
         const auto right = [&] { painter->drawLine(x2, 0, x2, y2); };
         switch (area->area) {
-        case GUI::LeftDockArea:
-        case GUI::RightDockArea:
+        case DockSide::Left:
+        case DockSide::Right:
             top();
             bottom();
             if (area->leftBorder > 0) {
@@ -344,8 +344,8 @@ void KestoStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
                 right();
             }
             break;
-        case GUI::TopDockArea:
-        case GUI::BottomDockArea:
+        case DockSide::Top:
+        case DockSide::Bottom:
             left();
             right();
             if (area->topBorder > 0) {
@@ -731,8 +731,8 @@ void KestoStyle::drawDockSeparators(const DockSeparatorsOption* option, QPainter
     PainterStateGuard guard(painter, false);
     painter->setPen(activeColor(option, QPalette::Midlight));
     // Each list is walked over its own length; entries may be null or have no widget.
-    const auto lines = [&](const QVector<GUI::MainWindowItem*>& items, bool rows) {
-        for (GUI::MainWindowItem* item : items) {
+    const auto lines = [&](const QVector<DockLayoutItem*>& items, bool rows) {
+        for (DockLayoutItem* item : items) {
             if (!item || !item->widget() || item->isEmpty()) {
                 continue;
             }

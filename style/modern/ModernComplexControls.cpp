@@ -1,6 +1,6 @@
 #include "style/modern/ModernStyle.h"
 
-#include "gui/docking/MainWindowItem.h"
+#include "style/DockLayoutItem.h"
 #include "style/FakeDisabledScope.h"
 #include "style/KestoStyleEnums.h"
 #include "style/KestoStyleOptions.h"
@@ -545,13 +545,13 @@ void ModernStyle::drawModernDockSeparators(const DockSeparatorsOption* option, Q
 {
     const PainterStateGuard guard(painter, false);
     painter->setPen(option->palette.color(QPalette::Active, QPalette::Midlight));
-    const auto usable = [](GUI::MainWindowItem* item) {
+    const auto usable = [](DockLayoutItem* item) {
         return item && !item->isEmpty() && item->widget();
     };
     // Items of the side areas: lines along their left and right edges. Each list is walked
     // over its own length: the lists need not be equally long.
-    const auto sideLines = [&](const QVector<GUI::MainWindowItem*>& items, int leftEnd, int rightEnd) {
-        for (GUI::MainWindowItem* item : items) {
+    const auto sideLines = [&](const QVector<DockLayoutItem*>& items, int leftEnd, int rightEnd) {
+        for (DockLayoutItem* item : items) {
             if (!usable(item)) {
                 continue;
             }
@@ -568,7 +568,7 @@ void ModernStyle::drawModernDockSeparators(const DockSeparatorsOption* option, Q
     sideLines(option->leftItems, 0, 0);
     sideLines(option->rightItems, -1, 1);
     for (const auto* items : {&option->topItems, &option->bottomItems}) {
-        for (GUI::MainWindowItem* item : *items) {
+        for (DockLayoutItem* item : *items) {
             if (!usable(item)) {
                 continue;
             }
@@ -591,8 +591,8 @@ void ModernStyle::drawModernDockArea(const DockAreaOption* area, QPainter* paint
     const int R = area->rect.right();
     const int B = area->rect.bottom();
     switch (area->area) {
-    case GUI::LeftDockArea:
-    case GUI::RightDockArea: {
+    case DockSide::Left:
+    case DockSide::Right: {
         painter->drawLine(0, B, R, B);
         if (area->leftBorder > 0) {
             painter->drawLine(0, 0, 0, B);
@@ -606,8 +606,8 @@ void ModernStyle::drawModernDockArea(const DockAreaOption* area, QPainter* paint
         }
         break;
     }
-    case GUI::TopDockArea:
-    case GUI::BottomDockArea:
+    case DockSide::Top:
+    case DockSide::Bottom:
         painter->drawLine(0, -4, 0, B);
         painter->drawLine(R, -4, R, B);
         if (area->topBorder > 0) {

@@ -1,9 +1,9 @@
 #include "style/modern/ModernStyle.h"
 
-#include "gui/PaintUtils.h"
 #include "style/FakeDisabledScope.h"
 #include "style/KestoStyleEnums.h"
 #include "style/KestoStyleOptions.h"
+#include "style/PaintUtils.h"
 #include "style/StylePaint.h"
 #include "style/UiScale.h"
 #include "style/modern/ModernDrawRoutines.h"
@@ -314,7 +314,7 @@ void ModernStyle::drawControl(ControlElement element, const QStyleOption* option
             return;
         }
         const QRect panel(0, 0, widget->width() - 4, widget->height() - 4);
-        Kesto::GUI::paintDropShadow(painter, panel, 4, 6, 0.3);
+        paintDropShadow(painter, panel, 4, 6, 0.3);
         if (panel.width() < 1 || panel.height() < 1) {
             return;
         }

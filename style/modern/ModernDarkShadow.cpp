@@ -2,7 +2,6 @@
 
 #include "style/modern/ModernDarkShadow.h"
 
-#include "gui/docking/FloatingDock.h"
 #include "style/KestoStyleEnums.h"
 #include "style/UiScale.h"
 #include "style/palette/ExtendedPalette.h"
@@ -182,7 +181,8 @@ void ModernDarkShadow::tabLayout(const QStyleOptionTab* option, const QWidget* w
 bool ModernDarkShadow::isInsideFloatingDock(const QObject* object)
 {
     for (const QObject* o = object; o; o = o->parent()) {
-        if (qobject_cast<const GUI::FloatingDock*>(o)) {
+        // By class name: the docking classes sit above the styles.
+        if (o->inherits("Kesto::GUI::FloatingDock")) {
             return true;
         }
     }

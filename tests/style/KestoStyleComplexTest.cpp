@@ -4,6 +4,7 @@
 
 #include "KestoStyleTestSupport.h"
 
+#include "gui/docking/DockTypes.h"
 #include "gui/docking/MainWindowItem.h"
 #include "style/KestoStyle.h"
 #include "style/KestoStyleEnums.h"
@@ -907,7 +908,7 @@ TEST_F(KestoComplex, DockFramesAndHeader)
     for (const AreaCase& c : areas) {
         SCOPED_TRACE(int(c.area));
         auto option = optionOf<DockAreaOption>(QRect(0, 0, 30, 20));
-        option.area = c.area;
+        option.area = DockSide(c.area);
         option.leftBorder = c.left;
         option.topBorder = c.top;
         option.rightBorder = c.right;
