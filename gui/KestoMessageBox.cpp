@@ -1,9 +1,9 @@
 #include "gui/KestoMessageBox.h"
 
 #include "framework/ProductIdentity.h"
-#include "style/KestoStyle.h"
 #include "style/PaintUtils.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyle.h"
 #include "style/palette/ExtendedPalette.h"
 
 #include <QAbstractButton>

@@ -2,12 +2,12 @@
 
 #include "style/DockLayoutItem.h"
 #include "style/FakeDisabledScope.h"
-#include "style/KestoStyleEnums.h"
-#include "style/KestoStyleOptions.h"
 #include "style/StyleFactory.h"
 #include "style/StylePaint.h"
 #include "style/TextGlow.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyleEnums.h"
+#include "style/kesto/KestoStyleOptions.h"
 #include "style/modern/ModernDarkShadow.h"
 #include "style/modern/ModernDrawRoutines.h"
 

@@ -2,8 +2,8 @@
 
 #include "style/modern/ModernDarkShadow.h"
 
-#include "style/KestoStyleEnums.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyleEnums.h"
 #include "style/palette/ExtendedPalette.h"
 
 #include <QAbstractSpinBox>

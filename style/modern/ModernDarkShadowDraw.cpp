@@ -4,11 +4,11 @@
 
 #include "style/DockLayoutItem.h"
 #include "style/FakeDisabledScope.h"
-#include "style/KestoStyleEnums.h"
-#include "style/KestoStyleOptions.h"
 #include "style/PaintUtils.h"
 #include "style/StylePaint.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyleEnums.h"
+#include "style/kesto/KestoStyleOptions.h"
 #include "style/modern/ModernDrawRoutines.h"
 #include "style/palette/ExtendedPalette.h"
 

@@ -1,7 +1,7 @@
 #include "style/modern/ModernDrawRoutines.h"
 
-#include "style/KestoStyle.h"
 #include "style/StyleIcons.h"
+#include "style/kesto/KestoStyle.h"
 #include "style/modern/ModernStyle.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "style/KestoStyle.h"
+#include "style/kesto/KestoStyle.h"
 
 class QStyleOptionComboBox;
 class QStyleOptionFrame;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "style/KestoStyle.h"
 #include "style/StyleIconEngine.h"
+#include "style/kesto/KestoStyle.h"
 
 #include <QApplication>
 #include <QPixmapCache>

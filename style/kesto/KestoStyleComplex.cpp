@@ -3,17 +3,17 @@
 // are placed with this style's sub-control rectangles and drawn through proxy(), so a
 // subclass that changes a part or a rectangle changes these controls too.
 
-#include "style/KestoStyle.h"
+#include "style/kesto/KestoStyle.h"
 
 #include "style/DockLayoutItem.h"
 #include "style/FakeDisabledScope.h"
-#include "style/KestoStyleDrawing.h"
-#include "style/KestoStyleEnums.h"
-#include "style/KestoStyleOptions.h"
 #include "style/StyleFactory.h"
 #include "style/StylePaint.h"
 #include "style/TextGlow.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyleDrawing.h"
+#include "style/kesto/KestoStyleEnums.h"
+#include "style/kesto/KestoStyleOptions.h"
 #include "style/palette/ExtendedPalette.h"
 
 #include <QImage>

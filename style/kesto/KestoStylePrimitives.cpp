@@ -2,14 +2,14 @@
 // custom primitives of the family's client widgets. Controls draw their parts through
 // proxy()->drawPrimitive, so a subclass that changes a primitive changes them as well.
 
-#include "style/KestoStyle.h"
+#include "style/kesto/KestoStyle.h"
 
 #include "style/FakeDisabledScope.h"
-#include "style/KestoStyleDrawing.h"
-#include "style/KestoStyleEnums.h"
-#include "style/KestoStyleOptions.h"
 #include "style/StyleIcons.h"
 #include "style/StylePaint.h"
+#include "style/kesto/KestoStyleDrawing.h"
+#include "style/kesto/KestoStyleEnums.h"
+#include "style/kesto/KestoStyleOptions.h"
 #include "style/palette/ExtendedPalette.h"
 
 #include <QAbstractSpinBox>

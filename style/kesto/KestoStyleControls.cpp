@@ -4,15 +4,15 @@
 // family's client widgets. Elements drawn here from smaller parts go through proxy(), so a
 // subclass that changes a part changes them too.
 
-#include "style/KestoStyle.h"
+#include "style/kesto/KestoStyle.h"
 
 #include "style/FakeDisabledScope.h"
-#include "style/KestoStyleDrawing.h"
-#include "style/KestoStyleEnums.h"
-#include "style/KestoStyleOptions.h"
 #include "style/StyleIcons.h"
 #include "style/StylePaint.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyleDrawing.h"
+#include "style/kesto/KestoStyleEnums.h"
+#include "style/kesto/KestoStyleOptions.h"
 #include "style/palette/ExtendedPalette.h"
 
 #include <QApplication>

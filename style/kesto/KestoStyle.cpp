@@ -1,9 +1,9 @@
-#include "style/KestoStyle.h"
+#include "style/kesto/KestoStyle.h"
 
-#include "style/SpinBoxSliderMode.h"
 #include "style/StyleIcons.h"
 #include "style/StyleResources.h"
 #include "style/UiScale.h"
+#include "style/kesto/SpinBoxSliderMode.h"
 #include "style/palette/ExtendedPalette.h"
 #include "style/palette/PaletteReader.h"
 
