@@ -1,5 +1,7 @@
 #include "style/kesto/KestoStyle.h"
 
+#include "style/StyleFactory.h"
+#include "style/StyleFolders.h"
 #include "style/StyleIcons.h"
 #include "style/StyleResources.h"
 #include "style/UiScale.h"
@@ -277,24 +279,12 @@ QString KestoStyle::resourcePath() const
 bool KestoStyle::skinPixmap(const char* name, QPixmap& out) const
 {
     const QString skin = QString::fromLatin1(name);
-    const QString key = resourcePath() + skin;
+    const QString own = resourcePath();
+    const QString key = own + skin;
     if (QPixmapCache::find(key, &out)) {
         return true;
     }
-    if (svgToPixmap(out, key)) {
-        QPixmapCache::insert(key, out);
-        return true;
-    }
-    // Styles without a skin of their own borrow the classic ones; the darker styles take
-    // the dark variant first.
-    const QStyle* application = QApplication::style();
-    const QString applicationName = application ? application->objectName() : QString();
-    QStringList folders;
-    if (applicationName == QLatin1String("ModernGray") || applicationName == QLatin1String("MidStyle")
-        || applicationName == QLatin1String("ModernDarkShadow")) {
-        folders << QStringLiteral(":/Styles/DarkStyle/");
-    }
-    folders << QStringLiteral(":/Styles/KestoStyle/");
+    const QStringList folders = imageFolders(applicationStyleName(), own, ImageUse::Skin);
     for (const QString& folder : folders) {
         if (svgToPixmap(out, folder + skin)) {
             QPixmapCache::insert(key, out);

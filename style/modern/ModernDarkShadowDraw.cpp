@@ -5,6 +5,7 @@
 #include "style/DockLayoutItem.h"
 #include "style/FakeDisabledScope.h"
 #include "style/PaintUtils.h"
+#include "style/StyleFactory.h"
 #include "style/StylePaint.h"
 #include "style/UiScale.h"
 #include "style/kesto/KestoStyleEnums.h"
@@ -12,7 +13,6 @@
 #include "style/modern/ModernDrawRoutines.h"
 #include "style/palette/ExtendedPalette.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,12 +29,6 @@ namespace {
 int roundHalfAway(double v)
 {
     return int(std::lround(v));
-}
-
-QString applicationStyleName()
-{
-    const QStyle* style = QApplication::style();
-    return style ? style->objectName() : QString();
 }
 
 bool hasAncestorNamed(const QWidget* widget, const QString& name)

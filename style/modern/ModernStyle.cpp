@@ -1,5 +1,6 @@
 #include "style/modern/ModernStyle.h"
 
+#include "style/StyleFactory.h"
 #include "style/StyleIcons.h"
 #include "style/UiScale.h"
 #include "style/palette/ExtendedPalette.h"
@@ -93,7 +94,7 @@ void ModernStyle::polish(QApplication* application)
     KestoStyle::polish(application);
     // Qt makes the new style current before polishing the application, so this names the
     // style being installed; the drawing code looks the arrows up under the same keys.
-    const QString folder = QStringLiteral(":/Styles/") + QApplication::style()->objectName() + QLatin1Char('/');
+    const QString folder = QStringLiteral(":/Styles/") + applicationStyleName() + QLatin1Char('/');
     for (const char* name : {"components/arrow_down-checked.svg", "components/arrow_down-normal.svg",
                              "components/arrow_down-disabled.svg"}) {
         const QString path = folder + QLatin1String(name);

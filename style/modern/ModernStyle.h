@@ -59,6 +59,8 @@ public:
                     const QWidget* widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option,
                            const QSize& contentsSize, const QWidget* widget = nullptr) const override;
+    // KestoStyle's hints, but for a scroll bar's absolute left click and the rounded window
+    // mask.
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
                   const QWidget* widget = nullptr,
                   QStyleHintReturn* returnData = nullptr) const override;

@@ -254,38 +254,8 @@ int ModernStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWi
                            QStyleHintReturn* returnData) const
 {
     switch (hint) {
-    case SH_ScrollBar_MiddleClickAbsolutePosition:
-    case SH_Slider_SnapToValue:
-    case SH_PrintDialog_RightAlignButtons:
-    case SH_FontDialog_SelectAssociatedText:
-    case SH_Menu_AllowActiveAndDisabled:
-    case SH_MenuBar_AltKeyNavigation:
-    case SH_ComboBox_ListMouseTracking:
-    case SH_Menu_MouseTracking:
-    case SH_MenuBar_MouseTracking:
-    case SH_ItemView_ChangeHighlightOnFocus:
-    case SH_TitleBar_NoBorder:
-    case SH_Slider_StopMouseOverSlider:
-    case SH_ToolBox_SelectedPageTitleBold:
     case SH_ScrollBar_LeftClickAbsolutePosition:
-    case SH_TitleBar_AutoRaise:
-    case SH_ItemView_ShowDecorationSelected:
-    case SH_Slider_AbsoluteSetButtons:
-    case SH_Slider_PageSetButtons:
-    case SH_ItemView_ArrowKeysNavigateIntoChildren:
-    case SH_FormLayoutFieldGrowthPolicy:
         return 1;
-    case SH_MainWindow_SpaceBelowMenuBar:
-    case SH_DialogButtonBox_ButtonsHaveIcons:
-    case SH_FormLayoutWrapPolicy:
-        return 0;
-    case SH_ComboBox_Popup:
-        if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
-            return combo->editable ? 0 : 1;
-        }
-        return 0;
-    case SH_ToolButton_PopupDelay:
-        return 400;
     case SH_WindowFrame_Mask:
         if (option && option->type >= QStyleOption::SO_Complex) {
             if (auto* mask = qstyleoption_cast<QStyleHintReturnMask*>(returnData)) {
