@@ -5,6 +5,7 @@
 
 #include "style/StyleIcons.h"
 #include "style/StylePaint.h"
+#include "style/kesto/GripSkins.h"
 
 #include <QColor>
 #include <QImage>
@@ -60,16 +61,12 @@ inline bool isVerticalTab(QTabBar::Shape shape)
         || shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
 }
 
-// A grip skin, loaded as an image: its colour table is what gets recoloured, and a pixmap
-// drops it. The resolved file wins over the built-in one. A paletted grip takes the
-// background mix at alpha 170, its half mix with the light colour and the light colour as
-// entries 1 to 3. Null when neither loads.
+// A grip skin (GripSkins) recoloured for the option: a paletted grip takes the background
+// mix at alpha 170, its half mix with the light colour and the light colour as entries 1
+// to 3. Null when the skin does not load.
 inline QImage gripSkin(const char* name, const QStyleOption* option, const QWidget* widget)
 {
-    QImage grip(resolveIconPath(QLatin1String(name)));
-    if (grip.isNull()) {
-        grip = QImage(QLatin1String(":/Styles/KestoStyle/") + QLatin1String(name));
-    }
+    QImage grip = GripSkins::decoded(name);
     if (grip.colorCount() >= 4) {
         QColor first = backgroundMix(option, widget);
         first.setAlpha(170);
