@@ -8,7 +8,6 @@
 #include "style/DockLayoutItem.h"
 #include "style/FakeDisabledScope.h"
 #include "style/StyleFactory.h"
-#include "style/StylePaint.h"
 #include "style/TextGlow.h"
 #include "style/UiScale.h"
 #include "style/kesto/KestoStyleDrawing.h"
@@ -30,12 +29,6 @@
 namespace Kesto::Style {
 
 namespace {
-
-// Narrows painting to r without widening a clip the caller has set.
-void clipTo(QPainter* p, const QRegion& r)
-{
-    p->setClipRegion(r, p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-}
 
 QColor activeColor(const QStyleOption* option, QPalette::ColorRole role)
 {
@@ -171,7 +164,7 @@ void KestoStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
                 option, enabled && stepEnabled, hovered && active, active && pressed);
 
             PainterStateGuard partGuard(painter, false);
-            clipTo(painter, b);
+            clipTo(painter, QRegion(b));
             painter->setPen(framePen);
             painter->setBrush(colors.fill);
             // drawRect's extra pixel at the right and bottom lands on the part's own last
@@ -703,10 +696,8 @@ void KestoStyle::drawGroupBox(const QStyleOptionGroupBox* option, QPainter* pain
         QFont bold = widget->font();
         bold.setWeight(75);
         painter->setFont(bold);
-        int flags = int(option->textAlignment) | Qt::AlignHCenter | Qt::TextShowMnemonic;
-        if (!proxy()->styleHint(SH_UnderlineShortcut, option, widget)) {
-            flags |= Qt::TextHideMnemonic;
-        }
+        const int flags = int(option->textAlignment) | Qt::AlignHCenter | Qt::TextShowMnemonic
+            | mnemonicFlags(proxy(), option, widget);
         proxy()->drawItemText(painter, label, flags, option->palette,
                               option->state & State_Enabled, option->text,
                               ownColor ? QPalette::NoRole : QPalette::WindowText);

@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPalette>
 #include <QRect>
+#include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QStyleOption>
 #include <QTabBar>
@@ -20,10 +22,20 @@
 
 namespace Kesto::Style {
 
-// The "kestoShape" property of a widget; empty for a null widget.
-inline QString shapeOf(const QWidget* widget)
+// Narrows painting to an area without widening a clip the caller has set.
+inline void clipTo(QPainter* p, const QRegion& area)
 {
-    return widget ? widget->property("kestoShape").toString() : QString();
+    p->setClipRegion(area, p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+inline void clipTo(QPainter* p, const QRectF& area)
+{
+    p->setClipRect(area, p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+inline void clipTo(QPainter* p, const QRect& area)
+{
+    clipTo(p, QRectF(area));
 }
 
 // drawRect covers one pixel more to the right and below than its rectangle; this keeps a
@@ -52,12 +64,6 @@ inline QColor backgroundMix(const QStyleOption* option, const QWidget* widget)
 inline bool isTriangular(QTabBar::Shape shape)
 {
     return shape == QTabBar::TriangularNorth || shape == QTabBar::TriangularSouth
-        || shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
-}
-
-inline bool isVerticalTab(QTabBar::Shape shape)
-{
-    return shape == QTabBar::RoundedWest || shape == QTabBar::RoundedEast
         || shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
 }
 

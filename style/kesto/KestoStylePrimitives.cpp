@@ -195,10 +195,7 @@ void KestoStyle::drawToolBarHandle(const QStyleOption* option, QPainter* painter
 void KestoStyle::drawPanelButtonTool(const QStyleOption* option, QPainter* painter,
                                      const QWidget* widget) const
 {
-    QString shape = shapeOf(widget);
-    if (shape.isEmpty() && widget) {
-        shape = shapeOf(widget->parentWidget());
-    }
+    const QString shape = toolPanelShape(widget);
     const QRect& r = option->rect;
     const QPalette& pal = option->palette;
     const bool enabled = option->state & State_Enabled;

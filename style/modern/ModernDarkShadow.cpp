@@ -67,9 +67,7 @@ void ModernDarkShadow::drawItemText(QPainter* painter, const QRect& rect, int fl
                                     const QPalette& palette, bool enabled, const QString& text,
                                     QPalette::ColorRole textRole) const
 {
-    if (text.isEmpty()) {
-        return;
-    }
+    // KestoStyle's draws nothing for an empty text.
     KestoStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
 }
 

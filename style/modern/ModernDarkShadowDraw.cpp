@@ -157,10 +157,7 @@ void ModernDarkShadow::drawCommandPanel(const QStyleOption* option, QPainter* pa
 void ModernDarkShadow::drawToolPanel(const QStyleOption* option, QPainter* painter,
                                      const QWidget* widget) const
 {
-    QString shape = widgetShape(widget);
-    if (shape.isEmpty() && widget) {
-        shape = widgetShape(widget->parentWidget());
-    }
+    const QString shape = toolPanelShape(widget);
     const State state = option->state;
     const bool checked = state & State_On;
     const bool hovered = state & State_MouseOver;

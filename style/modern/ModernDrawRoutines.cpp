@@ -182,11 +182,6 @@ QRectF insetByHalfPen(const QRect& rect, double penWidth)
                   rect.height() - penWidth);
 }
 
-QString widgetShape(const QWidget* widget)
-{
-    return widget ? widget->property("kestoShape").toString() : QString();
-}
-
 bool widgetFlag(const QWidget* widget, const char* property)
 {
     return widget && widget->property(property).toBool();

@@ -9,23 +9,13 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QListView>
-#include <QMenuBar>
 #include <QPixmapCache>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QScrollBar>
-#include <QSizeGrip>
-#include <QSlider>
-#include <QSplitterHandle>
 #include <QTabBar>
-#include <QToolBar>
-#include <QToolBox>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -33,26 +23,13 @@ namespace Kesto::Style {
 
 namespace {
 
-// The private toolkit classes that change their look under the mouse, matched by name.
-bool isHoverHelper(const QWidget* w)
+// Widgets that get hover events under this style beyond the classic ones. They keep them on
+// unpolish, as the item views' delegates and the tool buttons' auto-raise look rely on
+// hover whatever the style.
+bool keepsHover(const QWidget* w)
 {
-    return w->inherits("QWorkspaceTitleBar") || w->inherits("QDockSeparator")
-        || w->inherits("QDockWidgetSeparator") || w->inherits("Q3DockWindowResizeHandle");
-}
-
-// Widgets that get hover events; the item views and tool buttons keep them on unpolish,
-// as their delegates and auto-raise look rely on hover whatever the style.
-bool takesHover(const QWidget* w, bool withKept)
-{
-    return qobject_cast<const QPushButton*>(w) || qobject_cast<const QComboBox*>(w)
-        || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QGroupBox*>(w)
-        || qobject_cast<const QSplitterHandle*>(w) || qobject_cast<const QTabBar*>(w)
-        || qobject_cast<const QScrollBar*>(w) || qobject_cast<const QSlider*>(w)
-        || qobject_cast<const QSizeGrip*>(w) || qobject_cast<const QCheckBox*>(w)
-        || qobject_cast<const QRadioButton*>(w)
-        || (withKept
-            && (qobject_cast<const QToolButton*>(w) || qobject_cast<const QTreeView*>(w)
-                || qobject_cast<const QListView*>(w)));
+    return qobject_cast<const QToolButton*>(w) || qobject_cast<const QTreeView*>(w)
+        || qobject_cast<const QListView*>(w);
 }
 
 bool takesBoldFont(const QWidget* w)
@@ -60,11 +37,6 @@ bool takesBoldFont(const QWidget* w)
     return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
         || qobject_cast<const QPushButton*>(w) || qobject_cast<const QTabBar*>(w)
         || qobject_cast<const QTreeView*>(w) || qobject_cast<const QListView*>(w);
-}
-
-bool isToolBarChild(const QWidget* w)
-{
-    return qobject_cast<const QToolBar*>(w->parentWidget()) != nullptr;
 }
 
 void setFontWeight(QWidget* w, int weight)
@@ -124,7 +96,7 @@ void ModernStyle::polish(QWidget* widget)
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         polishIconButton(button);
     }
-    if (takesHover(widget, true)) {
+    if (isHoverWidget(widget) || keepsHover(widget)) {
         widget->setAttribute(Qt::WA_Hover, true);
         if (takesBoldFont(widget)) {
             setFontWeight(widget, QFont::Bold);
@@ -142,18 +114,13 @@ void ModernStyle::polish(QWidget* widget)
     if (isHoverHelper(widget)) {
         widget->setAttribute(Qt::WA_Hover, true);
     }
-    if (qobject_cast<QMenuBar*>(widget) || qobject_cast<QToolBar*>(widget) || isToolBarChild(widget)) {
-        widget->setBackgroundRole(QPalette::Window);
-    }
-    if (qobject_cast<QProgressBar*>(widget)) {
-        widget->installEventFilter(this);
-    }
+    polishBars(widget);
     scaleWidgetForCurrentStyle(widget, false);
 }
 
 void ModernStyle::unpolish(QWidget* widget)
 {
-    if (takesHover(widget, false)) {
+    if (isHoverWidget(widget)) {
         widget->setAttribute(Qt::WA_Hover, false);
     }
     if (isHoverHelper(widget)) {
@@ -169,14 +136,7 @@ void ModernStyle::unpolish(QWidget* widget)
         group->setFlat(false);
         group->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
-    if (qobject_cast<QMenuBar*>(widget) || qobject_cast<QToolBox*>(widget) || qobject_cast<QToolBar*>(widget)
-        || isToolBarChild(widget)) {
-        widget->setBackgroundRole(QPalette::Button);
-    }
-    if (qobject_cast<QProgressBar*>(widget)) {
-        // KestoStyle's unpolish also forgets a bar that is restyled while shown.
-        KestoStyle::unpolish(widget);
-    }
+    unpolishBars(widget);
 }
 
 } // namespace Kesto::Style

@@ -6,6 +6,7 @@ class QStyleOptionComboBox;
 class QStyleOptionFrame;
 class QStyleOptionMenuItem;
 class QStyleOptionSlider;
+class QStyleOptionSpinBox;
 class QStyleOptionTab;
 class QStyleOptionToolButton;
 
@@ -101,6 +102,14 @@ private:
                        const QWidget* widget) const;
 
     // Parts of drawComplexControl.
+    void drawModernSpinBox(const QStyleOptionSpinBox* spin, QPainter* painter,
+                           const QWidget* widget) const;
+    void drawModernComboBox(const QStyleOptionComboBox* combo, QPainter* painter,
+                            const QWidget* widget) const;
+    void drawModernScrollBar(const QStyleOptionSlider* bar, QPainter* painter,
+                             const QWidget* widget) const;
+    void drawModernToolButton(const QStyleOptionToolButton* tool, QPainter* painter,
+                              const QWidget* widget) const;
     void drawModernSlider(const QStyleOptionSlider* slider, QPainter* painter,
                           const QWidget* widget) const;
     void drawTabBarScrollButton(const QStyleOptionToolButton* tool, QPainter* painter) const;
