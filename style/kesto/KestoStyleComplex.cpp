@@ -133,12 +133,7 @@ void KestoStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
         return;
     }
     FakeDisabledScope fakeDisabled(option, widget);
-
-    const QRect& r = option->rect;
-    const QPalette& pal = option->palette;
-    const bool enabled = option->state & State_Enabled;
-    const bool hovered = option->state & State_MouseOver;
-    const bool pressed = option->state & (State_Sunken | State_On);
+    const auto [r, pal, enabled, hovered, pressed] = lookOf(option);
 
     switch (unsigned(control)) {
     case CC_SpinBox: {

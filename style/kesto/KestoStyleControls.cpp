@@ -1026,12 +1026,7 @@ void KestoStyle::drawControl(ControlElement element, const QStyleOption* option,
         return;
     }
     FakeDisabledScope fakeDisabled(option, widget);
-
-    const QRect& r = option->rect;
-    const QPalette& pal = option->palette;
-    const bool enabled = option->state & State_Enabled;
-    const bool hovered = option->state & State_MouseOver;
-    const bool pressed = option->state & (State_Sunken | State_On);
+    const auto [r, pal, enabled, hovered, pressed] = lookOf(option);
 
     switch (unsigned(element)) {
     case CE_PushButtonBevel: {
@@ -1255,18 +1250,19 @@ void KestoStyle::drawControl(ControlElement element, const QStyleOption* option,
             return;
         }
         PainterStateGuard guard(painter, false);
-        const int d = r.width() / 10;
-        const int rise = r.bottom() - 2 - r.top();
+        const QRect& tab = option->rect;
+        const int d = tab.width() / 10;
+        const int rise = tab.bottom() - 2 - tab.top();
         const bool rtl = option->direction == Qt::RightToLeft;
         // Along the bottom from the trailing end, diagonally up, along the top to the
         // leading end; mirrored for right-to-left.
-        const auto mirror = [&](int x) { return rtl ? r.left() + r.right() - x : x; };
+        const auto mirror = [&](int x) { return rtl ? tab.left() + tab.right() - x : x; };
         const auto lines = [&](int dy, const QColor& color) {
             painter->setPen(color);
-            const QPoint a(mirror(r.right()), r.bottom() - 2 + dy);
-            const QPoint b(mirror(r.right() - d), r.bottom() - 2 + dy);
-            const QPoint c(mirror(r.right() - d - rise), r.top() + dy);
-            const QPoint e(mirror(r.left()), r.top() + dy);
+            const QPoint a(mirror(tab.right()), tab.bottom() - 2 + dy);
+            const QPoint b(mirror(tab.right() - d), tab.bottom() - 2 + dy);
+            const QPoint c(mirror(tab.right() - d - rise), tab.top() + dy);
+            const QPoint e(mirror(tab.left()), tab.top() + dy);
             painter->drawLine(a, b);
             painter->drawLine(b, c);
             painter->drawLine(c, e);

@@ -22,6 +22,25 @@
 
 namespace Kesto::Style {
 
+// What the drawing entries read from every option: its rectangle and palette, and whether
+// it is enabled, under the mouse and pressed (sunken or on).
+struct OptionLook
+{
+    const QRect& r;
+    const QPalette& pal;
+    bool enabled;
+    bool hovered;
+    bool pressed;
+};
+
+inline OptionLook lookOf(const QStyleOption* option)
+{
+    const QStyle::State state = option->state;
+    return {option->rect, option->palette, bool(state & QStyle::State_Enabled),
+            bool(state & QStyle::State_MouseOver),
+            bool(state & (QStyle::State_Sunken | QStyle::State_On))};
+}
+
 // Narrows painting to an area without widening a clip the caller has set.
 inline void clipTo(QPainter* p, const QRegion& area)
 {

@@ -253,10 +253,7 @@ void KestoStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
         return;
     }
     FakeDisabledScope fakeDisabled(option, widget);
-
-    const QRect& r = option->rect;
-    const QPalette& pal = option->palette;
-    const bool enabled = option->state & State_Enabled;
+    const auto [r, pal, enabled, hovered, pressed] = lookOf(option);
 
     switch (unsigned(element)) {
     case PE_Frame: {
