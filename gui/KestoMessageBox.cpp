@@ -1,10 +1,9 @@
 #include "gui/KestoMessageBox.h"
 
-#include "gui/PaintUtils.h"
-
 #include "framework/ProductIdentity.h"
-#include "style/KestoStyle.h"
+#include "style/PaintUtils.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyle.h"
 #include "style/palette/ExtendedPalette.h"
 
 #include <QAbstractButton>
@@ -311,8 +310,8 @@ void KestoMessageBox::paintFrameless()
     titleBand = QRect(0, 0, w - kShadowWidth, kDragBandHeight);
 
     QPainter painter(this);
-    paintDropShadow(&painter, contents.adjusted(0, 0, -kShadowWidth, -kShadowWidth), kShadowWidth,
-                    geometry.radius, kShadowAlpha);
+    Style::paintDropShadow(&painter, contents.adjusted(0, 0, -kShadowWidth, -kShadowWidth), kShadowWidth,
+                           geometry.radius, kShadowAlpha);
 
     // Title band colour down to the band's edge, body colour below it, without a blend.
     const QColor bandColor = ownStyleColor(this, Style::TabBackgroundColor);

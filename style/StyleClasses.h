@@ -1,7 +1,7 @@
 #pragma once
 
-#include "style/KestoOldStyle.h"
-#include "style/KestoStyle.h"
+#include "style/kesto/KestoOldStyle.h"
+#include "style/kesto/KestoStyle.h"
 #include "style/modern/ModernDarkShadow.h"
 #include "style/modern/ModernStyle.h"
 

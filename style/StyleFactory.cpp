@@ -52,4 +52,10 @@ bool isModernStyleActive()
     return style && style->styleFamily() == 1;
 }
 
+QString applicationStyleName()
+{
+    const QStyle* style = QApplication::style();
+    return style ? style->objectName() : QString();
+}
+
 } // namespace Kesto::Style

@@ -14,4 +14,8 @@ QStyle* createStyle(const QString& name);
 // True when the application style belongs to the Modern family.
 bool isModernStyleActive();
 
+// The application style's objectName, which each style of the family sets to its class
+// name; empty when there is no style.
+QString applicationStyleName();
+
 } // namespace Kesto::Style

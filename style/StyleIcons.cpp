@@ -1,5 +1,7 @@
 #include "style/StyleIcons.h"
 
+#include "style/StyleFactory.h"
+#include "style/StyleFolders.h"
 #include "style/StyleIconEngine.h"
 #include "style/UiScale.h"
 
@@ -19,19 +21,15 @@ namespace Kesto::Style {
 
 namespace {
 
-QString applicationStyleName()
-{
-    const QStyle* style = QApplication::style();
-    return style ? style->objectName() : QString();
-}
-
 QString applicationResourcePath()
 {
     const QStyle* style = QApplication::style();
     return style ? style->property("ResourcePath").toString() : QString();
 }
 
-// One image of an SVG set: exists and loads, rendered at the size and scale.
+// One SVG image: exists and loads, rendered at the size and scale. A missing file is
+// normal (an image set's optional forms, a style's missing skin); asking the renderer would
+// log for each one.
 bool loadSvg(const QString& path, const QSize& size, double scale, QPixmap& out)
 {
     if (!QFile::exists(path)) {
@@ -175,11 +173,6 @@ QIcon pngSet(const QString& prefix, const QSize& size, double scale, bool warn)
     return icon;
 }
 
-QIcon lookup(const char* folder, const QString& name, const QSize& size)
-{
-    return iconByPrefixAbs(QLatin1String(folder) + name, size, false);
-}
-
 } // namespace
 
 bool isAbsoluteIconName(const QString& name)
@@ -226,58 +219,24 @@ QIcon iconByPrefixAbs(const QString& prefix, const QSize& size, bool warn)
 
 QIcon loadIconForEngine(const QString& name, const QSize& size)
 {
-    QString style = applicationStyleName();
-    QIcon icon = iconByPrefixAbs(applicationResourcePath() + name, size, false);
-
-    // The shadow styles draw their icons from their base style's folder; what their own
-    // folder holds is not used.
-    if (style == QLatin1String("ModernDarkShadow")) {
-        icon = lookup(":/Styles/ModernGray/", name, size);
-        if (icon.isNull()) {
-            style = QStringLiteral("ModernGray");
-        }
-    } else if (style == QLatin1String("ModernLightShadow")) {
-        icon = lookup(":/Styles/ModernStyle/", name, size);
-        if (icon.isNull()) {
-            style = QStringLiteral("ModernStyle");
-        }
-    } else if (style == QLatin1String("ModernMidShadow")) {
-        icon = lookup(":/Styles/ModernGray/", name, size);
-        if (icon.isNull()) {
-            style = QStringLiteral("ModernGray");
+    const QStringList folders = imageFolders(applicationStyleName(), applicationResourcePath(), ImageUse::Icon);
+    for (const QString& folder : folders) {
+        QIcon icon = iconByPrefixAbs(folder + name, size, false);
+        if (!icon.isNull()) {
+            return icon;
         }
     }
-    if (icon.isNull() && style == QLatin1String("ModernGray")) {
-        icon = lookup(":/Styles/DarkStyle/", name, size);
-        if (icon.isNull()) {
-            icon = lookup(":/Styles/MidStyle/", name, size);
-        }
-    }
-    if (icon.isNull() && style == QLatin1String("ModernStyle")) {
-        icon = lookup(":/Styles/KestoStyle/", name, size);
-    }
-    if (icon.isNull() && style == QLatin1String("MidStyle")) {
-        icon = lookup(":/Styles/DarkStyle/", name, size);
-    }
-    if (icon.isNull() && style != QLatin1String("KestoStyle")) {
-        icon = lookup(":/Styles/KestoStyle/", name, size);
-    }
-    if (icon.isNull()) {
-        qWarning("Style::loadIconForEngine('%s') is failed\n", qUtf8Printable(name));
-    }
-    return icon;
+    qWarning("Style::loadIconForEngine('%s') is failed\n", qUtf8Printable(name));
+    return QIcon();
 }
 
 bool svgToPixmap(QPixmap& out, const QString& path, const QSize& size, bool /*flag*/)
 {
     const double scale = (size.width() <= 0 || size.height() <= 0) ? currentStyleScale() : 1.0;
     if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        // A missing skin is normal; asking the renderer would log for each one.
-        QSvgRenderer renderer;
-        if (!QFile::exists(path) || !renderer.load(path)) {
+        if (!loadSvg(path, size, scale, out)) {
             return false;
         }
-        out = renderSvgToPixmap(renderer, size, scale);
     } else {
         out = loadPixmapScaled(path, size, scale);
     }

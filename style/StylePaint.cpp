@@ -108,4 +108,74 @@ void drawItemViewItemUntinted(const QCommonStyle* style, const QStyleOptionViewI
     style->QCommonStyle::drawControl(QStyle::CE_ItemViewItem, &copy, p, target);
 }
 
+QString shapeOf(const QWidget* widget)
+{
+    return widget ? widget->property("kestoShape").toString() : QString();
+}
+
+QString toolPanelShape(const QWidget* widget)
+{
+    const QString shape = shapeOf(widget);
+    if (shape.isEmpty() && widget) {
+        return shapeOf(widget->parentWidget());
+    }
+    return shape;
+}
+
+int mnemonicFlags(const QStyle* style, const QStyleOption* option, const QWidget* widget)
+{
+    return style->styleHint(QStyle::SH_UnderlineShortcut, option, widget) ? Qt::TextShowMnemonic
+                                                                          : Qt::TextHideMnemonic;
+}
+
+bool isVerticalTab(QTabBar::Shape shape)
+{
+    return shape == QTabBar::RoundedWest || shape == QTabBar::RoundedEast
+        || shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
+}
+
+void rotateQuarter(QPainter* p, const QRect& r, bool clockwise)
+{
+    if (clockwise) {
+        p->translate(r.right() + 1, r.top());
+        p->rotate(90);
+    } else {
+        p->translate(r.left(), r.bottom() + 1);
+        p->rotate(-90);
+    }
+}
+
+QIcon::Mode buttonIconMode(QStyle::State state)
+{
+    if (!(state & QStyle::State_Enabled)) {
+        return QIcon::Disabled;
+    }
+    return (state & QStyle::State_HasFocus) ? QIcon::Active : QIcon::Normal;
+}
+
+QRect placeLabelIcon(QRect area, const QSize& iconSize, int textShare,
+                     Qt::LayoutDirection direction, QRect& textRect)
+{
+    const int w = iconSize.width();
+    const int h = iconSize.height();
+    QRect icon(area.x() + (area.width() - w - textShare) / 2, area.y() + (area.height() - h) / 2,
+               w, h);
+    icon = QStyle::visualRect(direction, area, icon);
+    if (direction == Qt::RightToLeft) {
+        textRect.setRight(icon.left() - 4);
+    } else {
+        textRect.setLeft(icon.right() + 5);
+    }
+    return icon;
+}
+
+void trimForMenuIndicator(QRect& textRect, int indicator, Qt::LayoutDirection direction)
+{
+    if (direction == Qt::RightToLeft) {
+        textRect.setLeft(textRect.left() + indicator);
+    } else {
+        textRect.setRight(textRect.right() - indicator);
+    }
+}
+
 } // namespace Kesto::Style

@@ -2,12 +2,15 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QIcon>
 #include <QPen>
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
 #include <QSize>
 #include <QString>
+#include <QStyle>
+#include <QTabBar>
 
 class QCommonStyle;
 class QPainter;
@@ -66,6 +69,38 @@ QSize scaledSize(const QSize& sz, double f);
 
 // The window handle of w's window; null for a null widget.
 QWindow* windowHandleOf(const QWidget* w);
+
+// The "kestoShape" property of a widget; empty for a null widget.
+QString shapeOf(const QWidget* widget);
+
+// The shape of a tool button's panel: the widget's "kestoShape", or its parent's when it
+// has none (a tool button inside a shaped tool bar).
+QString toolPanelShape(const QWidget* widget);
+
+// Qt::TextShowMnemonic when the style underlines shortcuts for the option, else
+// Qt::TextHideMnemonic.
+int mnemonicFlags(const QStyle* style, const QStyleOption* option, const QWidget* widget);
+
+// True for the tab shapes whose tabs stand on their side (west and east).
+bool isVerticalTab(QTabBar::Shape shape);
+
+// Turns the painter a quarter so that what is laid out in (0, 0, r.height(), r.width())
+// covers r: clockwise the layout's top edge runs down r's right side, anticlockwise up its
+// left side. Vertical tabs and progress bars are drawn this way.
+void rotateQuarter(QPainter* p, const QRect& r, bool clockwise);
+
+// The icon mode of a button's label: Disabled, Active with the focus, else Normal.
+QIcon::Mode buttonIconMode(QStyle::State state);
+
+// Places a button's icon of `iconSize` in its label: the icon and a text share of
+// `textShare` pixels (0 without text) centred in `area`, the icon first in the reading
+// direction. Returns the icon's rectangle; `textRect` then starts past the icon (ends
+// before it, right to left).
+QRect placeLabelIcon(QRect area, const QSize& iconSize, int textShare,
+                     Qt::LayoutDirection direction, QRect& textRect);
+
+// Narrows a label's text rectangle on its trailing side by the menu indicator's width.
+void trimForMenuIndicator(QRect& textRect, int indicator, Qt::LayoutDirection direction);
 
 // QCommonStyle's view item with each normal pixmap of the icon also given as its selected
 // form, so that selected rows show their icons untinted. target is the widget passed on.

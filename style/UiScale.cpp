@@ -2,7 +2,7 @@
 
 #include "style/ApplicationLink.h"
 #include "style/FakeDisabled.h"
-#include "style/KestoStyle.h"
+#include "style/kesto/KestoStyle.h"
 
 #include <QApplication>
 #include <QFormLayout>

@@ -1,13 +1,13 @@
 #include "style/modern/ModernStyle.h"
 
-#include "gui/docking/MainWindowItem.h"
+#include "style/DockLayoutItem.h"
 #include "style/FakeDisabledScope.h"
-#include "style/KestoStyleEnums.h"
-#include "style/KestoStyleOptions.h"
 #include "style/StyleFactory.h"
 #include "style/StylePaint.h"
 #include "style/TextGlow.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyleEnums.h"
+#include "style/kesto/KestoStyleOptions.h"
 #include "style/modern/ModernDarkShadow.h"
 #include "style/modern/ModernDrawRoutines.h"
 
@@ -69,169 +69,33 @@ void ModernStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
         KestoStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
-    const bool enabled = option->state & State_Enabled;
-    const bool hasFocus = option->state & State_HasFocus;
 
     switch (unsigned(control)) {
-    case CC_SpinBox: {
-        const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
-        if (!spin) {
-            return;
-        }
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, true);
-        const bool boxBorder = widgetFlag(widget, "boxBorder");
-        double w = 2;
-        QColor penColor = ownColor(this, Role::OnKeyBoardFocusColor);
-        if (!hasFocus) {
-            penColor = ownColor(this, Role::SpinBoxFrameColor);
-            w = boxBorder ? 1 : double(std::lround(scaled(1)));
-        }
-        painter->setBrush(ownColor(this, Role::SpinBoxBackgroundColor));
-        painter->setPen(QPen(penColor, w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        const QRectF box = insetByHalfPen(spin->rect, w);
-        if (boxBorder) {
-            painter->drawRect(box);
-        } else {
-            drawRoundedBox(painter, box, scaled(4));
-        }
-        if (widgetFlag(widget, "SpinBoxDownArrow")) {
-            const QRectF down(subControlRect(CC_SpinBox, spin, SC_SpinBoxDown, widget));
-            drawCenteredSkinImage(painter, applicationArrowPath(enabled ? "normal" : "disabled"),
-                                  applicationArrowFactor(), down.center().x() - scaled(3),
-                                  down.center().y() + scaled(1));
-        }
-        painter->restore();
-        return;
-    }
-    case CC_ComboBox: {
-        const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
-        if (!combo) {
-            return;
-        }
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, true);
-        const bool highlighted =
-            enabled && (combo->state & (State_MouseOver | State_On | State_Sunken));
-        if (enabled && combo->editable) {
-            painter->setBrush(ownColor(this, Role::SpinBoxBackgroundColor));
-        } else if (highlighted) {
-            painter->setBrush(ownColor(this, Role::ActiveTabHeaderColor));
-        } else {
-            painter->setBrush(combo->palette.color(QPalette::Window));
-        }
-        const double w = hasFocus ? 2 : double(std::lround(scaled(1)));
-        painter->setPen(QPen(ownColor(this, hasFocus ? Role::OnKeyBoardFocusColor : Role::ComboBoxFrameColor), w));
-        drawRoundedBox(painter, insetByHalfPen(subControlRect(CC_ComboBox, combo, SC_ComboBoxFrame, widget), w),
-                       scaled(4));
-        const char* variant = !enabled                              ? "disabled"
-                              : (highlighted && !combo->editable) ? "checked"
-                                                                    : "normal";
-        const QRectF arrow(subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget));
-        drawCenteredSkinImage(painter, applicationArrowPath(variant), applicationArrowFactor(),
-                              arrow.center().x() - scaled(3), arrow.center().y() + scaled(1));
-        painter->restore();
-        return;
-    }
-    case CC_ScrollBar: {
-        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
-        if (!bar) {
-            return;
-        }
-        const QRect& r = bar->rect;
-        {
-            const PainterStateGuard guard(painter, false);
-            painter->fillRect(r, bar->palette.color(QPalette::Window));
-            painter->setPen(bar->palette.color(QPalette::Active, QPalette::Midlight));
-            const bool endLines = widgetFlag(widget, "drawScrollEndLines");
-            if (bar->orientation == Qt::Horizontal) {
-                painter->drawLine(r.topLeft(), r.topRight());
-                if (!widgetFlag(widget, "noDownBorder")) {
-                    painter->drawLine(r.bottomLeft(), r.bottomRight());
-                }
-                if (endLines) {
-                    painter->drawLine(r.topLeft(), r.bottomLeft());
-                    painter->drawLine(r.topRight(), r.bottomRight());
-                }
-            } else {
-                if (!widgetFlag(widget, "noScrollLeftBorder")) {
-                    painter->drawLine(r.topLeft(), r.bottomLeft());
-                }
-                if (!widgetFlag(widget, "noScrollRightBorder")) {
-                    painter->drawLine(r.topRight(), r.bottomRight());
-                }
-                if (endLines) {
-                    painter->drawLine(r.topLeft(), r.topRight());
-                    painter->drawLine(r.bottomLeft(), r.bottomRight());
-                }
-            }
-        }
-        QStyleOptionSlider slider = *bar;
-        if (bar->maximum == bar->minimum) {
-            slider.state &= ~State_Enabled;
-        }
-        if (bar->subControls & SC_ScrollBarSlider) {
-            // Placed by the real option: a scroll bar without a range still shows its
-            // (disabled) slider, which the not-enabled copy would place nowhere.
-            const QRect sliderRect = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
-            if (sliderRect.isValid()) {
-                slider.rect = sliderRect;
-                if (!(bar->activeSubControls & SC_ScrollBarSlider)) {
-                    slider.state &= ~(State_Sunken | State_MouseOver);
-                }
-                drawControl(CE_ScrollBarSlider, &slider, painter, widget);
-            }
+    case CC_SpinBox:
+        if (const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option)) {
+            drawModernSpinBox(spin, painter, widget);
         }
         return;
-    }
-    case CC_Slider: {
-        const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
-        if (slider) {
+    case CC_ComboBox:
+        if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
+            drawModernComboBox(combo, painter, widget);
+        }
+        return;
+    case CC_ScrollBar:
+        if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
+            drawModernScrollBar(bar, painter, widget);
+        }
+        return;
+    case CC_Slider:
+        if (const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
             drawModernSlider(slider, painter, widget);
         }
         return;
-    }
-    case CC_ToolButton: {
-        const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
-        if (!tool) {
-            return;
-        }
-        if (isTabBarScrollButton(tool, widget)) {
-            drawTabBarScrollButton(tool, painter);
-            return;
-        }
-        const QString shape = widgetShape(widget);
-        // The shadow styles add a rounded icon button of their own to the shapes.
-        const bool roundedShape = shape == QLatin1String("RoundedToolButton")
-                                  && qobject_cast<const ModernDarkShadow*>(this);
-        if (shape == QLatin1String("None") || shape == QLatin1String("ToolType")
-            || shape == QLatin1String("ToolButton") || shape == QLatin1String("AboutButton")
-            || roundedShape) {
-            drawIconToolButton(tool, painter, widget, shape);
-            return;
-        }
-        QStyleOptionToolButton copy = *tool;
-        if (enabled && (tool->state & State_MouseOver)) {
-            copy.palette.setColor(QPalette::ButtonText, copy.palette.color(QPalette::HighlightedText));
-        }
-        if (tool->features & (QStyleOptionToolButton::Menu | QStyleOptionToolButton::HasMenu)) {
-            const QString parentShape = widgetShape(widget ? widget->parentWidget() : nullptr);
-            if ((parentShape == QLatin1String("ToolBar") && (tool->state & State_MouseOver))
-                || parentShape == QLatin1String("TopBar")) {
-                copy.palette.setColor(QPalette::Dark, copy.palette.color(QPalette::HighlightedText));
-            }
-        }
-        QCommonStyle::drawComplexControl(control, &copy, painter, widget);
-        if (hasFocus) {
-            const PainterStateGuard guard(painter, false);
-            painter->setPen(QPen(ownColor(this, Role::OnKeyBoardFocusColor), 2, Qt::SolidLine,
-                                 Qt::SquareCap, Qt::MiterJoin));
-            painter->setBrush(Qt::NoBrush);
-            const QRect& r = tool->rect;
-            painter->drawRect(r.x() + 1, r.y() + 1, r.width() - 2, r.height() - 2);
+    case CC_ToolButton:
+        if (const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
+            drawModernToolButton(tool, painter, widget);
         }
         return;
-    }
     case CustomComplexControl::IconButton:
         if (qstyleoption_cast<const IconButtonOption*>(option)) {
             KestoStyle::drawComplexControl(control, option, painter, widget);
@@ -277,6 +141,156 @@ void ModernStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
     default:
         KestoStyle::drawComplexControl(control, option, painter, widget);
         return;
+    }
+}
+
+void ModernStyle::drawModernSpinBox(const QStyleOptionSpinBox* spin, QPainter* painter,
+                                    const QWidget* widget) const
+{
+    const bool enabled = spin->state & State_Enabled;
+    const bool hasFocus = spin->state & State_HasFocus;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const bool boxBorder = widgetFlag(widget, "boxBorder");
+    double w = 2;
+    QColor penColor = ownColor(this, Role::OnKeyBoardFocusColor);
+    if (!hasFocus) {
+        penColor = ownColor(this, Role::SpinBoxFrameColor);
+        w = boxBorder ? 1 : double(std::lround(scaled(1)));
+    }
+    painter->setBrush(ownColor(this, Role::SpinBoxBackgroundColor));
+    painter->setPen(QPen(penColor, w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    const QRectF box = insetByHalfPen(spin->rect, w);
+    if (boxBorder) {
+        painter->drawRect(box);
+    } else {
+        drawRoundedBox(painter, box, scaled(4));
+    }
+    if (widgetFlag(widget, "SpinBoxDownArrow")) {
+        const QRectF down(subControlRect(CC_SpinBox, spin, SC_SpinBoxDown, widget));
+        drawCenteredSkinImage(painter, applicationArrowPath(enabled ? "normal" : "disabled"),
+                              applicationArrowFactor(), down.center().x() - scaled(3),
+                              down.center().y() + scaled(1));
+    }
+    painter->restore();
+}
+
+void ModernStyle::drawModernComboBox(const QStyleOptionComboBox* combo, QPainter* painter,
+                                     const QWidget* widget) const
+{
+    const bool enabled = combo->state & State_Enabled;
+    const bool hasFocus = combo->state & State_HasFocus;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const bool highlighted =
+        enabled && (combo->state & (State_MouseOver | State_On | State_Sunken));
+    if (enabled && combo->editable) {
+        painter->setBrush(ownColor(this, Role::SpinBoxBackgroundColor));
+    } else if (highlighted) {
+        painter->setBrush(ownColor(this, Role::ActiveTabHeaderColor));
+    } else {
+        painter->setBrush(combo->palette.color(QPalette::Window));
+    }
+    const double w = hasFocus ? 2 : double(std::lround(scaled(1)));
+    painter->setPen(QPen(ownColor(this, hasFocus ? Role::OnKeyBoardFocusColor : Role::ComboBoxFrameColor), w));
+    drawRoundedBox(painter, insetByHalfPen(subControlRect(CC_ComboBox, combo, SC_ComboBoxFrame, widget), w),
+                   scaled(4));
+    const char* variant = !enabled                              ? "disabled"
+                          : (highlighted && !combo->editable) ? "checked"
+                                                                : "normal";
+    const QRectF arrow(subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget));
+    drawCenteredSkinImage(painter, applicationArrowPath(variant), applicationArrowFactor(),
+                          arrow.center().x() - scaled(3), arrow.center().y() + scaled(1));
+    painter->restore();
+}
+
+void ModernStyle::drawModernScrollBar(const QStyleOptionSlider* bar, QPainter* painter,
+                                      const QWidget* widget) const
+{
+    const QRect& r = bar->rect;
+    {
+        const PainterStateGuard guard(painter, false);
+        painter->fillRect(r, bar->palette.color(QPalette::Window));
+        painter->setPen(bar->palette.color(QPalette::Active, QPalette::Midlight));
+        const bool endLines = widgetFlag(widget, "drawScrollEndLines");
+        if (bar->orientation == Qt::Horizontal) {
+            painter->drawLine(r.topLeft(), r.topRight());
+            if (!widgetFlag(widget, "noDownBorder")) {
+                painter->drawLine(r.bottomLeft(), r.bottomRight());
+            }
+            if (endLines) {
+                painter->drawLine(r.topLeft(), r.bottomLeft());
+                painter->drawLine(r.topRight(), r.bottomRight());
+            }
+        } else {
+            if (!widgetFlag(widget, "noScrollLeftBorder")) {
+                painter->drawLine(r.topLeft(), r.bottomLeft());
+            }
+            if (!widgetFlag(widget, "noScrollRightBorder")) {
+                painter->drawLine(r.topRight(), r.bottomRight());
+            }
+            if (endLines) {
+                painter->drawLine(r.topLeft(), r.topRight());
+                painter->drawLine(r.bottomLeft(), r.bottomRight());
+            }
+        }
+    }
+    QStyleOptionSlider slider = *bar;
+    if (bar->maximum == bar->minimum) {
+        slider.state &= ~State_Enabled;
+    }
+    if (bar->subControls & SC_ScrollBarSlider) {
+        // Placed by the real option: a scroll bar without a range still shows its
+        // (disabled) slider, which the not-enabled copy would place nowhere.
+        const QRect sliderRect = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
+        if (sliderRect.isValid()) {
+            slider.rect = sliderRect;
+            if (!(bar->activeSubControls & SC_ScrollBarSlider)) {
+                slider.state &= ~(State_Sunken | State_MouseOver);
+            }
+            drawControl(CE_ScrollBarSlider, &slider, painter, widget);
+        }
+    }
+}
+
+void ModernStyle::drawModernToolButton(const QStyleOptionToolButton* tool, QPainter* painter,
+                                       const QWidget* widget) const
+{
+    const bool enabled = tool->state & State_Enabled;
+    const bool hasFocus = tool->state & State_HasFocus;
+    if (isTabBarScrollButton(tool, widget)) {
+        drawTabBarScrollButton(tool, painter);
+        return;
+    }
+    const QString shape = shapeOf(widget);
+    // The shadow styles add a rounded icon button of their own to the shapes.
+    const bool roundedShape = shape == QLatin1String("RoundedToolButton")
+                              && qobject_cast<const ModernDarkShadow*>(this);
+    if (shape == QLatin1String("None") || shape == QLatin1String("ToolType")
+        || shape == QLatin1String("ToolButton") || shape == QLatin1String("AboutButton")
+        || roundedShape) {
+        drawIconToolButton(tool, painter, widget, shape);
+        return;
+    }
+    QStyleOptionToolButton copy = *tool;
+    if (enabled && (tool->state & State_MouseOver)) {
+        copy.palette.setColor(QPalette::ButtonText, copy.palette.color(QPalette::HighlightedText));
+    }
+    if (tool->features & (QStyleOptionToolButton::Menu | QStyleOptionToolButton::HasMenu)) {
+        const QString parentShape = shapeOf(widget ? widget->parentWidget() : nullptr);
+        if ((parentShape == QLatin1String("ToolBar") && (tool->state & State_MouseOver))
+            || parentShape == QLatin1String("TopBar")) {
+            copy.palette.setColor(QPalette::Dark, copy.palette.color(QPalette::HighlightedText));
+        }
+    }
+    QCommonStyle::drawComplexControl(CC_ToolButton, &copy, painter, widget);
+    if (hasFocus) {
+        const PainterStateGuard guard(painter, false);
+        painter->setPen(QPen(ownColor(this, Role::OnKeyBoardFocusColor), 2, Qt::SolidLine,
+                             Qt::SquareCap, Qt::MiterJoin));
+        painter->setBrush(Qt::NoBrush);
+        const QRect& r = tool->rect;
+        painter->drawRect(r.x() + 1, r.y() + 1, r.width() - 2, r.height() - 2);
     }
 }
 
@@ -545,13 +559,13 @@ void ModernStyle::drawModernDockSeparators(const DockSeparatorsOption* option, Q
 {
     const PainterStateGuard guard(painter, false);
     painter->setPen(option->palette.color(QPalette::Active, QPalette::Midlight));
-    const auto usable = [](GUI::MainWindowItem* item) {
+    const auto usable = [](DockLayoutItem* item) {
         return item && !item->isEmpty() && item->widget();
     };
     // Items of the side areas: lines along their left and right edges. Each list is walked
     // over its own length: the lists need not be equally long.
-    const auto sideLines = [&](const QVector<GUI::MainWindowItem*>& items, int leftEnd, int rightEnd) {
-        for (GUI::MainWindowItem* item : items) {
+    const auto sideLines = [&](const QVector<DockLayoutItem*>& items, int leftEnd, int rightEnd) {
+        for (DockLayoutItem* item : items) {
             if (!usable(item)) {
                 continue;
             }
@@ -568,7 +582,7 @@ void ModernStyle::drawModernDockSeparators(const DockSeparatorsOption* option, Q
     sideLines(option->leftItems, 0, 0);
     sideLines(option->rightItems, -1, 1);
     for (const auto* items : {&option->topItems, &option->bottomItems}) {
-        for (GUI::MainWindowItem* item : *items) {
+        for (DockLayoutItem* item : *items) {
             if (!usable(item)) {
                 continue;
             }
@@ -591,8 +605,8 @@ void ModernStyle::drawModernDockArea(const DockAreaOption* area, QPainter* paint
     const int R = area->rect.right();
     const int B = area->rect.bottom();
     switch (area->area) {
-    case GUI::LeftDockArea:
-    case GUI::RightDockArea: {
+    case DockSide::Left:
+    case DockSide::Right: {
         painter->drawLine(0, B, R, B);
         if (area->leftBorder > 0) {
             painter->drawLine(0, 0, 0, B);
@@ -606,8 +620,8 @@ void ModernStyle::drawModernDockArea(const DockAreaOption* area, QPainter* paint
         }
         break;
     }
-    case GUI::TopDockArea:
-    case GUI::BottomDockArea:
+    case DockSide::Top:
+    case DockSide::Bottom:
         painter->drawLine(0, -4, 0, B);
         painter->drawLine(R, -4, R, B);
         if (area->topBorder > 0) {

@@ -1,11 +1,11 @@
 #include "style/modern/ModernStyle.h"
 
-#include "gui/PaintUtils.h"
 #include "style/FakeDisabledScope.h"
-#include "style/KestoStyleEnums.h"
-#include "style/KestoStyleOptions.h"
+#include "style/PaintUtils.h"
 #include "style/StylePaint.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyleEnums.h"
+#include "style/kesto/KestoStyleOptions.h"
 #include "style/modern/ModernDrawRoutines.h"
 
 #include <QApplication>
@@ -28,12 +28,6 @@ namespace {
 
 using Role = ExtendedColorRole;
 
-bool isVerticalTab(QTabBar::Shape shape)
-{
-    return shape == QTabBar::RoundedEast || shape == QTabBar::TriangularEast
-           || shape == QTabBar::RoundedWest || shape == QTabBar::TriangularWest;
-}
-
 // The tab-base side of a tab: 0 bottom (north tabs), 1 top (south), 2 right (west), 3 left
 // (east).
 int tabBaseSide(QTabBar::Shape shape)
@@ -51,12 +45,6 @@ int tabBaseSide(QTabBar::Shape shape)
     default:
         return 0;
     }
-}
-
-int mnemonicFlags(const QStyle* style, const QStyleOption* option, const QWidget* widget)
-{
-    return style->styleHint(QStyle::SH_UnderlineShortcut, option, widget) ? Qt::TextShowMnemonic
-                                                                          : Qt::TextHideMnemonic;
 }
 
 QWidget* parentOf(const QWidget* widget)
@@ -80,6 +68,11 @@ void ModernStyle::drawControl(ControlElement element, const QStyleOption* option
     const bool hovered = option->state & State_MouseOver;
 
     switch (unsigned(element)) {
+    case CE_MenuItem:
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+            drawMenuItem(item, painter, widget);
+        }
+        return;
     case CE_PushButtonLabel: {
         const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
         if (!button) {
@@ -87,44 +80,28 @@ void ModernStyle::drawControl(ControlElement element, const QStyleOption* option
         }
         QRect textRect = rect.adjusted(0, -1, 0, 0);
         int flags = Qt::AlignVCenter | mnemonicFlags(this, button, widget);
-        if (widgetShape(widget) == QLatin1String("PushWrapText")) {
+        if (shapeOf(widget) == QLatin1String("PushWrapText")) {
             flags |= Qt::TextWordWrap;
         }
-        const bool rtl = button->direction == Qt::RightToLeft;
         if (button->features & QStyleOptionButton::HasMenu) {
-            const int indicator = pixelMetric(PM_MenuButtonIndicator, button, widget);
-            if (rtl) {
-                textRect.setLeft(textRect.left() + indicator);
-            } else {
-                textRect.setRight(textRect.right() - indicator);
-            }
+            trimForMenuIndicator(textRect, pixelMetric(PM_MenuButtonIndicator, button, widget),
+                                 button->direction);
         }
         if (button->state & (State_On | State_Sunken)) {
             textRect.translate(pixelMetric(PM_ButtonShiftHorizontal, button, widget),
                                pixelMetric(PM_ButtonShiftVertical, button, widget));
         }
         if (!button->icon.isNull()) {
-            const QIcon::Mode mode = !enabled ? QIcon::Disabled
-                                     : (button->state & State_HasFocus) ? QIcon::Active
-                                                                        : QIcon::Normal;
             const QIcon::State state = (button->state & State_On) ? QIcon::On : QIcon::Off;
-            const QPixmap pixmap =
-                button->icon.pixmap(windowHandleOf(widget), button->iconSize, mode, state);
+            const QPixmap pixmap = button->icon.pixmap(windowHandleOf(widget), button->iconSize,
+                                                       buttonIconMode(button->state), state);
             const double ratio = pixmap.devicePixelRatioF();
-            const int iconWidth = int(pixmap.width() / ratio);
-            const int iconHeight = int(pixmap.height() / ratio);
-            int labelWidth = iconWidth;
-            if (!button->text.isEmpty()) {
-                labelWidth += button->fontMetrics.boundingRect(textRect, flags, button->text).width() + 4;
-            }
-            QRect iconRect(textRect.x() + (textRect.width() - labelWidth) / 2,
-                           textRect.y() + (textRect.height() - iconHeight) / 2, iconWidth, iconHeight);
-            iconRect = visualRect(button->direction, textRect, iconRect);
-            if (rtl) {
-                textRect.setRight(iconRect.left() - 4);
-            } else {
-                textRect.setLeft(iconRect.right() + 5);
-            }
+            const QSize iconSize(int(pixmap.width() / ratio), int(pixmap.height() / ratio));
+            const int textShare = button->text.isEmpty()
+                ? 0
+                : button->fontMetrics.boundingRect(textRect, flags, button->text).width() + 4;
+            const QRect iconRect
+                = placeLabelIcon(textRect, iconSize, textShare, button->direction, textRect);
             flags |= Qt::AlignLeft;
             drawPixmapInRect(painter, iconRect, pixmap);
         } else {
@@ -141,25 +118,12 @@ void ModernStyle::drawControl(ControlElement element, const QStyleOption* option
         if (!tab || tab->version < 3) {
             return;
         }
-        if (!(tab->state & State_Selected)) {
-            drawControl(CE_TabBarTabShape, tab, painter, widget);
-            drawControl(CE_TabBarTabLabel, tab, painter, widget);
+        if (tab->state & State_Selected) {
+            drawBoldTab(this, tab, painter, widget, Qt::TextShowMnemonic);
             return;
         }
-        const QFont oldFont = painter->font();
-        QFont bold = oldFont;
-        bold.setWeight(75);
-        painter->setFont(bold);
-        QStyleOptionTab copy = *tab;
-        if (const auto* bar = qobject_cast<const QTabBar*>(widget)) {
-            const QRect textRect = subElementRect(SE_TabBarTabText, &copy, widget);
-            copy.text = QFontMetrics(bold).elidedText(bar->tabText(bar->currentIndex()),
-                                                      bar->elideMode(), textRect.width(),
-                                                      Qt::TextShowMnemonic);
-        }
-        drawControl(CE_TabBarTabShape, &copy, painter, widget);
-        drawControl(CE_TabBarTabLabel, &copy, painter, widget);
-        painter->setFont(oldFont);
+        drawControl(CE_TabBarTabShape, tab, painter, widget);
+        drawControl(CE_TabBarTabLabel, tab, painter, widget);
         return;
     }
     case CE_TabBarTabShape: {
@@ -176,11 +140,6 @@ void ModernStyle::drawControl(ControlElement element, const QStyleOption* option
         }
         return;
     }
-    case CE_MenuItem:
-        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
-            drawMenuItem(item, painter, widget);
-        }
-        return;
     case CE_MenuBarItem: {
         const bool selected = enabled && (option->state & State_Selected);
         if (selected) {
@@ -314,7 +273,7 @@ void ModernStyle::drawControl(ControlElement element, const QStyleOption* option
             return;
         }
         const QRect panel(0, 0, widget->width() - 4, widget->height() - 4);
-        Kesto::GUI::paintDropShadow(painter, panel, 4, 6, 0.3);
+        paintDropShadow(painter, panel, 4, 6, 0.3);
         if (panel.width() < 1 || panel.height() < 1) {
             return;
         }
@@ -441,12 +400,8 @@ void ModernStyle::drawTabLabel(const QStyleOptionTab* tab, QPainter* painter,
     QStyleOptionTab copy = *tab;
     painter->save();
     if (isVerticalTab(tab->shape)) {
-        const QRect& r = tab->rect;
-        const bool east = tab->shape == QTabBar::RoundedEast || tab->shape == QTabBar::TriangularEast;
-        QTransform transform = QTransform::fromTranslate(east ? r.right() + 1 : r.left(),
-                                                         east ? r.top() : r.bottom() + 1);
-        transform.rotate(east ? 90 : -90);
-        painter->setTransform(transform, true);
+        rotateQuarter(painter, tab->rect,
+                      tab->shape == QTabBar::RoundedEast || tab->shape == QTabBar::TriangularEast);
     }
     if (widgetFlag(parentOf(widget), "rawDialogTabs")) {
         copy.iconSize = QSize(int(scaled(32)), int(scaled(24)));
@@ -506,7 +461,7 @@ void ModernStyle::drawMenuItem(const QStyleOptionMenuItem* item, QPainter* paint
 
     painter->fillRect(rect, selected ? ownColor(this, Role::MenuItemHighlight, palette.color(QPalette::Dark))
                                      : window.lighter(103));
-    const QString shape = widgetShape(widget);
+    const QString shape = shapeOf(widget);
     const bool iconShape = shape == QLatin1String("ToolType") || shape == QLatin1String("ToolButton")
                            || shape == QLatin1String("IconMenu");
     const int smallIcon = pixelMetric(PM_SmallIconSize, item, widget);
@@ -682,7 +637,7 @@ void ModernStyle::drawModernShapedFrame(const QStyleOptionFrame* frame, QPainter
         }
         return;
     case QFrame::Panel: {
-        const QString shape = widgetShape(widget);
+        const QString shape = shapeOf(widget);
         if (isRoundedPanelShape(shape)) {
             drawRoundedFramePanel(this, frame, painter, shape, lw);
         } else if (shadow == QFrame::Plain) {
@@ -728,11 +683,9 @@ void ModernStyle::drawModernShapedFrame(const QStyleOptionFrame* frame, QPainter
         }
         return;
     }
-    case QFrame::StyledPanel: {
-        const QStyle* style = widget ? widget->style() : this;
-        style->drawPrimitive(PE_Frame, frame, painter, widget);
+    case QFrame::StyledPanel:
+        (widget ? widget->style() : this)->drawPrimitive(PE_Frame, frame, painter, widget);
         return;
-    }
     default:
         return;
     }

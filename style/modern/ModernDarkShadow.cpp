@@ -2,9 +2,8 @@
 
 #include "style/modern/ModernDarkShadow.h"
 
-#include "gui/docking/FloatingDock.h"
-#include "style/KestoStyleEnums.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyleEnums.h"
 #include "style/palette/ExtendedPalette.h"
 
 #include <QAbstractSpinBox>
@@ -68,9 +67,7 @@ void ModernDarkShadow::drawItemText(QPainter* painter, const QRect& rect, int fl
                                     const QPalette& palette, bool enabled, const QString& text,
                                     QPalette::ColorRole textRole) const
 {
-    if (text.isEmpty()) {
-        return;
-    }
+    // KestoStyle's draws nothing for an empty text.
     KestoStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
 }
 
@@ -182,7 +179,8 @@ void ModernDarkShadow::tabLayout(const QStyleOptionTab* option, const QWidget* w
 bool ModernDarkShadow::isInsideFloatingDock(const QObject* object)
 {
     for (const QObject* o = object; o; o = o->parent()) {
-        if (qobject_cast<const GUI::FloatingDock*>(o)) {
+        // By class name: the docking classes sit above the styles.
+        if (o->inherits("Kesto::GUI::FloatingDock")) {
             return true;
         }
     }

@@ -2,17 +2,17 @@
 
 #include "style/modern/ModernDarkShadow.h"
 
-#include "gui/PaintUtils.h"
-#include "gui/docking/MainWindowItem.h"
+#include "style/DockLayoutItem.h"
 #include "style/FakeDisabledScope.h"
-#include "style/KestoStyleEnums.h"
-#include "style/KestoStyleOptions.h"
+#include "style/PaintUtils.h"
+#include "style/StyleFactory.h"
 #include "style/StylePaint.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyleEnums.h"
+#include "style/kesto/KestoStyleOptions.h"
 #include "style/modern/ModernDrawRoutines.h"
 #include "style/palette/ExtendedPalette.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -29,12 +29,6 @@ namespace {
 int roundHalfAway(double v)
 {
     return int(std::lround(v));
-}
-
-QString applicationStyleName()
-{
-    const QStyle* style = QApplication::style();
-    return style ? style->objectName() : QString();
 }
 
 bool hasAncestorNamed(const QWidget* widget, const QString& name)
@@ -163,10 +157,7 @@ void ModernDarkShadow::drawCommandPanel(const QStyleOption* option, QPainter* pa
 void ModernDarkShadow::drawToolPanel(const QStyleOption* option, QPainter* painter,
                                      const QWidget* widget) const
 {
-    QString shape = widgetShape(widget);
-    if (shape.isEmpty() && widget) {
-        shape = widgetShape(widget->parentWidget());
-    }
+    const QString shape = toolPanelShape(widget);
     const State state = option->state;
     const bool checked = state & State_On;
     const bool hovered = state & State_MouseOver;
@@ -353,7 +344,7 @@ void ModernDarkShadow::drawNewsPanel(const QStyleOption* option, QPainter* paint
 {
     const PainterStateGuard guard(painter, false);
     const QSize size = widget ? widget->size() : option->rect.size();
-    GUI::paintDropShadow(painter, QRect(0, 0, size.width() - 4, size.height() - 4), 4, 6, 0.3);
+    paintDropShadow(painter, QRect(0, 0, size.width() - 4, size.height() - 4), 4, 6, 0.3);
     painter->setPen(option->palette.color(QPalette::Midlight));
     painter->setBrush(option->palette.color(widgetFlag(widget, "NewsWidgetsContainer") ? QPalette::Window
                                                                                     : QPalette::Base));
@@ -615,10 +606,10 @@ void ModernDarkShadow::drawDockSeparators(const QStyleOptionComplex* option, QPa
     }
     const PainterStateGuard guard(painter, false);
     painter->setPen(option->palette.color(QPalette::Midlight));
-    auto margins = [](GUI::MainWindowItem* item) {
+    auto margins = [](DockLayoutItem* item) {
         return item->widget() ? item->widget()->contentsMargins() : QMargins();
     };
-    for (GUI::MainWindowItem* item : docks->leftItems) {
+    for (DockLayoutItem* item : docks->leftItems) {
         if (!item || item->isEmpty()) {
             continue;
         }
@@ -631,7 +622,7 @@ void ModernDarkShadow::drawDockSeparators(const QStyleOptionComplex* option, QPa
             painter->drawLine(g.right(), g.top() - 1, g.right(), g.bottom());
         }
     }
-    for (GUI::MainWindowItem* item : docks->rightItems) {
+    for (DockLayoutItem* item : docks->rightItems) {
         if (!item || item->isEmpty()) {
             continue;
         }
@@ -639,7 +630,7 @@ void ModernDarkShadow::drawDockSeparators(const QStyleOptionComplex* option, QPa
         painter->drawLine(g.left(), g.top() - 1, g.left(), g.bottom() + 1);
     }
     for (const auto* list : {&docks->topItems, &docks->bottomItems}) {
-        for (GUI::MainWindowItem* item : *list) {
+        for (DockLayoutItem* item : *list) {
             if (!item || item->isEmpty()) {
                 continue;
             }

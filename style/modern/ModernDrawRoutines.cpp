@@ -1,10 +1,10 @@
 #include "style/modern/ModernDrawRoutines.h"
 
-#include "style/KestoStyle.h"
+#include "style/StyleFactory.h"
 #include "style/StyleIcons.h"
+#include "style/kesto/KestoStyle.h"
 #include "style/modern/ModernStyle.h"
 
-#include <QApplication>
 #include <qdrawutil.h>
 #include <QLinearGradient>
 #include <QPainter>
@@ -162,16 +162,13 @@ void drawHalfDiscHandle(QPainter* painter, const QRect& rect, bool leftHalf)
 
 QString applicationArrowPath(const char* variant)
 {
-    const QStyle* application = QApplication::style();
-    const QString name = application ? application->objectName() : QString();
-    return QStringLiteral(":/Styles/") + name + QStringLiteral("/components/arrow_down-")
+    return QStringLiteral(":/Styles/") + applicationStyleName() + QStringLiteral("/components/arrow_down-")
            + QLatin1String(variant) + QStringLiteral(".svg");
 }
 
 int applicationArrowFactor()
 {
-    const QStyle* application = QApplication::style();
-    return application && application->objectName() == QLatin1String("ModernGray") ? 150 : 100;
+    return applicationStyleName() == QLatin1String("ModernGray") ? 150 : 100;
 }
 
 QColor ownColor(const KestoStyle* style, int role, const QColor& fallback)
@@ -183,11 +180,6 @@ QRectF insetByHalfPen(const QRect& rect, double penWidth)
 {
     return QRectF(rect.x() + penWidth / 2.0, rect.y() + penWidth / 2.0, rect.width() - penWidth,
                   rect.height() - penWidth);
-}
-
-QString widgetShape(const QWidget* widget)
-{
-    return widget ? widget->property("kestoShape").toString() : QString();
 }
 
 bool widgetFlag(const QWidget* widget, const char* property)

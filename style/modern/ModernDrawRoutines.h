@@ -55,8 +55,7 @@ QColor ownColor(const KestoStyle* style, int role, const QColor& fallback = QCol
 // width `penWidth` stays inside `rect`.
 QRectF insetByHalfPen(const QRect& rect, double penWidth);
 
-// A string property of `widget`; empty without a widget.
-QString widgetShape(const QWidget* widget);
+// A boolean property of `widget`; false without a widget.
 bool widgetFlag(const QWidget* widget, const char* property);
 
 // The frame shadow that an option's state asks for: sunken, else raised, else plain.

@@ -1,10 +1,10 @@
 #include "style/modern/ModernStyle.h"
 
 #include "style/FakeDisabledScope.h"
-#include "style/KestoStyleEnums.h"
-#include "style/KestoStyleOptions.h"
 #include "style/StylePaint.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyleEnums.h"
+#include "style/kesto/KestoStyleOptions.h"
 #include "style/modern/ModernDrawRoutines.h"
 
 #include <QGuiApplication>
@@ -42,10 +42,7 @@ QByteArray skinName(const char* skinPrefix, const char* kind, QStyle::State stat
 void modernPanelButtonTool(const ModernStyle* style, const QStyleOption* option, QPainter* painter,
                          const QWidget* widget)
 {
-    QString shape = widgetShape(widget);
-    if (shape.isEmpty() && widget) {
-        shape = widgetShape(widget->parentWidget());
-    }
+    const QString shape = toolPanelShape(widget);
     const QRect& rect = option->rect;
     const QPalette& palette = option->palette;
     const bool enabled = option->state & QStyle::State_Enabled;
@@ -134,7 +131,7 @@ void ModernStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
             return;
         }
         const int lw = int(std::lround(scaled(frame->lineWidth)));
-        const QString shape = widgetShape(widget);
+        const QString shape = shapeOf(widget);
         if (isRoundedPanelShape(shape)) {
             drawRoundedFramePanel(this, option, painter, shape, lw);
         } else {
@@ -220,7 +217,7 @@ void ModernStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
         default:
             break;
         }
-        const QString shape = widgetShape(widget);
+        const QString shape = shapeOf(widget);
         if (shape == QLatin1String("BorderNone") || shape == QLatin1String("ScrollOver")) {
             painter->drawLine(facing);
         } else if (shape == QLatin1String("BorderOver")) {

@@ -1,5 +1,6 @@
 #include "style/modern/ModernStyle.h"
 
+#include "style/StyleFactory.h"
 #include "style/StyleIcons.h"
 #include "style/UiScale.h"
 #include "style/palette/ExtendedPalette.h"
@@ -8,23 +9,13 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QListView>
-#include <QMenuBar>
 #include <QPixmapCache>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QScrollBar>
-#include <QSizeGrip>
-#include <QSlider>
-#include <QSplitterHandle>
 #include <QTabBar>
-#include <QToolBar>
-#include <QToolBox>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -32,26 +23,13 @@ namespace Kesto::Style {
 
 namespace {
 
-// The private toolkit classes that change their look under the mouse, matched by name.
-bool isHoverHelper(const QWidget* w)
+// Widgets that get hover events under this style beyond the classic ones. They keep them on
+// unpolish, as the item views' delegates and the tool buttons' auto-raise look rely on
+// hover whatever the style.
+bool keepsHover(const QWidget* w)
 {
-    return w->inherits("QWorkspaceTitleBar") || w->inherits("QDockSeparator")
-        || w->inherits("QDockWidgetSeparator") || w->inherits("Q3DockWindowResizeHandle");
-}
-
-// Widgets that get hover events; the item views and tool buttons keep them on unpolish,
-// as their delegates and auto-raise look rely on hover whatever the style.
-bool takesHover(const QWidget* w, bool withKept)
-{
-    return qobject_cast<const QPushButton*>(w) || qobject_cast<const QComboBox*>(w)
-        || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QGroupBox*>(w)
-        || qobject_cast<const QSplitterHandle*>(w) || qobject_cast<const QTabBar*>(w)
-        || qobject_cast<const QScrollBar*>(w) || qobject_cast<const QSlider*>(w)
-        || qobject_cast<const QSizeGrip*>(w) || qobject_cast<const QCheckBox*>(w)
-        || qobject_cast<const QRadioButton*>(w)
-        || (withKept
-            && (qobject_cast<const QToolButton*>(w) || qobject_cast<const QTreeView*>(w)
-                || qobject_cast<const QListView*>(w)));
+    return qobject_cast<const QToolButton*>(w) || qobject_cast<const QTreeView*>(w)
+        || qobject_cast<const QListView*>(w);
 }
 
 bool takesBoldFont(const QWidget* w)
@@ -59,11 +37,6 @@ bool takesBoldFont(const QWidget* w)
     return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
         || qobject_cast<const QPushButton*>(w) || qobject_cast<const QTabBar*>(w)
         || qobject_cast<const QTreeView*>(w) || qobject_cast<const QListView*>(w);
-}
-
-bool isToolBarChild(const QWidget* w)
-{
-    return qobject_cast<const QToolBar*>(w->parentWidget()) != nullptr;
 }
 
 void setFontWeight(QWidget* w, int weight)
@@ -93,7 +66,7 @@ void ModernStyle::polish(QApplication* application)
     KestoStyle::polish(application);
     // Qt makes the new style current before polishing the application, so this names the
     // style being installed; the drawing code looks the arrows up under the same keys.
-    const QString folder = QStringLiteral(":/Styles/") + QApplication::style()->objectName() + QLatin1Char('/');
+    const QString folder = QStringLiteral(":/Styles/") + applicationStyleName() + QLatin1Char('/');
     for (const char* name : {"components/arrow_down-checked.svg", "components/arrow_down-normal.svg",
                              "components/arrow_down-disabled.svg"}) {
         const QString path = folder + QLatin1String(name);
@@ -123,7 +96,7 @@ void ModernStyle::polish(QWidget* widget)
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         polishIconButton(button);
     }
-    if (takesHover(widget, true)) {
+    if (isHoverWidget(widget) || keepsHover(widget)) {
         widget->setAttribute(Qt::WA_Hover, true);
         if (takesBoldFont(widget)) {
             setFontWeight(widget, QFont::Bold);
@@ -141,18 +114,13 @@ void ModernStyle::polish(QWidget* widget)
     if (isHoverHelper(widget)) {
         widget->setAttribute(Qt::WA_Hover, true);
     }
-    if (qobject_cast<QMenuBar*>(widget) || qobject_cast<QToolBar*>(widget) || isToolBarChild(widget)) {
-        widget->setBackgroundRole(QPalette::Window);
-    }
-    if (qobject_cast<QProgressBar*>(widget)) {
-        widget->installEventFilter(this);
-    }
+    polishBars(widget);
     scaleWidgetForCurrentStyle(widget, false);
 }
 
 void ModernStyle::unpolish(QWidget* widget)
 {
-    if (takesHover(widget, false)) {
+    if (isHoverWidget(widget)) {
         widget->setAttribute(Qt::WA_Hover, false);
     }
     if (isHoverHelper(widget)) {
@@ -168,14 +136,7 @@ void ModernStyle::unpolish(QWidget* widget)
         group->setFlat(false);
         group->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
-    if (qobject_cast<QMenuBar*>(widget) || qobject_cast<QToolBox*>(widget) || qobject_cast<QToolBar*>(widget)
-        || isToolBarChild(widget)) {
-        widget->setBackgroundRole(QPalette::Button);
-    }
-    if (qobject_cast<QProgressBar*>(widget)) {
-        // KestoStyle's unpolish also forgets a bar that is restyled while shown.
-        KestoStyle::unpolish(widget);
-    }
+    unpolishBars(widget);
 }
 
 } // namespace Kesto::Style

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "style/KestoStyle.h"
+#include "style/kesto/KestoStyle.h"
 
 class QStyleOptionComboBox;
 class QStyleOptionFrame;
 class QStyleOptionMenuItem;
 class QStyleOptionSlider;
+class QStyleOptionSpinBox;
 class QStyleOptionTab;
 class QStyleOptionToolButton;
 
@@ -59,6 +60,8 @@ public:
                     const QWidget* widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option,
                            const QSize& contentsSize, const QWidget* widget = nullptr) const override;
+    // KestoStyle's hints, but for a scroll bar's absolute left click and the rounded window
+    // mask.
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
                   const QWidget* widget = nullptr,
                   QStyleHintReturn* returnData = nullptr) const override;
@@ -99,6 +102,14 @@ private:
                        const QWidget* widget) const;
 
     // Parts of drawComplexControl.
+    void drawModernSpinBox(const QStyleOptionSpinBox* spin, QPainter* painter,
+                           const QWidget* widget) const;
+    void drawModernComboBox(const QStyleOptionComboBox* combo, QPainter* painter,
+                            const QWidget* widget) const;
+    void drawModernScrollBar(const QStyleOptionSlider* bar, QPainter* painter,
+                             const QWidget* widget) const;
+    void drawModernToolButton(const QStyleOptionToolButton* tool, QPainter* painter,
+                              const QWidget* widget) const;
     void drawModernSlider(const QStyleOptionSlider* slider, QPainter* painter,
                           const QWidget* widget) const;
     void drawTabBarScrollButton(const QStyleOptionToolButton* tool, QPainter* painter) const;

@@ -2,6 +2,7 @@
 
 #include "style/modern/ModernStyle.h"
 
+#include "style/StylePaint.h"
 #include "style/UiScale.h"
 
 #include <QBitmap>
@@ -24,40 +25,15 @@ int roundHalfAway(double v)
     return int(std::lround(v));
 }
 
-QString shapeOf(const QWidget* widget)
-{
-    return widget ? widget->property("kestoShape").toString() : QString();
-}
-
 bool flagOf(const QObject* object, const char* name)
 {
     return object && object->property(name).toBool();
 }
 
-bool isVerticalTab(QTabBar::Shape shape)
-{
-    switch (shape) {
-    case QTabBar::RoundedEast:
-    case QTabBar::RoundedWest:
-    case QTabBar::TriangularEast:
-    case QTabBar::TriangularWest:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isRoundedTab(QTabBar::Shape shape)
 {
-    switch (shape) {
-    case QTabBar::RoundedNorth:
-    case QTabBar::RoundedSouth:
-    case QTabBar::RoundedEast:
-    case QTabBar::RoundedWest:
-        return true;
-    default:
-        return false;
-    }
+    return shape == QTabBar::RoundedNorth || shape == QTabBar::RoundedSouth
+        || shape == QTabBar::RoundedEast || shape == QTabBar::RoundedWest;
 }
 
 const QStyleOptionTab* tabOption(const QStyleOption* option)
@@ -254,38 +230,8 @@ int ModernStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWi
                            QStyleHintReturn* returnData) const
 {
     switch (hint) {
-    case SH_ScrollBar_MiddleClickAbsolutePosition:
-    case SH_Slider_SnapToValue:
-    case SH_PrintDialog_RightAlignButtons:
-    case SH_FontDialog_SelectAssociatedText:
-    case SH_Menu_AllowActiveAndDisabled:
-    case SH_MenuBar_AltKeyNavigation:
-    case SH_ComboBox_ListMouseTracking:
-    case SH_Menu_MouseTracking:
-    case SH_MenuBar_MouseTracking:
-    case SH_ItemView_ChangeHighlightOnFocus:
-    case SH_TitleBar_NoBorder:
-    case SH_Slider_StopMouseOverSlider:
-    case SH_ToolBox_SelectedPageTitleBold:
     case SH_ScrollBar_LeftClickAbsolutePosition:
-    case SH_TitleBar_AutoRaise:
-    case SH_ItemView_ShowDecorationSelected:
-    case SH_Slider_AbsoluteSetButtons:
-    case SH_Slider_PageSetButtons:
-    case SH_ItemView_ArrowKeysNavigateIntoChildren:
-    case SH_FormLayoutFieldGrowthPolicy:
         return 1;
-    case SH_MainWindow_SpaceBelowMenuBar:
-    case SH_DialogButtonBox_ButtonsHaveIcons:
-    case SH_FormLayoutWrapPolicy:
-        return 0;
-    case SH_ComboBox_Popup:
-        if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
-            return combo->editable ? 0 : 1;
-        }
-        return 0;
-    case SH_ToolButton_PopupDelay:
-        return 400;
     case SH_WindowFrame_Mask:
         if (option && option->type >= QStyleOption::SO_Complex) {
             if (auto* mask = qstyleoption_cast<QStyleHintReturnMask*>(returnData)) {
@@ -293,16 +239,10 @@ int ModernStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWi
             }
         }
         return 1;
-    case SH_DialogButtonLayout:
-    case SH_FormLayoutLabelAlignment:
-        return 2;
-    case SH_MessageBox_TextInteractionFlags:
-        return Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse;
-    case SH_FormLayoutFormAlignment:
-        return Qt::AlignLeft | Qt::AlignTop;
     default:
-        // SH_LineEdit_PasswordCharacter among them: the common style's, not KestoStyle's.
-        return QCommonStyle::styleHint(hint, option, widget, returnData);
+        // The classic style's answers; what it leaves open (SH_LineEdit_PasswordCharacter
+        // among them) is the common style's.
+        return KestoStyle::styleHint(hint, option, widget, returnData);
     }
 }
 

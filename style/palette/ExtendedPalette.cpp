@@ -1,6 +1,6 @@
 #include "style/palette/ExtendedPalette.h"
 
-#include "style/KestoStyle.h"
+#include "style/kesto/KestoStyle.h"
 
 #include <QApplication>
 #include <QHash>

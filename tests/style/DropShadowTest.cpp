@@ -1,7 +1,7 @@
 #include "MessageCapture.h"
 #include "TestApplication.h"
 
-#include "gui/PaintUtils.h"
+#include "style/PaintUtils.h"
 
 #include <QImage>
 #include <QPainter>
@@ -12,7 +12,7 @@
 #include <limits>
 #include <string>
 
-using namespace Kesto::GUI;
+using namespace Kesto::Style;
 
 namespace {
 

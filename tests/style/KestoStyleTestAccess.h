@@ -1,7 +1,8 @@
 #pragma once
 
-#include "style/KestoStyle.h"
 #include "style/StyleIconEngine.h"
+#include "style/kesto/GripSkins.h"
+#include "style/kesto/KestoStyle.h"
 
 #include <QApplication>
 #include <QPixmapCache>
@@ -29,6 +30,9 @@ public:
 
     // The busy animation's step, as its timer would set it.
     static void setAnimationStep(KestoStyle* style, int step) { style->animationStep = step; }
+
+    // How many times a grip skin was decoded from its file.
+    static int gripDecodes() { return GripSkins::decodes; }
 
     // One tick of the busy animation, as the timer would deliver it.
     static void tick(KestoStyle* style)

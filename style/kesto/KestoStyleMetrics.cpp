@@ -2,13 +2,13 @@
 // sub-control rectangles, hit tests, layout spacing, standard icons and item text. The
 // drawing code relies on these rectangles, so both read the same layouts from here.
 
-#include "style/KestoStyle.h"
+#include "style/kesto/KestoStyle.h"
 
-#include "style/KestoStyleDrawing.h"
-#include "style/KestoStyleEnums.h"
-#include "style/KestoStyleOptions.h"
 #include "style/StyleIcons.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyleDrawing.h"
+#include "style/kesto/KestoStyleEnums.h"
+#include "style/kesto/KestoStyleOptions.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

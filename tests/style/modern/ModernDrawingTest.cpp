@@ -9,11 +9,11 @@
 
 #include "gui/docking/MainWindowItem.h"
 #include "style/FakeDisabled.h"
-#include "style/KestoStyleEnums.h"
-#include "style/KestoStyleOptions.h"
 #include "style/StyleFactory.h"
 #include "style/StyleIcons.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyleEnums.h"
+#include "style/kesto/KestoStyleOptions.h"
 #include "style/modern/ModernDrawRoutines.h"
 #include "style/modern/ModernStyle.h"
 #include "style/palette/ExtendedPalette.h"

@@ -4,15 +4,15 @@
 // family's client widgets. Elements drawn here from smaller parts go through proxy(), so a
 // subclass that changes a part changes them too.
 
-#include "style/KestoStyle.h"
+#include "style/kesto/KestoStyle.h"
 
 #include "style/FakeDisabledScope.h"
-#include "style/KestoStyleDrawing.h"
-#include "style/KestoStyleEnums.h"
-#include "style/KestoStyleOptions.h"
 #include "style/StyleIcons.h"
 #include "style/StylePaint.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyleDrawing.h"
+#include "style/kesto/KestoStyleEnums.h"
+#include "style/kesto/KestoStyleOptions.h"
 #include "style/palette/ExtendedPalette.h"
 
 #include <QApplication>
@@ -33,12 +33,6 @@ namespace Kesto::Style {
 
 namespace {
 
-// Narrows painting to r without widening a clip the caller has set.
-void clipTo(QPainter* p, const QRectF& r)
-{
-    p->setClipRect(r, p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-}
-
 QColor buttonLight(const QStyleOption* option)
 {
     return option->palette.color(QPalette::Button).lighter(104);
@@ -47,13 +41,6 @@ QColor buttonLight(const QStyleOption* option)
 QColor buttonDark(const QStyleOption* option)
 {
     return option->palette.color(QPalette::Button).darker(105);
-}
-
-int mnemonicFlags(const QStyle* style, const QStyleOption* option, const QWidget* widget)
-{
-    return style->styleHint(QStyle::SH_UnderlineShortcut, option, widget)
-        ? 0
-        : int(Qt::TextHideMnemonic);
 }
 
 } // namespace
@@ -84,7 +71,6 @@ void KestoStyle::drawWrappingButtonLabel(const QStyleOptionButton* option, QPain
                                          const QWidget* widget) const
 {
     const QRect& r = option->rect;
-    const bool rtl = option->direction == Qt::RightToLeft;
     const bool shifted = option->state & (State_Sunken | State_On);
     const QPoint shift = shifted
         ? QPoint(proxy()->pixelMetric(PM_ButtonShiftHorizontal, option, widget),
@@ -97,38 +83,24 @@ void KestoStyle::drawWrappingButtonLabel(const QStyleOptionButton* option, QPain
     if (option->icon.isNull()) {
         flags |= Qt::AlignHCenter;
     } else {
-        const QIcon::Mode mode = !(option->state & State_Enabled) ? QIcon::Disabled
-            : (option->state & State_HasFocus)                    ? QIcon::Active
-                                                                  : QIcon::Normal;
         const QIcon::State state = (option->state & State_On) ? QIcon::On : QIcon::Off;
-        const QPixmap pixmap
-            = option->icon.pixmap(windowHandleOf(widget), option->iconSize, mode, state);
+        const QPixmap pixmap = option->icon.pixmap(windowHandleOf(widget), option->iconSize,
+                                                   buttonIconMode(option->state), state);
         const qreal ratio = pixmap.devicePixelRatio();
-        const int iw = int(pixmap.width() / ratio);
-        const int ih = int(pixmap.height() / ratio);
-        const int tw
-            = option->text.isEmpty() ? 0 : painter->boundingRect(r, flags, option->text).width();
-        const int textShare = option->text.isEmpty() ? 0 : tw + 4;
-        QRect iconRect(r.x() + (r.width() - iw - textShare) / 2, r.y() + (r.height() - ih) / 2, iw,
-                       ih);
-        iconRect = visualRect(option->direction, r, iconRect);
-        if (rtl) {
-            textRect.setRight(iconRect.left() - 4);
-        } else {
-            textRect.setLeft(iconRect.right() + 5);
-        }
+        const QSize iconSize(int(pixmap.width() / ratio), int(pixmap.height() / ratio));
+        const int textShare = option->text.isEmpty()
+            ? 0
+            : painter->boundingRect(r, flags, option->text).width() + 4;
+        const QRect iconRect = placeLabelIcon(r, iconSize, textShare, option->direction, textRect);
         flags |= Qt::AlignLeft;
         drawPixmapInRect(painter, iconRect.translated(shift), pixmap);
     }
 
     textRect.translate(shift);
     if (option->features & QStyleOptionButton::HasMenu) {
-        const int indicator = proxy()->pixelMetric(PM_MenuButtonIndicator, option, widget);
-        if (rtl) {
-            textRect.setLeft(textRect.left() + indicator);
-        } else {
-            textRect.setRight(textRect.right() - indicator);
-        }
+        trimForMenuIndicator(textRect,
+                             proxy()->pixelMetric(PM_MenuButtonIndicator, option, widget),
+                             option->direction);
     }
     proxy()->drawItemText(painter, textRect, flags, option->palette, option->state & State_Enabled,
                           option->text, QPalette::ButtonText);
@@ -230,13 +202,9 @@ void KestoStyle::drawTabLabel(const QStyleOptionTab* option, QPainter* painter,
     if (vertical) {
         // layoutTab lays vertical tabs out unrotated from (0, 0).
         painter->save();
-        if (option->shape == QTabBar::RoundedEast || option->shape == QTabBar::TriangularEast) {
-            painter->translate(r.right() + 1, r.top());
-            painter->rotate(90);
-        } else {
-            painter->translate(r.left(), r.bottom() + 1);
-            painter->rotate(-90);
-        }
+        const bool east
+            = option->shape == QTabBar::RoundedEast || option->shape == QTabBar::TriangularEast;
+        rotateQuarter(painter, r, east);
     }
 
     QRect textRect;
@@ -258,6 +226,23 @@ void KestoStyle::drawTabLabel(const QStyleOptionTab* option, QPainter* painter,
     }
 }
 
+void KestoStyle::drawBoldTab(const QStyle* via, const QStyleOptionTab* tab, QPainter* painter,
+                             const QWidget* widget, int elideFlags)
+{
+    PainterStateGuard guard(painter, true);
+    QFont bold = painter->font();
+    bold.setWeight(75);
+    painter->setFont(bold);
+    QStyleOptionTab copy = *tab;
+    if (const auto* bar = qobject_cast<const QTabBar*>(widget)) {
+        const int width = via->subElementRect(SE_TabBarTabText, &copy, widget).width();
+        copy.text = QFontMetrics(bold).elidedText(bar->tabText(bar->currentIndex()),
+                                                  bar->elideMode(), width, elideFlags);
+    }
+    via->drawControl(CE_TabBarTabShape, &copy, painter, widget);
+    via->drawControl(CE_TabBarTabLabel, &copy, painter, widget);
+}
+
 void KestoStyle::drawProgressContents(const QStyleOptionProgressBar* option, QPainter* painter,
                                       const QWidget* widget) const
 {
@@ -276,13 +261,7 @@ void KestoStyle::drawProgressContents(const QStyleOptionProgressBar* option, QPa
     clipTo(painter, r);
     QRect bar = r;
     if (vertical) {
-        if (reversed) {
-            painter->translate(r.left(), r.bottom() + 1);
-            painter->rotate(-90);
-        } else {
-            painter->translate(r.right() + 1, r.top());
-            painter->rotate(90);
-        }
+        rotateQuarter(painter, r, !reversed);
         bar = QRect(0, 0, r.height(), r.width());
     } else if (reversed) {
         painter->translate(r.left() + r.right() + 1, r.top() + r.bottom() + 1);
@@ -347,13 +326,7 @@ void KestoStyle::drawProgressLabel(const QStyleOptionProgressBar* option, QPaint
     const bool vertical = option->orientation == Qt::Vertical;
     QRect bar = r;
     if (vertical) {
-        if (option->bottomToTop) {
-            painter->translate(r.left(), r.top() + r.height());
-            painter->rotate(-90);
-        } else {
-            painter->translate(r.left() + r.width(), r.top());
-            painter->rotate(90);
-        }
+        rotateQuarter(painter, r, !option->bottomToTop);
         bar = QRect(0, 0, r.height(), r.width());
     }
 
@@ -1053,12 +1026,7 @@ void KestoStyle::drawControl(ControlElement element, const QStyleOption* option,
         return;
     }
     FakeDisabledScope fakeDisabled(option, widget);
-
-    const QRect& r = option->rect;
-    const QPalette& pal = option->palette;
-    const bool enabled = option->state & State_Enabled;
-    const bool hovered = option->state & State_MouseOver;
-    const bool pressed = option->state & (State_Sunken | State_On);
+    const auto [r, pal, enabled, hovered, pressed] = lookOf(option);
 
     switch (unsigned(element)) {
     case CE_PushButtonBevel: {
@@ -1090,18 +1058,7 @@ void KestoStyle::drawControl(ControlElement element, const QStyleOption* option,
             return;
         }
         if ((tab->state & State_Selected) && isTriangular(tab->shape)) {
-            PainterStateGuard guard(painter, true);
-            QFont bold = painter->font();
-            bold.setWeight(75);
-            painter->setFont(bold);
-            QStyleOptionTab copy = *tab;
-            if (const auto* bar = qobject_cast<const QTabBar*>(widget)) {
-                const int width = proxy()->subElementRect(SE_TabBarTabText, &copy, widget).width();
-                copy.text = QFontMetrics(bold).elidedText(bar->tabText(bar->currentIndex()),
-                                                          bar->elideMode(), width);
-            }
-            proxy()->drawControl(CE_TabBarTabShape, &copy, painter, widget);
-            proxy()->drawControl(CE_TabBarTabLabel, &copy, painter, widget);
+            drawBoldTab(proxy(), tab, painter, widget, 0);
             return;
         }
         proxy()->drawControl(CE_TabBarTabShape, tab, painter, widget);
@@ -1293,18 +1250,19 @@ void KestoStyle::drawControl(ControlElement element, const QStyleOption* option,
             return;
         }
         PainterStateGuard guard(painter, false);
-        const int d = r.width() / 10;
-        const int rise = r.bottom() - 2 - r.top();
+        const QRect& tab = option->rect;
+        const int d = tab.width() / 10;
+        const int rise = tab.bottom() - 2 - tab.top();
         const bool rtl = option->direction == Qt::RightToLeft;
         // Along the bottom from the trailing end, diagonally up, along the top to the
         // leading end; mirrored for right-to-left.
-        const auto mirror = [&](int x) { return rtl ? r.left() + r.right() - x : x; };
+        const auto mirror = [&](int x) { return rtl ? tab.left() + tab.right() - x : x; };
         const auto lines = [&](int dy, const QColor& color) {
             painter->setPen(color);
-            const QPoint a(mirror(r.right()), r.bottom() - 2 + dy);
-            const QPoint b(mirror(r.right() - d), r.bottom() - 2 + dy);
-            const QPoint c(mirror(r.right() - d - rise), r.top() + dy);
-            const QPoint e(mirror(r.left()), r.top() + dy);
+            const QPoint a(mirror(tab.right()), tab.bottom() - 2 + dy);
+            const QPoint b(mirror(tab.right() - d), tab.bottom() - 2 + dy);
+            const QPoint c(mirror(tab.right() - d - rise), tab.top() + dy);
+            const QPoint e(mirror(tab.left()), tab.top() + dy);
             painter->drawLine(a, b);
             painter->drawLine(b, c);
             painter->drawLine(c, e);

@@ -4,14 +4,15 @@
 
 #include "KestoStyleTestSupport.h"
 
+#include "gui/docking/DockTypes.h"
 #include "gui/docking/MainWindowItem.h"
-#include "style/KestoStyle.h"
-#include "style/KestoStyleEnums.h"
-#include "style/KestoStyleOptions.h"
 #include "style/StyleFactory.h"
 #include "style/StylePaint.h"
 #include "style/TextGlow.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyle.h"
+#include "style/kesto/KestoStyleEnums.h"
+#include "style/kesto/KestoStyleOptions.h"
 #include "style/palette/ExtendedPalette.h"
 
 #include <QComboBox>
@@ -907,7 +908,7 @@ TEST_F(KestoComplex, DockFramesAndHeader)
     for (const AreaCase& c : areas) {
         SCOPED_TRACE(int(c.area));
         auto option = optionOf<DockAreaOption>(QRect(0, 0, 30, 20));
-        option.area = c.area;
+        option.area = DockSide(c.area);
         option.leftBorder = c.left;
         option.topBorder = c.top;
         option.rightBorder = c.right;

@@ -6,9 +6,9 @@
 #include "KestoStyleTestAccess.h"
 #include "TestApplication.h"
 
-#include "style/KestoStyle.h"
 #include "style/StyleFactory.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyle.h"
 
 #include <QApplication>
 #include <QImage>

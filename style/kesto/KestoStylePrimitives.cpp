@@ -2,14 +2,14 @@
 // custom primitives of the family's client widgets. Controls draw their parts through
 // proxy()->drawPrimitive, so a subclass that changes a primitive changes them as well.
 
-#include "style/KestoStyle.h"
+#include "style/kesto/KestoStyle.h"
 
 #include "style/FakeDisabledScope.h"
-#include "style/KestoStyleDrawing.h"
-#include "style/KestoStyleEnums.h"
-#include "style/KestoStyleOptions.h"
 #include "style/StyleIcons.h"
 #include "style/StylePaint.h"
+#include "style/kesto/KestoStyleDrawing.h"
+#include "style/kesto/KestoStyleEnums.h"
+#include "style/kesto/KestoStyleOptions.h"
 #include "style/palette/ExtendedPalette.h"
 
 #include <QAbstractSpinBox>
@@ -195,10 +195,7 @@ void KestoStyle::drawToolBarHandle(const QStyleOption* option, QPainter* painter
 void KestoStyle::drawPanelButtonTool(const QStyleOption* option, QPainter* painter,
                                      const QWidget* widget) const
 {
-    QString shape = shapeOf(widget);
-    if (shape.isEmpty() && widget) {
-        shape = shapeOf(widget->parentWidget());
-    }
+    const QString shape = toolPanelShape(widget);
     const QRect& r = option->rect;
     const QPalette& pal = option->palette;
     const bool enabled = option->state & State_Enabled;
@@ -256,10 +253,7 @@ void KestoStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
         return;
     }
     FakeDisabledScope fakeDisabled(option, widget);
-
-    const QRect& r = option->rect;
-    const QPalette& pal = option->palette;
-    const bool enabled = option->state & State_Enabled;
+    const auto [r, pal, enabled, hovered, pressed] = lookOf(option);
 
     switch (unsigned(element)) {
     case PE_Frame: {

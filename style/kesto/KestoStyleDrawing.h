@@ -5,12 +5,15 @@
 
 #include "style/StyleIcons.h"
 #include "style/StylePaint.h"
+#include "style/kesto/GripSkins.h"
 
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
 #include <QRect>
+#include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QStyleOption>
 #include <QTabBar>
@@ -19,10 +22,39 @@
 
 namespace Kesto::Style {
 
-// The "kestoShape" property of a widget; empty for a null widget.
-inline QString shapeOf(const QWidget* widget)
+// What the drawing entries read from every option: its rectangle and palette, and whether
+// it is enabled, under the mouse and pressed (sunken or on).
+struct OptionLook
 {
-    return widget ? widget->property("kestoShape").toString() : QString();
+    const QRect& r;
+    const QPalette& pal;
+    bool enabled;
+    bool hovered;
+    bool pressed;
+};
+
+inline OptionLook lookOf(const QStyleOption* option)
+{
+    const QStyle::State state = option->state;
+    return {option->rect, option->palette, bool(state & QStyle::State_Enabled),
+            bool(state & QStyle::State_MouseOver),
+            bool(state & (QStyle::State_Sunken | QStyle::State_On))};
+}
+
+// Narrows painting to an area without widening a clip the caller has set.
+inline void clipTo(QPainter* p, const QRegion& area)
+{
+    p->setClipRegion(area, p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+inline void clipTo(QPainter* p, const QRectF& area)
+{
+    p->setClipRect(area, p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+inline void clipTo(QPainter* p, const QRect& area)
+{
+    clipTo(p, QRectF(area));
 }
 
 // drawRect covers one pixel more to the right and below than its rectangle; this keeps a
@@ -54,22 +86,12 @@ inline bool isTriangular(QTabBar::Shape shape)
         || shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
 }
 
-inline bool isVerticalTab(QTabBar::Shape shape)
-{
-    return shape == QTabBar::RoundedWest || shape == QTabBar::RoundedEast
-        || shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
-}
-
-// A grip skin, loaded as an image: its colour table is what gets recoloured, and a pixmap
-// drops it. The resolved file wins over the built-in one. A paletted grip takes the
-// background mix at alpha 170, its half mix with the light colour and the light colour as
-// entries 1 to 3. Null when neither loads.
+// A grip skin (GripSkins) recoloured for the option: a paletted grip takes the background
+// mix at alpha 170, its half mix with the light colour and the light colour as entries 1
+// to 3. Null when the skin does not load.
 inline QImage gripSkin(const char* name, const QStyleOption* option, const QWidget* widget)
 {
-    QImage grip(resolveIconPath(QLatin1String(name)));
-    if (grip.isNull()) {
-        grip = QImage(QLatin1String(":/Styles/KestoStyle/") + QLatin1String(name));
-    }
+    QImage grip = GripSkins::decoded(name);
     if (grip.colorCount() >= 4) {
         QColor first = backgroundMix(option, widget);
         first.setAlpha(170);

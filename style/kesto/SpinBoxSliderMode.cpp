@@ -1,4 +1,4 @@
-#include "style/SpinBoxSliderMode.h"
+#include "style/kesto/SpinBoxSliderMode.h"
 
 #include "style/StyleIcons.h"
 #include "style/UiScale.h"

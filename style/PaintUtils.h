@@ -3,7 +3,7 @@
 class QPainter;
 class QRect;
 
-namespace Kesto::GUI {
+namespace Kesto::Style {
 
 // Paints a soft black shadow along the right and bottom sides of a rounded rectangle,
 // shifted towards the bottom right; the top and left sides get none. The shadow fades over
@@ -29,4 +29,4 @@ struct PainterSaveCounter
     int count;
 };
 
-} // namespace Kesto::GUI
+} // namespace Kesto::Style

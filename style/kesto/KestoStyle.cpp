@@ -1,9 +1,11 @@
-#include "style/KestoStyle.h"
+#include "style/kesto/KestoStyle.h"
 
-#include "style/SpinBoxSliderMode.h"
+#include "style/StyleFactory.h"
+#include "style/StyleFolders.h"
 #include "style/StyleIcons.h"
 #include "style/StyleResources.h"
 #include "style/UiScale.h"
+#include "style/kesto/SpinBoxSliderMode.h"
 #include "style/palette/ExtendedPalette.h"
 #include "style/palette/PaletteReader.h"
 
@@ -59,20 +61,6 @@ void loadPaletteFile(const QString& path, Palette& cache, Read read)
     }
 }
 
-// Widgets that change their look under the mouse. The last four are matched by class
-// name, as they are private classes of the toolkit.
-bool takesHover(const QWidget* w, bool withToolButtons)
-{
-    return qobject_cast<const QPushButton*>(w) || qobject_cast<const QComboBox*>(w)
-        || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QGroupBox*>(w)
-        || qobject_cast<const QSplitterHandle*>(w) || qobject_cast<const QTabBar*>(w)
-        || qobject_cast<const QScrollBar*>(w) || qobject_cast<const QSlider*>(w)
-        || qobject_cast<const QSizeGrip*>(w) || qobject_cast<const QCheckBox*>(w)
-        || qobject_cast<const QRadioButton*>(w) || (withToolButtons && qobject_cast<const QToolButton*>(w))
-        || w->inherits("QWorkspaceTitleBar") || w->inherits("QDockSeparator")
-        || w->inherits("QDockWidgetSeparator") || w->inherits("Q3DockWindowResizeHandle");
-}
-
 bool isToolBarChild(const QWidget* w)
 {
     return qobject_cast<const QToolBar*>(w->parentWidget()) != nullptr;
@@ -125,17 +113,24 @@ void KestoStyle::polishIconButton(QAbstractButton* button)
     }
 }
 
-void KestoStyle::polish(QWidget* widget)
+bool KestoStyle::isHoverWidget(const QWidget* w)
 {
-    if (widget->property("kestoShape").toString() == QLatin1String("TopBar")) {
-        polishTopBar(widget, extendedPalette());
-    }
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        polishIconButton(button);
-    }
-    if (takesHover(widget, true)) {
-        widget->setAttribute(Qt::WA_Hover, true);
-    }
+    return qobject_cast<const QPushButton*>(w) || qobject_cast<const QComboBox*>(w)
+        || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QGroupBox*>(w)
+        || qobject_cast<const QSplitterHandle*>(w) || qobject_cast<const QTabBar*>(w)
+        || qobject_cast<const QScrollBar*>(w) || qobject_cast<const QSlider*>(w)
+        || qobject_cast<const QSizeGrip*>(w) || qobject_cast<const QCheckBox*>(w)
+        || qobject_cast<const QRadioButton*>(w);
+}
+
+bool KestoStyle::isHoverHelper(const QWidget* w)
+{
+    return w->inherits("QWorkspaceTitleBar") || w->inherits("QDockSeparator")
+        || w->inherits("QDockWidgetSeparator") || w->inherits("Q3DockWindowResizeHandle");
+}
+
+void KestoStyle::polishBars(QWidget* widget)
+{
     if (qobject_cast<QMenuBar*>(widget) || qobject_cast<QToolBar*>(widget) || isToolBarChild(widget)) {
         widget->setBackgroundRole(QPalette::Window);
     }
@@ -144,11 +139,8 @@ void KestoStyle::polish(QWidget* widget)
     }
 }
 
-void KestoStyle::unpolish(QWidget* widget)
+void KestoStyle::unpolishBars(QWidget* widget)
 {
-    if (takesHover(widget, false)) {
-        widget->setAttribute(Qt::WA_Hover, false);
-    }
     if (qobject_cast<QMenuBar*>(widget) || qobject_cast<QToolBox*>(widget) || qobject_cast<QToolBar*>(widget)
         || isToolBarChild(widget)) {
         widget->setBackgroundRole(QPalette::Button);
@@ -158,6 +150,28 @@ void KestoStyle::unpolish(QWidget* widget)
         // A bar restyled while shown gets no Hide through this filter any more.
         forgetProgressBar(widget);
     }
+}
+
+void KestoStyle::polish(QWidget* widget)
+{
+    if (widget->property("kestoShape").toString() == QLatin1String("TopBar")) {
+        polishTopBar(widget, extendedPalette());
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        polishIconButton(button);
+    }
+    if (isHoverWidget(widget) || qobject_cast<QToolButton*>(widget) || isHoverHelper(widget)) {
+        widget->setAttribute(Qt::WA_Hover, true);
+    }
+    polishBars(widget);
+}
+
+void KestoStyle::unpolish(QWidget* widget)
+{
+    if (isHoverWidget(widget) || isHoverHelper(widget)) {
+        widget->setAttribute(Qt::WA_Hover, false);
+    }
+    unpolishBars(widget);
 }
 
 void KestoStyle::polish(QApplication* application)
@@ -277,24 +291,12 @@ QString KestoStyle::resourcePath() const
 bool KestoStyle::skinPixmap(const char* name, QPixmap& out) const
 {
     const QString skin = QString::fromLatin1(name);
-    const QString key = resourcePath() + skin;
+    const QString own = resourcePath();
+    const QString key = own + skin;
     if (QPixmapCache::find(key, &out)) {
         return true;
     }
-    if (svgToPixmap(out, key)) {
-        QPixmapCache::insert(key, out);
-        return true;
-    }
-    // Styles without a skin of their own borrow the classic ones; the darker styles take
-    // the dark variant first.
-    const QStyle* application = QApplication::style();
-    const QString applicationName = application ? application->objectName() : QString();
-    QStringList folders;
-    if (applicationName == QLatin1String("ModernGray") || applicationName == QLatin1String("MidStyle")
-        || applicationName == QLatin1String("ModernDarkShadow")) {
-        folders << QStringLiteral(":/Styles/DarkStyle/");
-    }
-    folders << QStringLiteral(":/Styles/KestoStyle/");
+    const QStringList folders = imageFolders(applicationStyleName(), own, ImageUse::Skin);
     for (const QString& folder : folders) {
         if (svgToPixmap(out, folder + skin)) {
             QPixmapCache::insert(key, out);

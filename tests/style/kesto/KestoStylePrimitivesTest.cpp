@@ -2,13 +2,13 @@
 
 #include "KestoStyleTestSupport.h"
 
-#include "style/KestoStyle.h"
-#include "style/KestoStyleEnums.h"
-#include "style/KestoStyleOptions.h"
 #include "style/StyleClasses.h"
 #include "style/StyleFactory.h"
 #include "style/StylePaint.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyle.h"
+#include "style/kesto/KestoStyleEnums.h"
+#include "style/kesto/KestoStyleOptions.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -319,6 +319,37 @@ TEST_F(KestoPrimitives, CommandButtonPanelLightensWhenHovered)
     option.state = E;
     EXPECT_EQ(drawPrimitive(QStyle::PE_PanelButtonCommand, option).pixel(10, 10), button.rgb());
     EXPECT_EQ(grey(drawPrimitive(QStyle::PE_PanelButtonCommand, option).pixel(0, 0)), 125);
+}
+
+// The grips of tool-bar handles and splitters are decoded once per path and scale; each
+// paint still recolours them for its own palette.
+TEST_F(KestoPrimitives, GripSkinsAreDecodedOncePerPathAndScale)
+{
+    const std::function<QImage(const QStyleOption&)> paints[] = {
+        [](const QStyleOption& o) { return drawPrimitive(QStyle::PE_IndicatorToolBarHandle, o); },
+        [](const QStyleOption& o) {
+            return draw(o.rect.size(), [&](QPainter* p) { installed()->drawControl(QStyle::CE_Splitter, &o, p); });
+        },
+    };
+    for (const auto& paint : paints) {
+        auto option = optionOf<QStyleOption>(QRect(0, 0, 12, 40), E | QStyle::State_Horizontal);
+        const QImage first = paint(option);
+        const int decodes = KestoStyleTestAccess::gripDecodes();
+        EXPECT_EQ(paint(option), first);
+        auto other = option;
+        other.palette.setColor(QPalette::Light, QColor(200, 0, 0));
+        EXPECT_NE(paint(other), first);
+        EXPECT_EQ(paint(option), first);
+        EXPECT_EQ(KestoStyleTestAccess::gripDecodes(), decodes);
+
+        KestoStyleTestAccess::setStyleScale(2.0);
+        paint(option);
+        paint(option);
+        EXPECT_EQ(KestoStyleTestAccess::gripDecodes(), decodes + 1);
+        KestoStyleTestAccess::setStyleScale(1.0);
+        EXPECT_EQ(paint(option), first);
+        EXPECT_EQ(KestoStyleTestAccess::gripDecodes(), decodes + 1);
+    }
 }
 
 TEST_F(KestoPrimitives, ToolBarGripShowsTheLightColour)

@@ -4,9 +4,9 @@
 
 #include "TestApplication.h"
 
-#include "style/KestoOldStyle.h"
 #include "style/StyleFactory.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoOldStyle.h"
 
 #include <QImage>
 #include <QPainter>

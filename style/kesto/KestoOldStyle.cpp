@@ -1,4 +1,4 @@
-#include "style/KestoOldStyle.h"
+#include "style/kesto/KestoOldStyle.h"
 
 #include "style/StyleResources.h"
 

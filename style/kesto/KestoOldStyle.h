@@ -15,14 +15,15 @@ public:
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget = nullptr) const override;
-    // Slider metrics come from the skin images, read afresh on every call.
+    // A left click on a slider's groove moves the handle there.
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
+                  const QWidget* widget = nullptr,
+                  QStyleHintReturn* returnData = nullptr) const override;
+    // Slider metrics and sizes come from the skin images, read afresh on every call.
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option,
                            const QSize& contentsSize, const QWidget* widget = nullptr) const override;
-    int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
-                  const QWidget* widget = nullptr,
-                  QStyleHintReturn* returnData = nullptr) const override;
 
     // A skin image, cached process-wide under its bare name. It is loaded from
     // resourcePath(), else from the "ResourcePath" property itself; false and a null

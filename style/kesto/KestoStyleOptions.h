@@ -1,7 +1,5 @@
 #pragma once
 
-#include "gui/docking/DockTypes.h"
-
 #include <QBrush>
 #include <QColor>
 #include <QIcon>
@@ -11,11 +9,9 @@
 #include <QStyleOption>
 #include <QVector>
 
-namespace Kesto::GUI {
-class MainWindowItem;
-}
-
 namespace Kesto::Style {
+
+class DockLayoutItem;
 
 // Style options of the family's own widgets. Each is defined once here so that
 // qstyleoption_cast recognises it in every style:
@@ -238,10 +234,21 @@ public:
     }
     DockSeparatorsOption& operator=(const DockSeparatorsOption&) = default;
 
-    QVector<GUI::MainWindowItem*> topItems;
-    QVector<GUI::MainWindowItem*> bottomItems;
-    QVector<GUI::MainWindowItem*> leftItems;
-    QVector<GUI::MainWindowItem*> rightItems;
+    QVector<DockLayoutItem*> topItems;
+    QVector<DockLayoutItem*> bottomItems;
+    QVector<DockLayoutItem*> leftItems;
+    QVector<DockLayoutItem*> rightItems;
+};
+
+// The side of the main window that a dock area lies on. The values are those of the docking
+// classes' dock areas, so one converts to the other by value.
+enum class DockSide {
+    None = 0x0,
+    Left = 0x1,
+    Right = 0x2,
+    Top = 0x4,
+    Bottom = 0x8,
+    Central = 0x10,
 };
 
 // The border of one dock area of the main window; a side is drawn when its width is
@@ -259,7 +266,7 @@ public:
     }
     DockAreaOption& operator=(const DockAreaOption&) = default;
 
-    GUI::DockArea area = GUI::NoDockArea;
+    DockSide area = DockSide::None;
     int leftBorder = 0;
     int topBorder = 0;
     int rightBorder = 0;

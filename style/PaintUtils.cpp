@@ -1,4 +1,4 @@
-#include "gui/PaintUtils.h"
+#include "style/PaintUtils.h"
 
 #include <QBrush>
 #include <QColor>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Kesto::GUI {
+namespace Kesto::Style {
 
 namespace {
 
@@ -91,4 +91,4 @@ PainterSaveCounter::~PainterSaveCounter()
     }
 }
 
-} // namespace Kesto::GUI
+} // namespace Kesto::Style

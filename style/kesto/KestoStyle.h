@@ -112,6 +112,17 @@ protected:
     // gets its "kestoIconSize", or the icon's own size when that is not set.
     static void polishIconButton(QAbstractButton* button);
 
+    // Widgets of the toolkit's public classes that change their look under the mouse.
+    static bool isHoverWidget(const QWidget* widget);
+    // The toolkit's private classes that do, matched by class name.
+    static bool isHoverHelper(const QWidget* widget);
+
+    // Menu bars, tool bars and the widgets on tool bars take the window colour, and progress
+    // bars are watched for the busy animation. unpolishBars gives them, and tool boxes, the
+    // button colour back and lets the progress bars go.
+    void polishBars(QWidget* widget);
+    void unpolishBars(QWidget* widget);
+
     // Elapsed time of the busy animation in 40 ms steps, for drawing busy progress bars.
     int busyAnimationStep() const { return animationStep; }
 
@@ -120,6 +131,13 @@ protected:
     // Either output may be null. An icon rectangle is only written for a tab with an icon.
     void layoutTab(const QStyleOptionTab* option, const QWidget* widget, QRect* textRect,
                    QRect* iconRect) const;
+
+    // A selected tab with its label in bold, its shape and label drawn through `via`. A tab
+    // bar elides its tabs' texts for the regular font, so the current tab's full text is
+    // elided again for the bold one, with `elideFlags`, to the width of the tab's text
+    // rectangle.
+    static void drawBoldTab(const QStyle* via, const QStyleOptionTab* tab, QPainter* painter,
+                            const QWidget* widget, int elideFlags);
 
     // Width of a menu item's column for the check mark and icon: for the "ToolType",
     // "ToolButton" and "IconMenu" shapes the larger of the widest icon less int(4 s) and

@@ -6,10 +6,10 @@
 #include "KestoStyleTestAccess.h"
 #include "TestApplication.h"
 
-#include "style/KestoStyleEnums.h"
 #include "style/StyleClasses.h"
 #include "style/StyleFactory.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyleEnums.h"
 #include "style/modern/ModernStyle.h"
 
 #include <QComboBox>

@@ -7,11 +7,11 @@
 
 #include "gui/docking/FloatingDock.h"
 #include "style/FakeDisabled.h"
-#include "style/KestoStyleEnums.h"
-#include "style/KestoStyleOptions.h"
 #include "style/StyleClasses.h"
 #include "style/StyleFactory.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyleEnums.h"
+#include "style/kesto/KestoStyleOptions.h"
 #include "style/palette/ExtendedPalette.h"
 
 #include <QComboBox>

@@ -3,17 +3,16 @@
 // are placed with this style's sub-control rectangles and drawn through proxy(), so a
 // subclass that changes a part or a rectangle changes these controls too.
 
-#include "style/KestoStyle.h"
+#include "style/kesto/KestoStyle.h"
 
-#include "gui/docking/MainWindowItem.h"
+#include "style/DockLayoutItem.h"
 #include "style/FakeDisabledScope.h"
-#include "style/KestoStyleDrawing.h"
-#include "style/KestoStyleEnums.h"
-#include "style/KestoStyleOptions.h"
 #include "style/StyleFactory.h"
-#include "style/StylePaint.h"
 #include "style/TextGlow.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyleDrawing.h"
+#include "style/kesto/KestoStyleEnums.h"
+#include "style/kesto/KestoStyleOptions.h"
 #include "style/palette/ExtendedPalette.h"
 
 #include <QImage>
@@ -30,12 +29,6 @@
 namespace Kesto::Style {
 
 namespace {
-
-// Narrows painting to r without widening a clip the caller has set.
-void clipTo(QPainter* p, const QRegion& r)
-{
-    p->setClipRegion(r, p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-}
 
 QColor activeColor(const QStyleOption* option, QPalette::ColorRole role)
 {
@@ -140,12 +133,7 @@ void KestoStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
         return;
     }
     FakeDisabledScope fakeDisabled(option, widget);
-
-    const QRect& r = option->rect;
-    const QPalette& pal = option->palette;
-    const bool enabled = option->state & State_Enabled;
-    const bool hovered = option->state & State_MouseOver;
-    const bool pressed = option->state & (State_Sunken | State_On);
+    const auto [r, pal, enabled, hovered, pressed] = lookOf(option);
 
     switch (unsigned(control)) {
     case CC_SpinBox: {
@@ -171,7 +159,7 @@ void KestoStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
                 option, enabled && stepEnabled, hovered && active, active && pressed);
 
             PainterStateGuard partGuard(painter, false);
-            clipTo(painter, b);
+            clipTo(painter, QRegion(b));
             painter->setPen(framePen);
             painter->setBrush(colors.fill);
             // drawRect's extra pixel at the right and bottom lands on the part's own last
@@ -333,8 +321,8 @@ void KestoStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
         const auto left = [&] { painter->drawLine(0, 0, 0, y2); };
         const auto right = [&] { painter->drawLine(x2, 0, x2, y2); };
         switch (area->area) {
-        case GUI::LeftDockArea:
-        case GUI::RightDockArea:
+        case DockSide::Left:
+        case DockSide::Right:
             top();
             bottom();
             if (area->leftBorder > 0) {
@@ -344,8 +332,8 @@ void KestoStyle::drawComplexControl(ComplexControl control, const QStyleOptionCo
                 right();
             }
             break;
-        case GUI::TopDockArea:
-        case GUI::BottomDockArea:
+        case DockSide::Top:
+        case DockSide::Bottom:
             left();
             right();
             if (area->topBorder > 0) {
@@ -703,10 +691,8 @@ void KestoStyle::drawGroupBox(const QStyleOptionGroupBox* option, QPainter* pain
         QFont bold = widget->font();
         bold.setWeight(75);
         painter->setFont(bold);
-        int flags = int(option->textAlignment) | Qt::AlignHCenter | Qt::TextShowMnemonic;
-        if (!proxy()->styleHint(SH_UnderlineShortcut, option, widget)) {
-            flags |= Qt::TextHideMnemonic;
-        }
+        const int flags = int(option->textAlignment) | Qt::AlignHCenter | Qt::TextShowMnemonic
+            | mnemonicFlags(proxy(), option, widget);
         proxy()->drawItemText(painter, label, flags, option->palette,
                               option->state & State_Enabled, option->text,
                               ownColor ? QPalette::NoRole : QPalette::WindowText);
@@ -731,8 +717,8 @@ void KestoStyle::drawDockSeparators(const DockSeparatorsOption* option, QPainter
     PainterStateGuard guard(painter, false);
     painter->setPen(activeColor(option, QPalette::Midlight));
     // Each list is walked over its own length; entries may be null or have no widget.
-    const auto lines = [&](const QVector<GUI::MainWindowItem*>& items, bool rows) {
-        for (GUI::MainWindowItem* item : items) {
+    const auto lines = [&](const QVector<DockLayoutItem*>& items, bool rows) {
+        for (DockLayoutItem* item : items) {
             if (!item || !item->widget() || item->isEmpty()) {
                 continue;
             }

@@ -4,12 +4,12 @@
 
 #include "KestoStyleTestSupport.h"
 
-#include "style/KestoStyle.h"
-#include "style/KestoStyleEnums.h"
-#include "style/KestoStyleOptions.h"
 #include "style/StyleFactory.h"
 #include "style/StylePaint.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyle.h"
+#include "style/kesto/KestoStyleEnums.h"
+#include "style/kesto/KestoStyleOptions.h"
 #include "style/palette/ExtendedPalette.h"
 
 #include <QComboBox>
