@@ -32,6 +32,9 @@ public:
         }
     }
 
+    // A placeholder takes no room; QWidgetItem's own test would read the missing widget.
+    bool isEmpty() const override { return !wid || QWidgetItem::isEmpty(); }
+
 private:
     QRect itemRect;
 };

@@ -1,10 +1,15 @@
 #include "TestApplication.h"
 
+#include "style/DockLayoutItem.h"
 #include "style/StyleClasses.h"
 #include "style/StyleFactory.h"
 #include "style/UiScale.h"
+#include "style/kesto/KestoStyleEnums.h"
+#include "style/kesto/KestoStyleOptions.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -72,6 +77,36 @@ TEST_P(StyleClassTable, ConstructionNamesFolderFamilyAndScale)
     // Both caches exist after use and are freed with the style (checked under ASan).
     EXPECT_NE(kesto->extendedPalette(), nullptr);
     (void)kesto->standardPalette();
+}
+
+TEST_P(StyleClassTable, DockSeparatorsSkipPlaceholderItems)
+{
+    const ClassRow& row = GetParam();
+    if (row.family < 0)
+        GTEST_SKIP() << "no dock separators outside the family";
+    std::unique_ptr<QStyle> style(row.make());
+    // Items without a widget, in every area: nothing to draw, and nothing may read the widget.
+    DockLayoutItem top(nullptr, QRect(10, 10, 30, 10));
+    DockLayoutItem bottom(nullptr, QRect(10, 80, 30, 10));
+    DockLayoutItem left(nullptr, QRect(10, 30, 20, 20));
+    DockLayoutItem right(nullptr, QRect(60, 30, 20, 20));
+    EXPECT_TRUE(top.isEmpty());
+    DockSeparatorsOption option;
+    option.rect = QRect(0, 0, 100, 100);
+    option.palette = style->standardPalette();
+    option.topItems = {&top};
+    option.bottomItems = {&bottom};
+    option.leftItems = {&left};
+    option.rightItems = {&right};
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        style->drawComplexControl(CustomComplexControl::DockSeparators, &option, &painter, nullptr);
+    }
+    QImage blank(image.size(), image.format());
+    blank.fill(Qt::transparent);
+    EXPECT_EQ(image, blank);
 }
 
 TEST_P(StyleClassTable, FactoryMakesTheClassOfTheName)
