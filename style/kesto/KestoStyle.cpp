@@ -5,6 +5,7 @@
 #include "style/StyleIcons.h"
 #include "style/StyleResources.h"
 #include "style/UiScale.h"
+#include "style/kesto/GripSkins.h"
 #include "style/kesto/SpinBoxSliderMode.h"
 #include "style/palette/ExtendedPalette.h"
 #include "style/palette/PaletteReader.h"
@@ -176,12 +177,15 @@ void KestoStyle::unpolish(QWidget* widget)
 
 void KestoStyle::polish(QApplication* application)
 {
+    // The application style, and with it the folder the grips resolve to, changes here.
+    GripSkins::clear();
     applyFontSizeScaled(application);
     BaseStyle::polish(application);
 }
 
 void KestoStyle::unpolish(QApplication* application)
 {
+    GripSkins::clear();
     BaseStyle::unpolish(application);
 }
 

@@ -11,16 +11,21 @@
 #include "style/kesto/KestoStyleOptions.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QResource>
 #include <QSpinBox>
 #include <QStyleOption>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 // Let one test take the compiled-in style resources away and give them back.
 int qCleanupResources_styles();
@@ -321,17 +326,32 @@ TEST_F(KestoPrimitives, CommandButtonPanelLightensWhenHovered)
     EXPECT_EQ(grey(drawPrimitive(QStyle::PE_PanelButtonCommand, option).pixel(0, 0)), 125);
 }
 
+// Whether some pixel of image is colour.
+bool shows(const QImage& image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == colour) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The two paints that use a grip skin: a tool-bar handle and a splitter.
+const std::function<QImage(const QStyleOption&)> kGripPaints[] = {
+    [](const QStyleOption& o) { return drawPrimitive(QStyle::PE_IndicatorToolBarHandle, o); },
+    [](const QStyleOption& o) {
+        return draw(o.rect.size(), [&](QPainter* p) { installed()->drawControl(QStyle::CE_Splitter, &o, p); });
+    },
+};
+
 // The grips of tool-bar handles and splitters are decoded once per path and scale; each
 // paint still recolours them for its own palette.
 TEST_F(KestoPrimitives, GripSkinsAreDecodedOncePerPathAndScale)
 {
-    const std::function<QImage(const QStyleOption&)> paints[] = {
-        [](const QStyleOption& o) { return drawPrimitive(QStyle::PE_IndicatorToolBarHandle, o); },
-        [](const QStyleOption& o) {
-            return draw(o.rect.size(), [&](QPainter* p) { installed()->drawControl(QStyle::CE_Splitter, &o, p); });
-        },
-    };
-    for (const auto& paint : paints) {
+    for (const auto& paint : kGripPaints) {
         auto option = optionOf<QStyleOption>(QRect(0, 0, 12, 40), E | QStyle::State_Horizontal);
         const QImage first = paint(option);
         const int decodes = KestoStyleTestAccess::gripDecodes();
@@ -349,6 +369,97 @@ TEST_F(KestoPrimitives, GripSkinsAreDecodedOncePerPathAndScale)
         KestoStyleTestAccess::setStyleScale(1.0);
         EXPECT_EQ(paint(option), first);
         EXPECT_EQ(KestoStyleTestAccess::gripDecodes(), decodes + 1);
+    }
+}
+
+// A bundle registered in place of the style resources serves its own grips, and with
+// neither registered there is no grip, though both paints were served from the kept image
+// before: the kept image follows the resources without a style change.
+TEST_F(KestoPrimitives, GripSkinsFollowTheRegisteredResources)
+{
+    const QString swap = QStringLiteral(VYRO_GRIP_SWAP_RCC);
+    // Puts the style resources back however the test ends.
+    struct Restore
+    {
+        QString swap;
+        ~Restore()
+        {
+            QResource::unregisterResource(swap);
+            if (!QResource(QStringLiteral(":/Styles/KestoStyle/Standard.palette")).isValid()) {
+                qInitResources_styles();
+            }
+        }
+    } restore{swap};
+
+    const QRgb green = qRgb(0, 255, 0);
+    for (const auto& paint : kGripPaints) {
+        const auto option = optionOf<QStyleOption>(QRect(0, 0, 12, 40), E | QStyle::State_Horizontal);
+        const QImage own = paint(option);
+        ASSERT_FALSE(shows(own, green));
+
+        qCleanupResources_styles();
+        ASSERT_TRUE(QResource::registerResource(swap));
+        const QImage swapped = paint(option);
+        EXPECT_TRUE(shows(swapped, green)) << "the grip kept from the unregistered bundle was drawn";
+        const int decodes = KestoStyleTestAccess::gripDecodes();
+        EXPECT_EQ(paint(option), swapped);
+        EXPECT_EQ(KestoStyleTestAccess::gripDecodes(), decodes);
+
+        ASSERT_TRUE(QResource::unregisterResource(swap));
+        const QImage gone = paint(option);
+        EXPECT_FALSE(shows(gone, green)) << "the grip kept from the unregistered bundle was drawn";
+        EXPECT_TRUE(gone != own) << "the grip kept from the unregistered bundle was drawn";
+
+        qInitResources_styles();
+        EXPECT_EQ(paint(option), own);
+    }
+}
+
+// A style folder outside the resource tree is not read again by a paint; a file changed
+// there shows once the application style changes.
+TEST_F(KestoPrimitives, GripSkinsAreReadAgainWhenTheApplicationStyleChanges)
+{
+    struct Restore
+    {
+        ~Restore() { applyStyle(createStyle(QStringLiteral("KestoStyle")), 1.0); }
+    } restore;
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("skin")));
+    for (const char* palette : {"Standard.palette", "Extended.palette"}) {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(":/Styles/KestoStyle/") + QLatin1String(palette),
+                                folder.filePath(QLatin1String(palette))));
+    }
+    const auto install = [&folder] {
+        QStyle* style = createStyle(QStringLiteral("KestoStyle"));
+        style->setProperty("ResourcePath", folder.path() + QLatin1Char('/'));
+        QApplication::setStyle(style);
+    };
+    const auto saveGrips = [&folder](QRgb colour) {
+        const std::pair<const char*, int> grips[] = {{"toolbar-handle.png", 6}, {"toolbar-handle-simple.png", 3}};
+        for (const auto& [name, side] : grips) {
+            QImage grip(side, side, QImage::Format_ARGB32);
+            grip.fill(colour);
+            ASSERT_TRUE(grip.save(folder.filePath(QStringLiteral("skin/") + QLatin1String(name))));
+        }
+    };
+
+    const QRgb green = qRgb(0, 255, 0);
+    const QRgb red = qRgb(255, 0, 0);
+    for (const auto& paint : kGripPaints) {
+        const auto option = optionOf<QStyleOption>(QRect(0, 0, 12, 40), E | QStyle::State_Horizontal);
+        saveGrips(green);
+        install();
+        EXPECT_TRUE(shows(paint(option), green));
+
+        saveGrips(red);
+        const int decodes = KestoStyleTestAccess::gripDecodes();
+        EXPECT_TRUE(shows(paint(option), green));
+        EXPECT_EQ(KestoStyleTestAccess::gripDecodes(), decodes);
+
+        install();
+        EXPECT_TRUE(shows(paint(option), red)) << "the grip kept from the previous style was drawn";
     }
 }
 
