@@ -241,7 +241,8 @@ public:
 };
 
 // The side of the main window that a dock area lies on. The values are those of the docking
-// classes' dock areas, so one converts to the other by value.
+// classes' dock areas, so one converts to the other by value; the docking library, which
+// sees both, checks that they stay equal.
 enum class DockSide {
     None = 0x0,
     Left = 0x1,
