@@ -216,8 +216,10 @@ Pump::Pump(const std::string& name, uint32_t capacity, bool create)
         throw std::system_error(error, std::generic_category(), "Pump: can't map " + name_);
     }
     mappedSize_ = size_t(fileSize);
-    // Each side touches only the message in the slot. Read-around on a fault would fill memory
-    // with the file's pages behind it, megabytes per fault on a disk-backed file; only a hint.
+    // Each side touches only the message at the front of the slot. On a disk-backed file a fault
+    // would also read the pages around it, up to the readahead window (128 KiB by default), and
+    // so keep pages past the message's end in memory that neither side reads; tmpfs reads
+    // nothing around a fault. Only a hint.
     (void)::madvise(mapping, mappedSize_, MADV_RANDOM);
     header_ = static_cast<PumpHeader*>(mapping);
     // One hand-over object for both: the slot is handed on by the two in turn.

@@ -1,6 +1,7 @@
 // The render handler's own part against the effect alone, on the same 1920 x 1080 frame with
 // the "Kesto Default" values: what the handler adds (validation, parameter parsing, the record,
-// the zeroed reply) should stay in the noise of the filter itself.
+// the zeroed reply) should stay in the noise of the filter itself, so the handler may take at
+// most 1.05 times the effect alone (`handler_over_filter`).
 
 #include "RenderTestSupport.h"
 
@@ -8,6 +9,7 @@
 #include "server/renderer.h"
 
 #include "VRPC/Thunk.h"
+#include "bench/runner/BenchRunner.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,8 +43,15 @@ void BM_ApplyFilter1080p(benchmark::State& state)
     }
 }
 
-// Side by side in one run, so both see the same machine.
-BENCHMARK(BM_RenderReply1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Side by side in one run, so both see the same machine; the effect first, so that the ratio
+// lands on the handler's row.
 BENCHMARK(BM_ApplyFilter1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderReply1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return Kesto::Bench::runBenchmarks(
+        argc, argv, {{"BM_RenderReply1080p", "BM_ApplyFilter1080p", "handler_over_filter", 1.05}});
+}

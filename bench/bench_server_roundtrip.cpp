@@ -1,6 +1,7 @@
 // A render through a spawned VyroVideoMain against the effect alone, on the same 1920 x 1080
 // frame with the "Kesto Default" values: the two mailbox copies of a frame should stay small
-// next to the effect itself.
+// next to the effect itself, so a frame of a warm server may take at most 1.1 times the effect
+// alone. That ratio, `server_over_filter`, is judged on the server's row.
 
 #include "RenderTestSupport.h"
 #include "ResidentMemory.h"
@@ -8,6 +9,7 @@
 
 #include "VRPC/Messages.h"
 #include "VRPC/MsgType.h"
+#include "bench/runner/BenchRunner.h"
 #include "imaging/effect/applyFilter.h"
 #include "server/presets/presets.h"
 #include "server/renderer.h"
@@ -105,7 +107,9 @@ double statusKb(pid_t pid, const char *field)
 }
 
 // A fresh render server's first frame against its later ones, and its memory after them, at
-// 1920 x 1080 and 3840 x 2160: its peak and current resident set (VmHWM, VmRSS, the mapped
+// 1920 x 1080 and 3840 x 2160. Its first frame may take at most 1.5 times a warm one; as both
+// come from the one row, `first_over_warm` is a counter of that row, not judged against
+// another case. The memory: its peak and current resident set (VmHWM, VmRSS, the mapped
 // pages of both mailboxes included), and what the machine holds for the connection: the
 // proportional set size of this process (the host) and of the server without their views of
 // the mailbox files, and those files' pages in memory, counted once.
@@ -175,9 +179,10 @@ void BM_ApplyFilter1080p(benchmark::State &state)
     }
 }
 
-// Side by side in one run, so both see the same machine.
-BENCHMARK(BM_ServerRender1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Side by side in one run, so both see the same machine; the effect first, so that the ratio
+// lands on the server's row.
 BENCHMARK(BM_ApplyFilter1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServerRender1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ServerFrames)
     ->Args({1920, 1080})
     ->Args({3840, 2160})
@@ -186,3 +191,9 @@ BENCHMARK(BM_ServerFrames)
     ->UseRealTime();
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    return Kesto::Bench::runBenchmarks(
+        argc, argv, {{"BM_ServerRender1080p", "BM_ApplyFilter1080p", "server_over_filter", 1.1}});
+}

@@ -1,21 +1,25 @@
 // Speed of the box-pass Gaussian, the extended-box engine and the glow on 1080p float
 // channels, each set beside a plain memcpy of one channel measured in the same run.
+//
+// `x_memcpy` is a row's time over BM_MemcpyChannel's. Judged: the box-pass Gaussian on all
+// threads takes at most 8 memcpys at every sigma, and all threads make it at least 2.5 times
+// as fast as one (`scaling`, on an 8-core machine).
 
 #include "imaging/effect/BoxBlur.h"
 #include "imaging/effect/EffectThreads.h"
 #include "imaging/effect/GaussianBlur.h"
 #include "imaging/effect/MotionBlur.h"
 #include "imaging/effect/WorkArea.h"
+#include "bench/runner/BenchRunner.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QtGlobal>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,25 +36,6 @@ std::vector<float> randomChannel()
     for (float &x : v)
         x = d(rng);
     return v;
-}
-
-// Seconds for one memcpy of a channel: the median of a few runs, measured once.
-double memcpySeconds()
-{
-    static const double seconds = [] {
-        std::vector<float> a = randomChannel(), b(kPixels);
-        std::vector<double> runs;
-        for (int i = 0; i < 31; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            std::memcpy(b.data(), a.data(), kPixels * sizeof(float));
-            benchmark::ClobberMemory();
-            runs.push_back(
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        }
-        std::nth_element(runs.begin(), runs.begin() + 15, runs.end());
-        return runs[15];
-    }();
-    return seconds;
 }
 
 // The glow logs one line per call; keep the benchmark output readable.
@@ -74,15 +59,10 @@ void BM_BoxGauss(benchmark::State &state)
     Kesto::setEffectThreadCountForTesting(int(state.range(1)));
     const std::vector<float> src = randomChannel();
     std::vector<float> dst(kPixels), temp(kPixels);
-    const double reference = memcpySeconds();
-    double total = 0.0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
         Kesto::boxGauss2D(src.data(), dst.data(), temp.data(), kWidth, kHeight, sigma);
         benchmark::ClobberMemory();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    state.counters["x_memcpy"] = total / double(state.iterations()) / reference;
     state.counters["threads"] = Kesto::effectThreadCount();
     Kesto::setEffectThreadCountForTesting(0);
 }
@@ -101,16 +81,11 @@ void BM_GaussianBlurFloat(benchmark::State &state)
     const Kesto::BlurRect rect {0, 0, kWidth, kHeight};
     ws.init(kWidth, kHeight, rect);
     const std::uint8_t on = 1;
-    const double reference = memcpySeconds();
-    double total = 0.0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
         Kesto::gaussianBlurFloat(src.data(), kWidth, dst.data(), kWidth, 1, &on, sigma, sigma,
                                  temp.data(), ws, rect, kWidth, kHeight, nullptr, false, -1);
         benchmark::ClobberMemory();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    state.counters["x_memcpy"] = total / double(state.iterations()) / reference;
 }
 BENCHMARK(BM_GaussianBlurFloat)
     ->ArgName("sigma")
@@ -148,3 +123,22 @@ BENCHMARK(BM_MotionBlur1080p)
     ->UseRealTime();
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    using Kesto::Bench::Bound;
+    using Kesto::Bench::Clock;
+    using Kesto::Bench::JudgedRatio;
+    using Kesto::Bench::Statistic;
+    std::vector<JudgedRatio> ratios;
+    for (const char *sigma : {"2", "10", "30", "100"}) {
+        const std::string boxGauss = std::string("BM_BoxGauss/sigma:") + sigma;
+        ratios.push_back({boxGauss + "/nthreads:1", "BM_MemcpyChannel", "x_memcpy", std::nullopt});
+        ratios.push_back({boxGauss + "/nthreads:0", "BM_MemcpyChannel", "x_memcpy", 8.0});
+        ratios.push_back({boxGauss + "/nthreads:1", boxGauss + "/nthreads:0", "scaling", 2.5,
+                          Statistic::Mean, Clock::Real, Bound::AtLeast});
+        ratios.push_back({std::string("BM_GaussianBlurFloat/sigma:") + sigma, "BM_MemcpyChannel",
+                          "x_memcpy", std::nullopt});
+    }
+    return Kesto::Bench::runBenchmarks(argc, argv, ratios);
+}

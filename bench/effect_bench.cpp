@@ -1,5 +1,9 @@
 // Whole-frame renders of the effect on the 1920 x 1080 synthetic test frame, and the
 // stages where the time goes. Every row is wall-clock time per frame.
+//
+// Judged: all threads make a frame at least 6 times as fast as one (`scaling`, on an 8-core
+// machine), and a fresh process's first frame takes at most 1.5 times a warm one
+// (`over_warm`).
 
 #include "imaging/effect/EffectThreads.h"
 #include "imaging/effect/FilterCoreDetail.h"
@@ -9,13 +13,12 @@
 #include "imaging/effect/applyFilter.h"
 #include "reference/EffectRecords.h"
 #include "reference/SyntheticFrame.h"
+#include "bench/runner/BenchRunner.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QtGlobal>
 
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -61,9 +64,6 @@ double identical()
     return value;
 }
 
-std::atomic<double> s_oneThreadSeconds {0.0};
-std::atomic<double> s_allThreadsSeconds {0.0};
-
 void BM_RenderDefault(benchmark::State &state)
 {
     qInstallMessageHandler(quiet);
@@ -74,24 +74,12 @@ void BM_RenderDefault(benchmark::State &state)
     Reference::Frame8 out = Reference::flatFrame(kWidth, kHeight, 0, 0, 0, 0);
     const FilterParams p;
     applyFilter(kWidth, kHeight, src.data(), src.rowBytes, out.data(), out.rowBytes, p); // warm
-    const auto start = std::chrono::steady_clock::now();
-    std::int64_t frames = 0;
     for (auto _ : state) {
         applyFilter(kWidth, kHeight, src.data(), src.rowBytes, out.data(), out.rowBytes, p);
         benchmark::DoNotOptimize(out.bytes.data());
-        ++frames;
     }
-    const double seconds
-        = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
-        / double(frames > 0 ? frames : 1);
     setEffectThreadCountForTesting(0);
     state.counters["identical"] = same;
-    if (threads == 1)
-        s_oneThreadSeconds = seconds;
-    else if (s_oneThreadSeconds > 0.0)
-        state.counters["scaling"] = s_oneThreadSeconds / seconds;
-    if (threads == 0)
-        s_allThreadsSeconds = seconds;
 }
 BENCHMARK(BM_RenderDefault)
     ->ArgName("nthreads")
@@ -172,21 +160,13 @@ void BM_RenderDefaultCold(benchmark::State &state)
     const Reference::Frame8 &src = frame();
     Reference::Frame8 out = Reference::flatFrame(kWidth, kHeight, 0, 0, 0, 0);
     const FilterParams p;
-    double seconds = 0.0;
-    std::int64_t frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         clearWorkAreaPoolForTesting();
         FilterCoreDetail::clearPlanarFramePool();
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
         applyFilter(kWidth, kHeight, src.data(), src.rowBytes, out.data(), out.rowBytes, p);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++frames;
     }
-    // Against the warm all-threads row above, when it ran in the same program.
-    if (frames > 0 && s_allThreadsSeconds > 0.0)
-        state.counters["over_warm"] = seconds / double(frames) / s_allThreadsSeconds;
 }
 BENCHMARK(BM_RenderDefaultCold)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -308,3 +288,15 @@ BENCHMARK(BM_StageGuidedSharpenInPlace)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    using Kesto::Bench::Bound;
+    using Kesto::Bench::Clock;
+    using Kesto::Bench::Statistic;
+    return Kesto::Bench::runBenchmarks(
+        argc, argv,
+        {{"BM_RenderDefault/nthreads:1", "BM_RenderDefault/nthreads:0", "scaling", 6.0,
+          Statistic::Mean, Clock::Real, Bound::AtLeast},
+         {"BM_RenderDefaultCold", "BM_RenderDefault/nthreads:0", "over_warm", 1.5}});
+}

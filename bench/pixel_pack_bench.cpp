@@ -1,11 +1,14 @@
 // Packing a 3840 x 2160 RGBA host frame into the render server's pixel block and back,
-// for each depth, next to a plain memcpy of the host image's bytes.
+// for each depth, next to a plain memcpy of the host image's bytes. Each pack and unpack may
+// take at most 2.5 times that memcpy (`x_memcpy`).
 
+#include "bench/runner/BenchRunner.h"
 #include "ofx/PixelPack.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace Kesto::OFX;
@@ -82,3 +85,12 @@ void BM_Memcpy(benchmark::State& state)
 BENCHMARK(BM_Memcpy)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pack)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Unpack)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    std::vector<Kesto::Bench::JudgedRatio> ratios;
+    for (const std::string depth : {"0", "1", "2"})
+        for (const std::string conversion : {"BM_Pack/", "BM_Unpack/"})
+            ratios.push_back({conversion + depth, "BM_Memcpy/" + depth, "x_memcpy", 2.5});
+    return Kesto::Bench::runBenchmarks(argc, argv, ratios);
+}

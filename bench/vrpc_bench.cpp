@@ -2,11 +2,12 @@
 // process is the master, vrpc_peer echoes), next to the four plain copies that such a trip
 // makes at least: into the request slot, out of it, into the reply slot, out of it.
 //
-// Each round-trip row reports `x_memcpy4`, its time over the copy row of the same frame size
-// in the same run, and the memory the machine holds for the connection after its frames:
-// `host_MB` and `peer_MB`, the proportional set size of each process without its view of the
-// mailbox files, and `files_MB`, the pages of both mailbox files in memory, counted once
-// whether two processes map them or none does; `total_MB` is their sum.
+// Each round trip may take at most twice its four copies in the same run: `x_memcpy4`, its
+// time over the copy row of the same frame size, is judged against that limit. Each round-trip
+// row also reports the memory the machine holds for the connection after its frames: `host_MB`
+// and `peer_MB`, the proportional set size of each process without its view of the mailbox
+// files, and `files_MB`, the pages of both mailbox files in memory, counted once whether two
+// processes map them or none does; `total_MB` is their sum.
 //
 // Mailbox files go to $VRPC_BENCH_DIR, else /dev/shm, else the temporary directory.
 
@@ -15,22 +16,19 @@
 
 #include "VRPC/Broker.h"
 #include "VRPC/MsgType.h"
+#include "bench/runner/BenchRunner.h"
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 using namespace Kesto::VRPC;
@@ -88,32 +86,6 @@ void fourCopies(std::vector<uint8_t>& a, std::vector<uint8_t>& b)
     benchmark::ClobberMemory();
 }
 
-// Time and iterations of the copy rows so far in this run, by frame size.
-std::map<size_t, std::pair<double, int64_t>>& copyRows()
-{
-    static std::map<size_t, std::pair<double, int64_t>> rows;
-    return rows;
-}
-
-// Seconds for four copies of a frame: the copy row of that size in this run, or, when it was
-// left out, the median of a few runs measured here.
-double fourCopiesSeconds(size_t bytes)
-{
-    const auto row = copyRows().find(bytes);
-    if (row != copyRows().end() && row->second.second > 0)
-        return row->second.first / double(row->second.second);
-    std::vector<uint8_t> a = frame(bytes), b(bytes);
-    fourCopies(a, b);
-    std::vector<double> runs;
-    for (int i = 0; i < 15; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        fourCopies(a, b);
-        runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::nth_element(runs.begin(), runs.begin() + 7, runs.end());
-    return runs[7];
-}
-
 void roundTrip(benchmark::State& state, size_t frameBytes)
 {
     Connection c;
@@ -126,19 +98,15 @@ void roundTrip(benchmark::State& state, size_t frameBytes)
         state.SkipWithError("echo does not match the request");
         return;
     }
-    double total = 0.0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
         broker.send_message_sync(M2S_Render, 0, request.data(), int32_t(request.size()), reply, 0);
         benchmark::DoNotOptimize(reply.extra.data());
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     if (reply.xlen != int32_t(frameBytes)) {
         state.SkipWithError("connection lost");
         return;
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frameBytes));
-    state.counters["x_memcpy4"] = total / double(state.iterations()) / fourCopiesSeconds(frameBytes);
 
     // Freed heap memory of earlier rows goes back first, so that it is not counted here.
     ::malloc_trim(0);
@@ -169,15 +137,8 @@ void memcpyRow(benchmark::State& state, size_t frameBytes)
     std::vector<uint8_t> a = frame(frameBytes);
     std::vector<uint8_t> b(frameBytes, 0);
     fourCopies(a, b);
-    double total = 0.0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state)
         fourCopies(a, b);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    auto& row = copyRows()[frameBytes];
-    row.first += total;
-    row.second += int64_t(state.iterations());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frameBytes));
 }
 
@@ -193,8 +154,17 @@ void BM_Memcpy4x4K(benchmark::State& state)
 
 } // namespace
 
-// Each copy row runs before the round trips of its size, which report their time over it.
+// Each copy row runs just before the round trips of its size, so that both see the same
+// machine and the ratio lands on the round-trip row, beside its memory.
 BENCHMARK(BM_Memcpy4x1080p)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VrpcRoundTrip1080p)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy4x4K)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VrpcRoundTrip4K)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    return Kesto::Bench::runBenchmarks(
+        argc, argv,
+        {{"BM_VrpcRoundTrip1080p", "BM_Memcpy4x1080p", "x_memcpy4", 2.0},
+         {"BM_VrpcRoundTrip4K", "BM_Memcpy4x4K", "x_memcpy4", 2.0}});
+}

@@ -2,36 +2,95 @@
 
 #include "bench/runner/SingleBatchReporter.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
-
-// The library parses these flags and makes its default reporters from them, but has no
-// reader for them in its header; the shared library exports them under these names.
-namespace benchmark {
-extern std::string FLAGS_benchmark_format;
-extern std::string FLAGS_benchmark_out;
-extern std::string FLAGS_benchmark_out_format;
-extern bool FLAGS_benchmark_counters_tabular;
-} // namespace benchmark
 
 namespace Kesto::Bench {
 
 namespace {
 
-// The reporter the library would write --benchmark_out with.
-std::unique_ptr<benchmark::BenchmarkReporter> fileReporter(const std::string& format)
+// The output flags that decide which reporters this runner builds. The library parses them
+// too, but offers no reader for them, so they are read here from the same sources, with its
+// defaults, before benchmark::Initialize takes them out of argv.
+struct OutputFlags {
+    std::string format = "console";
+    std::string out;
+    std::string outFormat = "json";
+    bool countersTabular = false;
+};
+
+// The library's reading of a boolean: one character is true when it is a letter or digit
+// other than 0, f, F, n or N; a longer word unless it is false, no or off in any case; an
+// empty value is true.
+bool truthy(const std::string& value)
 {
-    if (format == "json")
+    if (value.size() == 1) {
+        const char c = value[0];
+        return std::isalnum(static_cast<unsigned char>(c)) && !std::strchr("0fFnN", c);
+    }
+    std::string lower = value;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return lower != "false" && lower != "no" && lower != "off";
+}
+
+// The value of "--<name>=value", or of a bare "--<name>" when the flag may go without one;
+// nullptr when the argument is another.
+const char* flagValue(const char* argument, const std::string& name, bool valueOptional)
+{
+    const std::string prefix = "--" + name;
+    if (std::strncmp(argument, prefix.c_str(), prefix.size()) != 0)
+        return nullptr;
+    const char* rest = argument + prefix.size();
+    if (valueOptional && *rest == '\0')
+        return rest;
+    return *rest == '=' ? rest + 1 : nullptr;
+}
+
+// As the library does: the environment (BENCHMARK_FORMAT, ...) gives the default and the
+// last matching argument wins.
+OutputFlags readOutputFlags(int argc, char** argv)
+{
+    OutputFlags flags;
+    if (const char* value = std::getenv("BENCHMARK_FORMAT"))
+        flags.format = value;
+    if (const char* value = std::getenv("BENCHMARK_OUT"))
+        flags.out = value;
+    if (const char* value = std::getenv("BENCHMARK_OUT_FORMAT"))
+        flags.outFormat = value;
+    if (const char* value = std::getenv("BENCHMARK_COUNTERS_TABULAR"))
+        flags.countersTabular = truthy(value);
+    for (int i = 1; i < argc; ++i) {
+        if (const char* value = flagValue(argv[i], "benchmark_format", false))
+            flags.format = value;
+        else if (const char* value = flagValue(argv[i], "benchmark_out", false))
+            flags.out = value;
+        else if (const char* value = flagValue(argv[i], "benchmark_out_format", false))
+            flags.outFormat = value;
+        else if (const char* value = flagValue(argv[i], "benchmark_counters_tabular", true))
+            flags.countersTabular = truthy(value);
+    }
+    return flags;
+}
+
+// The reporter the library would write --benchmark_out with.
+std::unique_ptr<benchmark::BenchmarkReporter> fileReporter(const OutputFlags& flags)
+{
+    if (flags.outFormat == "json")
         return std::make_unique<benchmark::JSONReporter>();
-    if (format == "csv") {
+    if (flags.outFormat == "csv") {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         return std::make_unique<benchmark::CSVReporter>();
 #pragma GCC diagnostic pop
     }
-    return std::make_unique<benchmark::ConsoleReporter>(benchmark::FLAGS_benchmark_counters_tabular
+    return std::make_unique<benchmark::ConsoleReporter>(flags.countersTabular
                                                             ? benchmark::ConsoleReporter::OO_Tabular
                                                             : benchmark::ConsoleReporter::OO_None);
 }
@@ -48,17 +107,21 @@ std::unique_ptr<RatioReporter> judging(std::unique_ptr<benchmark::BenchmarkRepor
 
 int runBenchmarks(int& argc, char** argv, const std::vector<JudgedRatio>& ratios)
 {
+    const OutputFlags flags = readOutputFlags(argc, argv);
+    // Ends the program on a format other than console, json or csv, so each reporter below
+    // is the one the flags ask for.
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
     // The default display reporter follows --benchmark_format and --benchmark_color, and
     // gives a pipe no colour unless it is asked for. Its caller owns it.
-    const auto display = judging(std::unique_ptr<benchmark::BenchmarkReporter>(benchmark::CreateDefaultDisplayReporter()),
-                                 benchmark::FLAGS_benchmark_format, ratios);
+    const auto display = judging(
+        std::unique_ptr<benchmark::BenchmarkReporter>(benchmark::CreateDefaultDisplayReporter()),
+        flags.format, ratios);
     std::unique_ptr<RatioReporter> file;
-    if (!benchmark::FLAGS_benchmark_out.empty())
-        file = judging(fileReporter(benchmark::FLAGS_benchmark_out_format), benchmark::FLAGS_benchmark_out_format, ratios);
+    if (!flags.out.empty())
+        file = judging(fileReporter(flags), flags.outFormat, ratios);
     benchmark::RunSpecifiedBenchmarks(display.get(), file.get());
 
     std::cout.flush();

@@ -72,16 +72,19 @@ std::vector<std::string> RatioReporter::verdicts() const
 {
     std::vector<std::string> lines;
     for (const Pair& pair : pairs) {
-        if (!pair.numerator || !pair.denominator || pair.denominator->seconds <= 0)
-            continue;
         const JudgedRatio& ratio = pair.ratio;
+        if (!ratio.limit || !pair.numerator || !pair.denominator || pair.denominator->seconds <= 0)
+            continue;
         const double value = pair.numerator->seconds / pair.denominator->seconds;
+        const bool atMost = ratio.bound == Bound::AtMost;
+        const char* verdict
+            = atMost ? (value <= *ratio.limit ? "ok" : "OVER") : (value >= *ratio.limit ? "ok" : "UNDER");
         char text[512];
-        std::snprintf(text, sizeof(text), "%s / %s = %.3f (%s / %s); limit %g: %s\n", ratio.numerator.c_str(),
+        std::snprintf(text, sizeof(text), "%s / %s = %.3f (%s / %s); %s %g: %s\n", ratio.numerator.c_str(),
                       ratio.denominator.c_str(), value,
                       timeText(pair.numerator->seconds, pair.numerator->unit).c_str(),
-                      timeText(pair.denominator->seconds, pair.denominator->unit).c_str(), ratio.limit,
-                      value <= ratio.limit ? "ok" : "OVER");
+                      timeText(pair.denominator->seconds, pair.denominator->unit).c_str(),
+                      atMost ? "at most" : "at least", *ratio.limit, verdict);
         lines.emplace_back(text);
     }
     return lines;

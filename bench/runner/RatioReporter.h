@@ -11,16 +11,20 @@ namespace Kesto::Bench {
 // aggregate; a case run once is its own figure.
 enum class Statistic { Mean, Median };
 enum class Clock { Real, Cpu };
+// A case held within a multiple of another, or a speed-up that must be reached.
+enum class Bound { AtMost, AtLeast };
 
-// numerator / denominator must not exceed the limit. Cases are named by the benchmark's
-// function name, followed by "/<args>" for a benchmark with arguments: "BM_GlowFast/15".
+// numerator / denominator must stay at most (or reach at least) the limit; a ratio without
+// one is only reported. Cases are named by the benchmark's function name, followed by
+// "/<args>" for a benchmark with arguments: "BM_GlowFast/15", "BM_Render/nthreads:0".
 struct JudgedRatio {
     std::string numerator;
     std::string denominator;
     std::string counter; // the user counter that carries the ratio
-    double limit = 0.0;
+    std::optional<double> limit;
     Statistic statistic = Statistic::Mean;
     Clock clock = Clock::Real;
+    Bound bound = Bound::AtMost;
 };
 
 // Adds each judged ratio as a user counter to the row that completes its pair: the
@@ -33,8 +37,9 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override;
 
-    // One line per ratio whose two cases both ran:
-    // "<numerator> / <denominator> = <ratio> (<a> / <b>); limit <limit>: ok|OVER".
+    // One line per ratio with a limit whose two cases both ran:
+    // "<numerator> / <denominator> = <ratio> (<a> / <b>); at most <limit>: ok|OVER", or
+    // "...; at least <limit>: ok|UNDER".
     std::vector<std::string> verdicts() const;
 
 private:
