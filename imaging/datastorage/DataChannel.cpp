@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "imaging/datastorage/ConvertElements.h"
 #include "imaging/datastorage/DsLog.h"
@@ -319,31 +321,35 @@ Tile *DataChannel::attachWriter(int tile, bool overwrite)
 
 void DataChannel::finishWrite(int tile, Tile *t, int mode)
 {
-    // The writer count goes last, also when the cache throws: it keeps the tile alive
-    // past the exchange of its slot.
+    // The writer count goes last: it keeps the tile alive past the exchange of its slot.
     const HeldWriter writer(t);
     if (t->writers() != 1)
         return;
-    if (isEdgeTile(tile)) {
-        const Rect r = tileRect(tile);
-        if (t->isPartEqual(r.width(), r.height())) {
-            unsigned char value[256];
-            std::memcpy(value, t->data(), std::size_t(elementSize_));
-            Tile *cached = UniformTileCache::instance().acquire(value, elementSize_);
-            exchangeSlot(tile, t, cached);
+    try {
+        if (isEdgeTile(tile)) {
+            const Rect r = tileRect(tile);
+            if (t->isPartEqual(r.width(), r.height())) {
+                unsigned char value[256];
+                std::memcpy(value, t->data(), std::size_t(elementSize_));
+                Tile *cached = UniformTileCache::instance().acquire(value, elementSize_);
+                exchangeSlot(tile, t, cached);
+            }
+            return;
         }
-        return;
-    }
-    if (mode == TileReadWrite::kModeCheck) {
-        if (t->isAllEqual()) {
-            t->markUniform(t->data());
-            Tile *cached = UniformTileCache::instance().replace(t);
-            exchangeSlot(tile, t, cached);
+        if (mode == TileReadWrite::kModeCheck) {
+            if (t->isAllEqual()) {
+                t->markUniform(t->data());
+                Tile *cached = UniformTileCache::instance().replace(t);
+                exchangeSlot(tile, t, cached);
+            }
+            return;
         }
-        return;
+        if (t->samplesEqual())
+            t->setState(Tile::MaybeUniform);
+    } catch (const std::bad_alloc &) {
+        // The cache had no room. Sharing its tile only saves memory, so the slot keeps the
+        // tile as written; and a write ends in a writer's destructor, which must not throw.
     }
-    if (t->samplesEqual())
-        t->setState(Tile::MaybeUniform);
 }
 
 void DataChannel::fill(const Rect &rect, const void *value)
@@ -531,11 +537,12 @@ DataChannel::TileReadWrite::~TileReadWrite()
 
 void DataChannel::TileReadWrite::release()
 {
-    if (tile_)
-        channel_->finishWrite(tNum_, tile_, mode_);
-    tile_ = nullptr;
+    // Detached before the write is finished, so that nothing can finish it twice.
+    Tile *t = std::exchange(tile_, nullptr);
+    const int tile = std::exchange(tNum_, -1);
     data_ = nullptr;
-    tNum_ = -1;
+    if (t)
+        channel_->finishWrite(tile, t, mode_);
 }
 
 void DataChannel::TileReadWrite::switchTo(int tile, bool overwrite)

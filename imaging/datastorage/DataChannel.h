@@ -134,6 +134,7 @@ private:
     // slot) when the slot still holds expected; otherwise drops newTile's reference.
     void exchangeSlot(int tile, Tile *expected, Tile *newTile);
     // The last step of a write: uniformity examination and the drop of the writer count.
+    // Throws no std::bad_alloc: when the cache has no room, the slot keeps the tile.
     void finishWrite(int tile, Tile *t, int mode);
     Tile *attachWriter(int tile, bool overwrite);
 
@@ -160,8 +161,10 @@ void getData(const DataChannel &channel, const Rect &rect, void *dst, unsigned r
 long liveTileCountForTesting();
 // Tiles held by the process-wide cache of uniform tiles.
 std::size_t uniformCacheEntryCountForTesting();
-// The n-th tile made from now on (1: the next one) throws std::bad_alloc instead of being
-// made; 0 cancels.
-void failTileCreationForTesting(int n);
+// The n-th allocation of a tile or of a uniform-cache entry from now on (1: the next one)
+// throws std::bad_alloc instead; 0 cancels.
+void failAllocationForTesting(int n);
+// Whether the failure asked for has not happened yet.
+bool allocationFailurePendingForTesting();
 
 } // namespace Kesto::DataStorage

@@ -13,8 +13,8 @@ namespace Kesto::DataStorage {
 namespace {
 
 std::atomic<long> liveTiles{0};
-// Tiles still to be made before one fails; 0 when none is to fail (a test seam).
-std::atomic<int> creationsBeforeFailure{0};
+// Allocations still to go before one fails; 0 when none is to fail (a test seam).
+std::atomic<int> allocationsBeforeFailure{0};
 
 // Tile buffers are recycled per element size instead of going back to the heap, whose
 // top glibc trims after frees: otherwise every frame would page-fault its tiles afresh.
@@ -91,11 +91,16 @@ Tile::Tile(int elementSize, unsigned char *data, std::uint64_t counts)
 {
 }
 
+void Tile::allocationSeam()
+{
+    if (allocationsBeforeFailure.load(std::memory_order_relaxed) > 0
+        && allocationsBeforeFailure.fetch_sub(1, std::memory_order_relaxed) == 1)
+        throw std::bad_alloc();
+}
+
 Tile *Tile::create(int elementSize, unsigned owners, unsigned writers)
 {
-    if (creationsBeforeFailure.load(std::memory_order_relaxed) > 0
-        && creationsBeforeFailure.fetch_sub(1, std::memory_order_relaxed) == 1)
-        throw std::bad_alloc();
+    allocationSeam();
     unsigned char *data = freeList().take(elementSize);
     Tile *t;
     try {
@@ -173,9 +178,14 @@ bool Tile::holdsValue(const void *value) const
     return std::memcmp(v, value, std::size_t(elementSize_)) == 0;
 }
 
-void failTileCreationForTesting(int n)
+void failAllocationForTesting(int n)
 {
-    creationsBeforeFailure.store(std::max(n, 0), std::memory_order_relaxed);
+    allocationsBeforeFailure.store(std::max(n, 0), std::memory_order_relaxed);
+}
+
+bool allocationFailurePendingForTesting()
+{
+    return allocationsBeforeFailure.load(std::memory_order_relaxed) > 0;
 }
 
 long liveTileCountForTesting()

@@ -22,6 +22,10 @@ public:
     // A tile with uninitialised elements, holding the given counts.
     static Tile *create(int elementSize, unsigned owners, unsigned writers = 0);
 
+    // Throws std::bad_alloc when a test has asked for this allocation of the storage to
+    // fail (failAllocationForTesting); called before each tile and each cache entry.
+    static void allocationSeam();
+
     unsigned owners() const { return field(counts_.load(std::memory_order_acquire), kOwnerShift); }
     unsigned writers() const { return field(counts_.load(std::memory_order_acquire), kWriterShift); }
 

@@ -45,11 +45,18 @@ Tile *UniformTileCache::acquire(const void *value, int elementSize)
         t->addOwners();
         return t;
     }
-    // One owner for the caller, one for the entry.
-    Tile *t = Tile::create(elementSize, 2, 1);
+    // The entry's owner reference; the caller's comes once the entry is in.
+    Tile *t = Tile::create(elementSize, 1, 1);
     fillValues(t->data(), value, elementSize, Tile::kElements);
     t->markUniform(value);
-    entries_.emplace(key, t);
+    try {
+        insertLocked(key, t);
+    } catch (...) {
+        t->dropWriter();
+        t->dropOwner();
+        throw;
+    }
+    t->addOwners();
     t->dropWriter();
     return t;
 }
@@ -67,9 +74,16 @@ Tile *UniformTileCache::replace(Tile *tile)
     }
     if (entries_.size() > kPurgeThreshold)
         purgeLocked();
+    insertLocked(key, tile);
+    // One owner for the entry, one for the caller.
     tile->addOwners(2);
-    entries_.emplace(key, tile);
     return tile;
+}
+
+void UniformTileCache::insertLocked(std::uint32_t key, Tile *tile)
+{
+    Tile::allocationSeam();
+    entries_.emplace(key, tile);
 }
 
 void UniformTileCache::purgeLocked()

@@ -23,13 +23,14 @@ public:
 
     // The cached tile for the value (zero when value is null), made and filled when
     // missing. The returned tile carries one new owner reference for the caller. Never
-    // purges.
+    // purges. On a throw (std::bad_alloc) no tile has been made or counted.
     Tile *acquire(const void *value, int elementSize);
 
     // For a tile that has just been found uniform: returns the tile the caller's slot
     // should hold, with one new owner reference for the caller. That is either the
     // cached tile of the same value, or, when there is none, `tile` itself, which then
-    // becomes the cache's entry (after dropping unused entries past the threshold).
+    // becomes the cache's entry (after dropping unused entries past the threshold). On a
+    // throw (std::bad_alloc) `tile` keeps its counts and is no entry.
     Tile *replace(Tile *tile);
 
     std::size_t entryCount();
@@ -40,6 +41,8 @@ private:
     UniformTileCache() = default;
 
     Tile *findLocked(std::uint32_t key, const void *value, int elementSize) const;
+    // Files the tile under the key, taking no count; on a throw nothing has changed.
+    void insertLocked(std::uint32_t key, Tile *tile);
     void purgeLocked();
 
     std::recursive_mutex mutex_;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -363,13 +364,16 @@ TEST_F(RenderThreadTest, FilterFailuresAreAnsweredAndTheNextRenderWorks)
 
 TEST_F(RenderThreadTest, IdleWaitEndsOnlyWhenTheRenderHasFinished)
 {
+    // The filter owns what it touches: when a wait below fails, the render thread may still
+    // be on its way into it after the test has returned. The release promise stays here, so
+    // that its end also lets such a thread go.
     std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::promise<void> entered;
-    std::future<void> hasEntered = entered.get_future();
+    auto entered = std::make_shared<std::promise<void>>();
+    std::future<void> hasEntered = entered->get_future();
     setRenderFilterForTesting(
-        [&](int, int, const uint8_t*, int, uint8_t*, int, const FilterParams&) {
-            entered.set_value();
+        [entered, released = release.get_future().share()](int, int, const uint8_t*, int, uint8_t*,
+                                                            int, const FilterParams&) {
+            entered->set_value();
             released.wait();
             return false;
         });

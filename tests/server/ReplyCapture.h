@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -23,11 +24,12 @@ public:
 
     ReplyCapture()
     {
-        setReplySinkForTesting([this](int32_t type, uint64_t replyTo, const VRPC::Payload& bytes) {
-            std::lock_guard lock(mutex_);
-            replies_.push_back({type, replyTo, bytes});
-            arrived_.notify_all();
-        });
+        setReplySinkForTesting(
+            [state = state_](int32_t type, uint64_t replyTo, const VRPC::Payload& bytes) {
+                std::lock_guard lock(state->mutex);
+                state->replies.push_back({type, replyTo, bytes});
+                state->arrived.notify_all();
+            });
     }
     ~ReplyCapture() { setReplySinkForTesting(nullptr); }
     ReplyCapture(const ReplyCapture&) = delete;
@@ -35,21 +37,28 @@ public:
 
     std::vector<Reply> replies() const
     {
-        std::lock_guard lock(mutex_);
-        return replies_;
+        std::lock_guard lock(state_->mutex);
+        return state_->replies;
     }
 
     // Waits until `count` replies have come; false after the timeout.
     bool waitFor(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const
     {
-        std::unique_lock lock(mutex_);
-        return arrived_.wait_for(lock, timeout, [&] { return replies_.size() >= count; });
+        std::unique_lock lock(state_->mutex);
+        return state_->arrived.wait_for(lock, timeout,
+                                        [&] { return state_->replies.size() >= count; });
     }
 
 private:
-    mutable std::mutex mutex_;
-    mutable std::condition_variable arrived_;
-    std::vector<Reply> replies_;
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::vector<Reply> replies;
+    };
+    // Shared with the sink: a thread that took the sink before the capture went (a render
+    // that a failed test stopped waiting for) may still reply into it.
+    const std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 } // namespace Kesto::Testing

@@ -363,52 +363,111 @@ DataChannel nearlyFlatTiles()
     return c;
 }
 
-// Whichever tile an operation fails to make, it throws std::bad_alloc and takes back every
-// count it took: once its channels are gone, no tile of theirs is left. The converting copy
-// makes tiles itself, through the cache for the uniform source tiles, and through the cache
-// when it finds a converted edge tile uniform; the writer makes the copy of a shared tile.
+// A fresh 100 x 100 u16 channel: tile 0 is a whole tile, tile 1 an edge tile.
+DataChannel freshU16Channel()
+{
+    return DataChannel({100, 100}, kTypeU16);
+}
+
+// Writes one value over the part of `tile` inside a copy of the source through one writer
+// of the mode, so that the end of the write finds the tile uniform. The writer then
+// switches to tile `next`, or with a negative `next` lets go of the tile as it goes out of
+// scope. Returns the copy's elements.
+std::vector<unsigned char> writeOneValue(const DataChannel &source, int tile, int mode, int next,
+                                         std::uint16_t value)
+{
+    DataChannel copy(source);
+    {
+        Writer w(&copy, tile, mode);
+        const Rect r = copy.tileRect(tile);
+        auto *d = static_cast<std::uint16_t *>(w.data());
+        for (int y = 0; y < r.height(); ++y)
+            std::fill_n(d + y * 64, r.width(), value);
+        if (next >= 0)
+            w.switchTo(next);
+    }
+    return allBytes(copy);
+}
+
+// Whichever allocation of a tile or of a cache entry fails, an operation either throws
+// std::bad_alloc or goes on to the result it gives without the failure; either way it takes
+// back every count it took, so that once its channels are gone no tile of theirs is left.
+// Making a tile that is to hold elements is an error; taking the cache's tile for a uniform
+// tile at the end of a write only saves memory, so a failure there keeps the tile as written
+// (a throw from a writer's destructor would end the process). The converting copy makes
+// tiles itself, through the cache for the uniform source tiles, and through the cache when
+// it finds a converted edge tile uniform; the writer makes the copy of a shared tile.
 TEST(DataChannelFailure, FailedTileAllocationsGiveBackWhatTheyTook)
 {
     struct Case {
         const char *name;
         DataChannel (*source)();
-        void (*run)(const DataChannel &source);
+        // Makes new channels from the source; returns the elements of the one it wrote.
+        std::vector<unsigned char> (*run)(const DataChannel &source);
+        // Whether some allocation falls on the cache step at the end of a write, which the run
+        // then goes on without.
+        bool skipsCacheStep;
     };
     const Case cases[] = {
         {"converting copy", plainAndUniformTiles,
-         [](const DataChannel &source) { const DataChannel copy(source, kTypeF32); }},
+         [](const DataChannel &source) { return allBytes(DataChannel(source, kTypeF32)); }, false},
         {"converting copy to one value", nearlyFlatTiles,
-         [](const DataChannel &source) { const DataChannel copy(source, kTypeU8); }},
+         [](const DataChannel &source) { return allBytes(DataChannel(source, kTypeU8)); }, true},
         {"writer on a shared tile", plainAndUniformTiles,
          [](const DataChannel &source) {
              DataChannel copy(source);
-             Writer w(&copy, 0, Writer::kModeSample);
-             static_cast<std::uint8_t *>(w.data())[0] = 1;
-         }},
+             {
+                 Writer w(&copy, 0, Writer::kModeSample);
+                 static_cast<std::uint8_t *>(w.data())[0] = 1;
+             }
+             return allBytes(copy);
+         },
+         false},
+        {"edge tile of one value, writer switched on", freshU16Channel,
+         [](const DataChannel &source) { return writeOneValue(source, 1, Writer::kModeSample, 0, 0x5A01); }, true},
+        {"edge tile of one value, writer gone", freshU16Channel,
+         [](const DataChannel &source) { return writeOneValue(source, 1, Writer::kModeSample, -1, 0x5A02); }, true},
+        {"whole tile of one value, checking writer gone", freshU16Channel,
+         [](const DataChannel &source) { return writeOneValue(source, 0, Writer::kModeCheck, -1, 0x5A03); }, true},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         const long before = tilesOutsideTheCache();
         {
             const DataChannel source = c.source();
             const auto bytes = allBytes(source);
             const long withSource = tilesOutsideTheCache();
-            int failures = 0;
+            int thrown = 0;
+            std::vector<std::vector<unsigned char>> wentOn;
+            std::vector<unsigned char> result;
             for (int n = 1;; ++n) {
-                failTileCreationForTesting(n);
+                failAllocationForTesting(n);
+                bool threw = false;
                 try {
-                    c.run(source);
+                    result = c.run(source);
                 } catch (const std::bad_alloc &) {
-                    ++failures;
-                    EXPECT_EQ(tilesOutsideTheCache(), withSource) << c.name << ", tile " << n;
-                    continue;
+                    threw = true;
                 }
-                break;
+                const bool failed = !allocationFailurePendingForTesting();
+                failAllocationForTesting(0);
+                EXPECT_EQ(tilesOutsideTheCache(), withSource) << "allocation " << n;
+                if (!failed) {
+                    // The run needed fewer allocations: its result is the one without a failure.
+                    EXPECT_FALSE(threw);
+                    break;
+                }
+                if (threw)
+                    ++thrown;
+                else
+                    wentOn.push_back(result);
             }
-            failTileCreationForTesting(0);
-            EXPECT_GT(failures, 0) << c.name;
-            EXPECT_EQ(allBytes(source), bytes) << c.name;
+            EXPECT_GT(thrown, 0);
+            EXPECT_EQ(!wentOn.empty(), c.skipsCacheStep);
+            for (const auto &r : wentOn)
+                EXPECT_EQ(r, result);
+            EXPECT_EQ(allBytes(source), bytes);
         }
-        EXPECT_EQ(tilesOutsideTheCache(), before) << c.name;
+        EXPECT_EQ(tilesOutsideTheCache(), before);
     }
 }
 
