@@ -9,6 +9,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
+#include <list>
 #include <mutex>
 #include <stdexcept>
 #include <sys/mman.h>
@@ -43,14 +45,21 @@ int reserveWithFallocate(int fd, off_t offset, off_t length)
 }
 
 std::atomic<Pump::ReserveFunction> reserveFunction{&reserveWithFallocate};
+std::atomic<void (*)()> eraserExitHook{nullptr};
 
-// Erasers run detached, so the library keeps count of them: its static teardown waits
-// until they are done before the code they run goes away. The registry itself is never
-// destroyed, so an eraser can always report to it.
+// The library keeps every eraser thread and joins it before the code it runs goes away:
+// a thread that had only signalled its end could still be returning through this shared
+// object's code (the lambda, its state's destructor) when the host unmaps it. The registry
+// itself is never destroyed, so an eraser can always report to it.
 struct EraserRegistry {
+    struct Eraser {
+        std::thread thread;
+        bool done = false;
+    };
     std::mutex mutex;
     std::condition_variable idle;
     std::condition_variable wake; // cuts an eraser's pause short
+    std::list<Eraser> threads;    // a list: each thread keeps a pointer to its own entry
     int running = 0;
     bool hurry = false;    // an unload is waiting: each eraser makes one last try and ends
     bool tornDown = false; // after teardown, removals are retried on the caller's thread
@@ -63,6 +72,43 @@ EraserRegistry& erasers()
     alignas(EraserRegistry) static unsigned char storage[sizeof(EraserRegistry)];
     static EraserRegistry* registry = new (storage) EraserRegistry;
     return *registry;
+}
+
+// Takes the entries of the erasers that have finished (every entry with `all`) out of the
+// registry; the caller joins them without holding the lock.
+std::list<EraserRegistry::Eraser> takeErasers(EraserRegistry& registry, bool all)
+{
+    std::list<EraserRegistry::Eraser> taken;
+    for (auto it = registry.threads.begin(); it != registry.threads.end();) {
+        auto next = std::next(it);
+        if (all || it->done)
+            taken.splice(taken.end(), registry.threads, it);
+        it = next;
+    }
+    return taken;
+}
+
+// Joins finished erasers. One still running past its bound (an unlink that hangs) is let go
+// rather than blocking the caller for good; its entry goes back to the registry, where the
+// thread can still mark it done.
+void joinErasers(std::list<EraserRegistry::Eraser>& taken, EraserRegistry& registry)
+{
+    for (auto it = taken.begin(); it != taken.end();) {
+        auto next = std::next(it);
+        bool done;
+        {
+            std::lock_guard lock(registry.mutex);
+            done = it->done;
+            if (!done) {
+                if (it->thread.joinable())
+                    it->thread.detach();
+                registry.threads.splice(registry.threads.end(), taken, it);
+            }
+        }
+        if (done && it->thread.joinable())
+            it->thread.join();
+        it = next;
+    }
 }
 
 // The pause between two tries. Returns true, at once, when an unload hurries the erasers.
@@ -95,30 +141,37 @@ void eraseWithRetries(const std::string& path)
 void startEraser(const std::string& path)
 {
     EraserRegistry& registry = erasers();
-    bool detach = false;
+    std::list<EraserRegistry::Eraser> finished;
+    bool started = false;
     {
         std::lock_guard lock(registry.mutex);
+        finished = takeErasers(registry, false);
         if (!registry.tornDown) {
-            ++registry.running;
-            detach = true;
+            EraserRegistry::Eraser* entry = &registry.threads.emplace_back();
+            try {
+                // Made under the lock, so the entry holds its thread before anyone can join it.
+                entry->thread = std::thread([path, entry] {
+                    eraseWithRetries(path);
+                    EraserRegistry& registry = erasers();
+                    {
+                        std::lock_guard lock(registry.mutex);
+                        entry->done = true;
+                        if (--registry.running == 0)
+                            registry.idle.notify_all();
+                    }
+                    if (auto hook = eraserExitHook.load())
+                        hook();
+                });
+                ++registry.running;
+                started = true;
+            } catch (const std::system_error&) {
+                registry.threads.pop_back();
+            }
         }
     }
-    if (detach) {
-        try {
-            std::thread([path] {
-                eraseWithRetries(path);
-                EraserRegistry& registry = erasers();
-                std::lock_guard lock(registry.mutex);
-                if (--registry.running == 0)
-                    registry.idle.notify_all();
-            }).detach();
-            return;
-        } catch (const std::system_error&) {
-            std::lock_guard lock(registry.mutex);
-            --registry.running;
-        }
-    }
-    eraseWithRetries(path);
+    joinErasers(finished, registry);
+    if (!started)
+        eraseWithRetries(path);
 }
 
 struct EraserTeardown {
@@ -147,8 +200,13 @@ void Pump::wait_for_erasers()
     TimeLimits limits = time_limits();
     // Every eraser gives up at its deadline; allow one more retry pause on top.
     auto bound = limits.eraser + 2 * limits.eraserRetry;
-    std::unique_lock lock(registry.mutex);
-    registry.idle.wait_for(lock, bound, [&] { return registry.running == 0; });
+    std::list<EraserRegistry::Eraser> taken;
+    {
+        std::unique_lock lock(registry.mutex);
+        registry.idle.wait_for(lock, bound, [&] { return registry.running == 0; });
+        taken = takeErasers(registry, true);
+    }
+    joinErasers(taken, registry);
 }
 
 void Pump::end_erasers()
@@ -364,6 +422,11 @@ void Pump::stop()
 void set_pump_reserve_function_for_testing(Pump::ReserveFunction function)
 {
     reserveFunction.store(function ? function : &reserveWithFallocate);
+}
+
+void set_eraser_exit_hook_for_testing(void (*hook)())
+{
+    eraserExitHook.store(hook);
 }
 
 } // namespace Kesto::VRPC

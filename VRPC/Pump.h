@@ -96,5 +96,7 @@ int unlink_retrying_eintr(const std::string& path);
 
 // Replaces the disk-space reservation of every mailbox; nullptr restores the real one.
 void set_pump_reserve_function_for_testing(Pump::ReserveFunction function);
+// Runs on an eraser's thread after it has reported its end, as the rest of its way out does.
+void set_eraser_exit_hook_for_testing(void (*hook)());
 
 } // namespace Kesto::VRPC

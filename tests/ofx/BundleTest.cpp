@@ -145,8 +145,6 @@ TEST_F(BundleServerTest, LoadsDescribesAndUnloadsCompletely)
 // 10 s of their retries.
 TEST_F(BundleServerTest, UnloadDoesNotWaitOutTheErasersOfVanishedMailboxFiles)
 {
-    const std::string errors = tmp.path() + "/stderr.txt";
-    StderrCapture capture(errors);
     TestHost host;
     ASSERT_TRUE(host.loadBundle(bundle.root)) << host.error();
     ASSERT_EQ(host.load(), kOfxStatOK);

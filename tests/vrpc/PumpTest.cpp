@@ -4,9 +4,11 @@
 #include "VRPC/Limits.h"
 #include "VRPC/Pump.h"
 
+#include <atomic>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Kesto::VRPC;
@@ -233,4 +235,26 @@ TEST_F(PumpFile, EndingTheErasersCutsTheirRetriesShort)
     EXPECT_LT(duration_cast<milliseconds>(steady_clock::now() - start).count(), 1000);
     EXPECT_NE(std::string::npos,
               traceText().find("Eraser thread ERROR: can't remove " + m2s + " after delayed retries\n"));
+}
+
+// After the erasers have ended, none of their threads may still be on its way out: the code
+// it returns through goes away with the plug-in when the host unloads it.
+namespace {
+std::atomic<bool> eraserLeft{false};
+}
+
+TEST_F(PumpFile, EndingTheErasersWaitsUntilTheirThreadsHaveLeft)
+{
+    eraserLeft = false;
+    set_eraser_exit_hook_for_testing([] {
+        std::this_thread::sleep_for(milliseconds(300));
+        eraserLeft = true;
+    });
+    {
+        Pump pump(m2s, kCapacity, true);
+        ::unlink(m2s.c_str());
+    }
+    Pump::end_erasers();
+    EXPECT_TRUE(eraserLeft);
+    set_eraser_exit_hook_for_testing(nullptr);
 }
