@@ -13,25 +13,18 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace Kesto::Bench {
 
-// Pss of a process in MiB, split by whether a mapping's file is one of `files`.
-struct ProcessPss
-{
-    double mailboxMB = -1.0; // its share of the mailbox files' pages
-    double otherMB = -1.0; // everything else
-};
-
-inline ProcessPss processPss(pid_t pid, const std::vector<std::string> &files)
+// Pss of a process in MiB without its mappings of `files`; -1 when it cannot be read.
+inline double pssWithoutFiles(pid_t pid, const std::vector<std::string> &files)
 {
     std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
     if (!smaps)
-        return {};
-    ProcessPss pss{0.0, 0.0};
+        return -1.0;
+    double pss = 0.0;
     bool mailbox = false;
     std::string line;
     while (std::getline(smaps, line)) {
@@ -45,9 +38,8 @@ inline ProcessPss processPss(pid_t pid, const std::vector<std::string> &files)
                 return line.size() >= file.size()
                     && line.compare(line.size() - file.size(), file.size(), file) == 0;
             });
-        } else if (line.compare(0, 4, "Pss:") == 0) {
-            const double mb = std::atof(line.c_str() + 4) / 1024.0;
-            (mailbox ? pss.mailboxMB : pss.otherMB) += mb;
+        } else if (!mailbox && line.compare(0, 4, "Pss:") == 0) {
+            pss += std::atof(line.c_str() + 4) / 1024.0;
         }
     }
     return pss;
@@ -81,6 +73,24 @@ inline double residentFileMB(const std::string &path)
     }
     ::munmap(mapping, size);
     return mb;
+}
+
+// What the machine holds for a connection between this process and `peer` over the mailbox
+// `files`, in MiB.
+struct ConnectionMemory
+{
+    double hostMB; // this process's Pss without its view of the files
+    double peerMB; // the peer's likewise
+    double filesMB; // the files' pages in memory
+    double totalMB() const { return hostMB + peerMB + filesMB; }
+};
+
+inline ConnectionMemory connectionMemory(pid_t peer, const std::vector<std::string> &files)
+{
+    double filesMB = 0.0;
+    for (const std::string &file : files)
+        filesMB += residentFileMB(file);
+    return {pssWithoutFiles(::getpid(), files), pssWithoutFiles(peer, files), filesMB};
 }
 
 } // namespace Kesto::Bench

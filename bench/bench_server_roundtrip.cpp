@@ -151,16 +151,12 @@ void BM_ServerFrames(benchmark::State &state)
         state.counters["first_over_warm"] = first / (warm / double(frames));
     state.counters["VmHWM_MB"] = statusKb(server.pid(), "VmHWM") / 1024.0;
     state.counters["VmRSS_MB"] = statusKb(server.pid(), "VmRSS") / 1024.0;
-    const std::vector<std::string> files = {master.base() + "_m2s", master.base() + "_s2m"};
-    const Bench::ProcessPss host = Bench::processPss(::getpid(), files);
-    const Bench::ProcessPss served = Bench::processPss(server.pid(), files);
-    double filesMB = 0.0;
-    for (const std::string &file : files)
-        filesMB += Bench::residentFileMB(file);
-    state.counters["host_MB"] = host.otherMB;
-    state.counters["server_MB"] = served.otherMB;
-    state.counters["files_MB"] = filesMB;
-    state.counters["total_MB"] = host.otherMB + served.otherMB + filesMB;
+    const Bench::ConnectionMemory memory
+        = Bench::connectionMemory(server.pid(), {master.base() + "_m2s", master.base() + "_s2m"});
+    state.counters["host_MB"] = memory.hostMB;
+    state.counters["server_MB"] = memory.peerMB;
+    state.counters["files_MB"] = memory.filesMB;
+    state.counters["total_MB"] = memory.totalMB();
     master.broker().send_message_async(VRPC::M2S_Quit, 0, nullptr, 0);
     server.wait(10s);
 }

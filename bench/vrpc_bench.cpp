@@ -110,16 +110,12 @@ void roundTrip(benchmark::State& state, size_t frameBytes)
 
     // Freed heap memory of earlier rows goes back first, so that it is not counted here.
     ::malloc_trim(0);
-    const auto files = c.files();
-    const Kesto::Bench::ProcessPss host = Kesto::Bench::processPss(::getpid(), files);
-    const Kesto::Bench::ProcessPss peer = Kesto::Bench::processPss(c.peer->pid(), files);
-    double filesMB = 0.0;
-    for (const std::string& file : files)
-        filesMB += Kesto::Bench::residentFileMB(file);
-    state.counters["host_MB"] = host.otherMB;
-    state.counters["peer_MB"] = peer.otherMB;
-    state.counters["files_MB"] = filesMB;
-    state.counters["total_MB"] = host.otherMB + peer.otherMB + filesMB;
+    const Kesto::Bench::ConnectionMemory memory
+        = Kesto::Bench::connectionMemory(c.peer->pid(), c.files());
+    state.counters["host_MB"] = memory.hostMB;
+    state.counters["peer_MB"] = memory.peerMB;
+    state.counters["files_MB"] = memory.filesMB;
+    state.counters["total_MB"] = memory.totalMB();
 }
 
 void BM_VrpcRoundTrip1080p(benchmark::State& state)
