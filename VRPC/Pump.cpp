@@ -74,40 +74,29 @@ EraserRegistry& erasers()
     return *registry;
 }
 
-// Takes the entries of the erasers that have finished (every entry with `all`) out of the
-// registry; the caller joins them without holding the lock.
-std::list<EraserRegistry::Eraser> takeErasers(EraserRegistry& registry, bool all)
+// Takes the erasers that have finished out of the registry; the caller joins them without
+// holding the lock. With `letGoTheRest`, one still running past its bound (an unlink that
+// hangs) is let go rather than blocking the caller for good; its entry stays in the
+// registry, where the thread can still mark it done.
+std::list<EraserRegistry::Eraser> takeFinished(EraserRegistry& registry, bool letGoTheRest)
 {
-    std::list<EraserRegistry::Eraser> taken;
+    std::list<EraserRegistry::Eraser> finished;
     for (auto it = registry.threads.begin(); it != registry.threads.end();) {
         auto next = std::next(it);
-        if (all || it->done)
-            taken.splice(taken.end(), registry.threads, it);
+        if (it->done)
+            finished.splice(finished.end(), registry.threads, it);
+        else if (letGoTheRest && it->thread.joinable())
+            it->thread.detach();
         it = next;
     }
-    return taken;
+    return finished;
 }
 
-// Joins finished erasers. One still running past its bound (an unlink that hangs) is let go
-// rather than blocking the caller for good; its entry goes back to the registry, where the
-// thread can still mark it done.
-void joinErasers(std::list<EraserRegistry::Eraser>& taken, EraserRegistry& registry)
+void joinFinished(std::list<EraserRegistry::Eraser>& finished)
 {
-    for (auto it = taken.begin(); it != taken.end();) {
-        auto next = std::next(it);
-        bool done;
-        {
-            std::lock_guard lock(registry.mutex);
-            done = it->done;
-            if (!done) {
-                if (it->thread.joinable())
-                    it->thread.detach();
-                registry.threads.splice(registry.threads.end(), taken, it);
-            }
-        }
-        if (done && it->thread.joinable())
-            it->thread.join();
-        it = next;
+    for (EraserRegistry::Eraser& eraser : finished) {
+        if (eraser.thread.joinable()) // not one that was let go earlier
+            eraser.thread.join();
     }
 }
 
@@ -145,7 +134,7 @@ void startEraser(const std::string& path)
     bool started = false;
     {
         std::lock_guard lock(registry.mutex);
-        finished = takeErasers(registry, false);
+        finished = takeFinished(registry, false);
         if (!registry.tornDown) {
             EraserRegistry::Eraser* entry = &registry.threads.emplace_back();
             try {
@@ -169,7 +158,7 @@ void startEraser(const std::string& path)
             }
         }
     }
-    joinErasers(finished, registry);
+    joinFinished(finished);
     if (!started)
         eraseWithRetries(path);
 }
@@ -200,13 +189,13 @@ void Pump::wait_for_erasers()
     TimeLimits limits = time_limits();
     // Every eraser gives up at its deadline; allow one more retry pause on top.
     auto bound = limits.eraser + 2 * limits.eraserRetry;
-    std::list<EraserRegistry::Eraser> taken;
+    std::list<EraserRegistry::Eraser> finished;
     {
         std::unique_lock lock(registry.mutex);
         registry.idle.wait_for(lock, bound, [&] { return registry.running == 0; });
-        taken = takeErasers(registry, true);
+        finished = takeFinished(registry, true);
     }
-    joinErasers(taken, registry);
+    joinFinished(finished);
 }
 
 void Pump::end_erasers()
