@@ -5,6 +5,7 @@
 #include "VRPC/Thunk.h"
 #include "VRPC/TimeLimits.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -60,9 +61,8 @@ struct EraserRegistry {
     std::condition_variable idle;
     std::condition_variable wake; // cuts an eraser's pause short
     std::list<Eraser> threads;    // a list: each thread keeps a pointer to its own entry
-    int running = 0;
-    bool hurry = false;    // an unload is waiting: each eraser makes one last try and ends
-    bool tornDown = false; // after teardown, removals are retried on the caller's thread
+    bool hurry = false;           // an unload is waiting: each eraser makes one last try and ends
+    bool tornDown = false;        // after teardown, removals are retried on the caller's thread
 };
 
 // Kept in static storage rather than on the heap: when the plug-in is unloaded its memory
@@ -145,13 +145,11 @@ void startEraser(const std::string& path)
                     {
                         std::lock_guard lock(registry.mutex);
                         entry->done = true;
-                        if (--registry.running == 0)
-                            registry.idle.notify_all();
+                        registry.idle.notify_all();
                     }
                     if (auto hook = eraserExitHook.load())
                         hook();
                 });
-                ++registry.running;
                 started = true;
             } catch (const std::system_error&) {
                 registry.threads.pop_back();
@@ -192,7 +190,10 @@ void Pump::wait_for_erasers()
     std::list<EraserRegistry::Eraser> finished;
     {
         std::unique_lock lock(registry.mutex);
-        registry.idle.wait_for(lock, bound, [&] { return registry.running == 0; });
+        registry.idle.wait_for(lock, bound, [&] {
+            return std::all_of(registry.threads.begin(), registry.threads.end(),
+                               [](const EraserRegistry::Eraser& eraser) { return eraser.done; });
+        });
         finished = takeFinished(registry, true);
     }
     joinFinished(finished);
