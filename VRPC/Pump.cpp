@@ -5,6 +5,7 @@
 #include "VRPC/Thunk.h"
 #include "VRPC/TimeLimits.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -60,9 +61,8 @@ struct EraserRegistry {
     std::condition_variable idle;
     std::condition_variable wake; // cuts an eraser's pause short
     std::list<Eraser> threads;    // a list: each thread keeps a pointer to its own entry
-    int running = 0;
-    bool hurry = false;    // an unload is waiting: each eraser makes one last try and ends
-    bool tornDown = false; // after teardown, removals are retried on the caller's thread
+    bool hurry = false;           // an unload is waiting: each eraser makes one last try and ends
+    bool tornDown = false;        // after teardown, removals are retried on the caller's thread
 };
 
 // Kept in static storage rather than on the heap: when the plug-in is unloaded its memory
@@ -74,40 +74,29 @@ EraserRegistry& erasers()
     return *registry;
 }
 
-// Takes the entries of the erasers that have finished (every entry with `all`) out of the
-// registry; the caller joins them without holding the lock.
-std::list<EraserRegistry::Eraser> takeErasers(EraserRegistry& registry, bool all)
+// Takes the erasers that have finished out of the registry; the caller joins them without
+// holding the lock. With `letGoTheRest`, one still running past its bound (an unlink that
+// hangs) is let go rather than blocking the caller for good; its entry stays in the
+// registry, where the thread can still mark it done.
+std::list<EraserRegistry::Eraser> takeFinished(EraserRegistry& registry, bool letGoTheRest)
 {
-    std::list<EraserRegistry::Eraser> taken;
+    std::list<EraserRegistry::Eraser> finished;
     for (auto it = registry.threads.begin(); it != registry.threads.end();) {
         auto next = std::next(it);
-        if (all || it->done)
-            taken.splice(taken.end(), registry.threads, it);
+        if (it->done)
+            finished.splice(finished.end(), registry.threads, it);
+        else if (letGoTheRest && it->thread.joinable())
+            it->thread.detach();
         it = next;
     }
-    return taken;
+    return finished;
 }
 
-// Joins finished erasers. One still running past its bound (an unlink that hangs) is let go
-// rather than blocking the caller for good; its entry goes back to the registry, where the
-// thread can still mark it done.
-void joinErasers(std::list<EraserRegistry::Eraser>& taken, EraserRegistry& registry)
+void joinFinished(std::list<EraserRegistry::Eraser>& finished)
 {
-    for (auto it = taken.begin(); it != taken.end();) {
-        auto next = std::next(it);
-        bool done;
-        {
-            std::lock_guard lock(registry.mutex);
-            done = it->done;
-            if (!done) {
-                if (it->thread.joinable())
-                    it->thread.detach();
-                registry.threads.splice(registry.threads.end(), taken, it);
-            }
-        }
-        if (done && it->thread.joinable())
-            it->thread.join();
-        it = next;
+    for (EraserRegistry::Eraser& eraser : finished) {
+        if (eraser.thread.joinable()) // not one that was let go earlier
+            eraser.thread.join();
     }
 }
 
@@ -145,7 +134,7 @@ void startEraser(const std::string& path)
     bool started = false;
     {
         std::lock_guard lock(registry.mutex);
-        finished = takeErasers(registry, false);
+        finished = takeFinished(registry, false);
         if (!registry.tornDown) {
             EraserRegistry::Eraser* entry = &registry.threads.emplace_back();
             try {
@@ -156,20 +145,18 @@ void startEraser(const std::string& path)
                     {
                         std::lock_guard lock(registry.mutex);
                         entry->done = true;
-                        if (--registry.running == 0)
-                            registry.idle.notify_all();
+                        registry.idle.notify_all();
                     }
                     if (auto hook = eraserExitHook.load())
                         hook();
                 });
-                ++registry.running;
                 started = true;
             } catch (const std::system_error&) {
                 registry.threads.pop_back();
             }
         }
     }
-    joinErasers(finished, registry);
+    joinFinished(finished);
     if (!started)
         eraseWithRetries(path);
 }
@@ -200,13 +187,16 @@ void Pump::wait_for_erasers()
     TimeLimits limits = time_limits();
     // Every eraser gives up at its deadline; allow one more retry pause on top.
     auto bound = limits.eraser + 2 * limits.eraserRetry;
-    std::list<EraserRegistry::Eraser> taken;
+    std::list<EraserRegistry::Eraser> finished;
     {
         std::unique_lock lock(registry.mutex);
-        registry.idle.wait_for(lock, bound, [&] { return registry.running == 0; });
-        taken = takeErasers(registry, true);
+        registry.idle.wait_for(lock, bound, [&] {
+            return std::all_of(registry.threads.begin(), registry.threads.end(),
+                               [](const EraserRegistry::Eraser& eraser) { return eraser.done; });
+        });
+        finished = takeFinished(registry, true);
     }
-    joinErasers(taken, registry);
+    joinFinished(finished);
 }
 
 void Pump::end_erasers()
