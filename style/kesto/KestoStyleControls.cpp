@@ -353,11 +353,16 @@ void KestoStyle::drawProgressLabel(const QStyleOptionProgressBar* option, QPaint
     drawIn(reversed ? text : filled);
 }
 
+bool KestoStyle::isIconMenu(const QWidget* menu)
+{
+    const QString shape = shapeOf(menu);
+    return shape == QLatin1String("ToolType") || shape == QLatin1String("ToolButton")
+        || shape == QLatin1String("IconMenu");
+}
+
 int KestoStyle::menuItemColumnWidth(const QStyleOptionMenuItem* item, const QWidget* widget) const
 {
-    const QString shape = shapeOf(widget);
-    if (shape == QLatin1String("ToolType") || shape == QLatin1String("ToolButton")
-        || shape == QLatin1String("IconMenu")) {
+    if (isIconMenu(widget)) {
         return std::max(item->maxIconWidth - int(scaled(4)),
                         proxy()->pixelMetric(PM_SmallIconSize, item, widget));
     }
@@ -411,9 +416,6 @@ void KestoStyle::drawMenuItem(const QStyleOptionMenuItem* option, QPainter* pain
                       selected ? extended->color(MenuItemHighlight, pal.color(QPalette::Dark))
                                : window.lighter(103));
 
-    const QString shape = shapeOf(widget);
-    const bool iconMenu = shape == QLatin1String("ToolType") || shape == QLatin1String("ToolButton")
-        || shape == QLatin1String("IconMenu");
     const int smallIcon = proxy()->pixelMetric(PM_SmallIconSize, option, widget);
     const int column = menuItemColumnWidth(option, widget);
     const bool checkable = option->checkType != QStyleOptionMenuItem::NotCheckable;
@@ -432,7 +434,7 @@ void KestoStyle::drawMenuItem(const QStyleOptionMenuItem* option, QPainter* pain
 
     if (option->checked && hasIcon) {
         PainterStateGuard boxGuard(painter, false);
-        const int c = iconMenu ? column : option->maxIconWidth;
+        const int c = isIconMenu(widget) ? column : option->maxIconWidth;
         QRect box(x1, y1 + (r.height() - c) / 2, c, c);
         box = visualRect(option->direction, r, box) & r;
         const QColor highlight = extended->color(ToolButtonHighlight, pal.color(QPalette::Dark));
