@@ -691,7 +691,7 @@ void KestoStyle::drawGroupBox(const QStyleOptionGroupBox* option, QPainter* pain
         QFont bold = widget->font();
         bold.setWeight(75);
         painter->setFont(bold);
-        const int flags = int(option->textAlignment) | Qt::AlignHCenter | Qt::TextShowMnemonic
+        const int flags = int(option->textAlignment) | Qt::AlignHCenter
             | mnemonicFlags(proxy(), option, widget);
         proxy()->drawItemText(painter, label, flags, option->palette,
                               option->state & State_Enabled, option->text,

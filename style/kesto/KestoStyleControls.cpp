@@ -76,8 +76,7 @@ void KestoStyle::drawWrappingButtonLabel(const QStyleOptionButton* option, QPain
         ? QPoint(proxy()->pixelMetric(PM_ButtonShiftHorizontal, option, widget),
                  proxy()->pixelMetric(PM_ButtonShiftVertical, option, widget))
         : QPoint();
-    int flags = Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextWordWrap
-        | mnemonicFlags(proxy(), option, widget);
+    int flags = Qt::AlignVCenter | Qt::TextWordWrap | mnemonicFlags(proxy(), option, widget);
     QRect textRect = r;
 
     if (option->icon.isNull()) {
@@ -196,8 +195,7 @@ void KestoStyle::drawTabLabel(const QStyleOptionTab* option, QPainter* painter,
                               const QWidget* widget) const
 {
     const QRect& r = option->rect;
-    const int flags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic
-        | mnemonicFlags(proxy(), option, widget);
+    const int flags = Qt::AlignHCenter | Qt::AlignVCenter | mnemonicFlags(proxy(), option, widget);
     const bool vertical = isVerticalTab(option->shape);
     if (vertical) {
         // layoutTab lays vertical tabs out unrotated from (0, 0).
@@ -463,7 +461,7 @@ void KestoStyle::drawMenuItem(const QStyleOptionMenuItem* option, QPainter* pain
         painter->setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::ButtonText));
         const QRect textRect = r.marginsRemoved(menuItemTextMargins(option, widget));
         const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip
-            | Qt::TextShowMnemonic | mnemonicFlags(proxy(), option, widget);
+            | mnemonicFlags(proxy(), option, widget);
         QFont font = option->font;
         if (option->menuItemType == QStyleOptionMenuItem::DefaultItem) {
             font.setWeight(75);
