@@ -303,6 +303,19 @@ TEST_F(ShadowStyles, FloatingDockAncestry)
     EXPECT_FALSE(ModernDarkShadow::isInsideFloatingDock(&plain));
 }
 
+// The option of a horizontal slider over 0..100 with its handle at 50.
+QStyleOptionSlider halfwayOption(const QSlider& slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(&slider);
+    option.orientation = Qt::Horizontal;
+    option.minimum = 0;
+    option.maximum = 100;
+    option.sliderPosition = 50;
+    option.sliderValue = 50;
+    return option;
+}
+
 // A horizontal slider 200 wide, 0..100 at 50, drawn by the installed style.
 QImage renderSlider(bool enabled, bool fakeDisabled = false)
 {
@@ -318,13 +331,7 @@ QImage renderSlider(bool enabled, bool fakeDisabled = false)
     } else {
         slider.setEnabled(enabled);
     }
-    QStyleOptionSlider option;
-    option.initFrom(&slider);
-    option.orientation = Qt::Horizontal;
-    option.minimum = 0;
-    option.maximum = 100;
-    option.sliderPosition = 50;
-    option.sliderValue = 50;
+    QStyleOptionSlider option = halfwayOption(slider);
     option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
     QImage image = sentinelImage(200, slider.height());
     QPainter painter(&image);
@@ -334,13 +341,7 @@ QImage renderSlider(bool enabled, bool fakeDisabled = false)
 
 QPoint handleCentre(const QSlider& slider)
 {
-    QStyleOptionSlider option;
-    option.initFrom(&slider);
-    option.orientation = Qt::Horizontal;
-    option.minimum = 0;
-    option.maximum = 100;
-    option.sliderPosition = 50;
-    option.sliderValue = 50;
+    QStyleOptionSlider option = halfwayOption(slider);
     option.rect = QRect(0, 0, 200, slider.height());
     return QApplication::style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider).center();
 }
