@@ -1004,14 +1004,15 @@ TEST_F(ShadowStyles, BadInputDrawsNothingAndWarnsNothing)
     EXPECT_TRUE(capture.problems().isEmpty()) << capture.problems().join(QLatin1Char('\n')).toStdString();
 }
 
-// A selected tab of a bar whose "ActiveTabColor" holds the value.
-QImage drawSelectedTab(QTabBar& bar)
+// A selected north tab of 60 x 24 at the given position in the bar, by default a middle
+// one of a bar whose "ActiveTabColor" holds the value.
+QImage drawSelectedTab(QTabBar& bar, QStyleOptionTab::TabPosition position = QStyleOptionTab::Middle)
 {
     QStyleOptionTab option;
     option.initFrom(&bar);
     option.rect = QRect(0, 0, 60, 24);
     option.shape = QTabBar::RoundedNorth;
-    option.position = QStyleOptionTab::Middle;
+    option.position = position;
     option.state |= QStyle::State_Selected;
     QImage image = sentinelImage(60, 24);
     QPainter painter(&image);
@@ -1092,23 +1093,14 @@ TEST_F(ShadowStyles, UnselectedTabsShowTheirEdgeTowardsTheCurrentTab)
     EXPECT_GREY(image, bar.tabRect(0).center().x(), bar.tabRect(0).center().y(), 47);
 }
 
-// A selected north tab of 60 x 24 at the given position in the bar.
+// drawSelectedTab on a bar that holds a tab and has the tab's size.
 QImage drawSelectedTabAt(QTabBar& bar, QStyleOptionTab::TabPosition position)
 {
     if (bar.count() == 0) {
         bar.addTab(QStringLiteral("first"));
     }
     bar.setGeometry(0, 0, 60, 24);
-    QStyleOptionTab option;
-    option.initFrom(&bar);
-    option.rect = QRect(0, 0, 60, 24);
-    option.shape = QTabBar::RoundedNorth;
-    option.position = position;
-    option.state |= QStyle::State_Selected;
-    QImage image = sentinelImage(60, 24);
-    QPainter painter(&image);
-    QApplication::style()->drawControl(QStyle::CE_TabBarTabShape, &option, &painter, &bar);
-    return image;
+    return drawSelectedTab(bar, position);
 }
 
 // How far a pixel is from the sentinel towards the outline grey (96): 0 untouched, 1 the
