@@ -139,6 +139,10 @@ protected:
     static void drawBoldTab(const QStyle* via, const QStyleOptionTab* tab, QPainter* painter,
                             const QWidget* widget, int elideFlags);
 
+    // The tool-button shapes sized and drawn as the family's icon buttons: "None",
+    // "ToolType", "ToolButton" and "AboutButton".
+    static bool isShapedToolButton(const QString& shape);
+
     // Menus of the "ToolType", "ToolButton" and "IconMenu" shapes, whose items' column is
     // sized to their icons rather than to a check mark.
     static bool isIconMenu(const QWidget* menu);

@@ -118,13 +118,13 @@ int arrowDirection(Qt::ArrowType arrow)
     }
 }
 
-bool isShapedToolButton(const QString& shape)
+} // namespace
+
+bool KestoStyle::isShapedToolButton(const QString& shape)
 {
     return shape == QLatin1String("None") || shape == QLatin1String("ToolType")
         || shape == QLatin1String("ToolButton") || shape == QLatin1String("AboutButton");
 }
-
-} // namespace
 
 void KestoStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                     QPainter* painter, const QWidget* widget) const
