@@ -139,9 +139,17 @@ protected:
     static void drawBoldTab(const QStyle* via, const QStyleOptionTab* tab, QPainter* painter,
                             const QWidget* widget, int elideFlags);
 
-    // Width of a menu item's column for the check mark and icon: for the "ToolType",
-    // "ToolButton" and "IconMenu" shapes the larger of the widest icon less int(4 s) and
-    // the small icon size, else the larger of the widest icon and int(14 s).
+    // The tool-button shapes sized and drawn as the family's icon buttons: "None",
+    // "ToolType", "ToolButton" and "AboutButton".
+    static bool isShapedToolButton(const QString& shape);
+
+    // Menus of the "ToolType", "ToolButton" and "IconMenu" shapes, whose items' column is
+    // sized to their icons rather than to a check mark.
+    static bool isIconMenu(const QWidget* menu);
+
+    // Width of a menu item's column for the check mark and icon: for an icon menu the larger
+    // of the widest icon less int(4 s) and the small icon size, else the larger of the widest
+    // icon and int(14 s).
     int menuItemColumnWidth(const QStyleOptionMenuItem* item, const QWidget* widget) const;
 
     // Insets of a menu item's label within the item's rectangle (the left one on the

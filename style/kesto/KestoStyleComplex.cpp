@@ -118,13 +118,13 @@ int arrowDirection(Qt::ArrowType arrow)
     }
 }
 
-bool isShapedToolButton(const QString& shape)
+} // namespace
+
+bool KestoStyle::isShapedToolButton(const QString& shape)
 {
     return shape == QLatin1String("None") || shape == QLatin1String("ToolType")
         || shape == QLatin1String("ToolButton") || shape == QLatin1String("AboutButton");
 }
-
-} // namespace
 
 void KestoStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                     QPainter* painter, const QWidget* widget) const
@@ -691,7 +691,7 @@ void KestoStyle::drawGroupBox(const QStyleOptionGroupBox* option, QPainter* pain
         QFont bold = widget->font();
         bold.setWeight(75);
         painter->setFont(bold);
-        const int flags = int(option->textAlignment) | Qt::AlignHCenter | Qt::TextShowMnemonic
+        const int flags = int(option->textAlignment) | Qt::AlignHCenter
             | mnemonicFlags(proxy(), option, widget);
         proxy()->drawItemText(painter, label, flags, option->palette,
                               option->state & State_Enabled, option->text,

@@ -76,8 +76,7 @@ void KestoStyle::drawWrappingButtonLabel(const QStyleOptionButton* option, QPain
         ? QPoint(proxy()->pixelMetric(PM_ButtonShiftHorizontal, option, widget),
                  proxy()->pixelMetric(PM_ButtonShiftVertical, option, widget))
         : QPoint();
-    int flags = Qt::AlignVCenter | Qt::TextShowMnemonic | Qt::TextWordWrap
-        | mnemonicFlags(proxy(), option, widget);
+    int flags = Qt::AlignVCenter | Qt::TextWordWrap | mnemonicFlags(proxy(), option, widget);
     QRect textRect = r;
 
     if (option->icon.isNull()) {
@@ -196,8 +195,7 @@ void KestoStyle::drawTabLabel(const QStyleOptionTab* option, QPainter* painter,
                               const QWidget* widget) const
 {
     const QRect& r = option->rect;
-    const int flags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic
-        | mnemonicFlags(proxy(), option, widget);
+    const int flags = Qt::AlignHCenter | Qt::AlignVCenter | mnemonicFlags(proxy(), option, widget);
     const bool vertical = isVerticalTab(option->shape);
     if (vertical) {
         // layoutTab lays vertical tabs out unrotated from (0, 0).
@@ -353,11 +351,16 @@ void KestoStyle::drawProgressLabel(const QStyleOptionProgressBar* option, QPaint
     drawIn(reversed ? text : filled);
 }
 
+bool KestoStyle::isIconMenu(const QWidget* menu)
+{
+    const QString shape = shapeOf(menu);
+    return shape == QLatin1String("ToolType") || shape == QLatin1String("ToolButton")
+        || shape == QLatin1String("IconMenu");
+}
+
 int KestoStyle::menuItemColumnWidth(const QStyleOptionMenuItem* item, const QWidget* widget) const
 {
-    const QString shape = shapeOf(widget);
-    if (shape == QLatin1String("ToolType") || shape == QLatin1String("ToolButton")
-        || shape == QLatin1String("IconMenu")) {
+    if (isIconMenu(widget)) {
         return std::max(item->maxIconWidth - int(scaled(4)),
                         proxy()->pixelMetric(PM_SmallIconSize, item, widget));
     }
@@ -411,9 +414,6 @@ void KestoStyle::drawMenuItem(const QStyleOptionMenuItem* option, QPainter* pain
                       selected ? extended->color(MenuItemHighlight, pal.color(QPalette::Dark))
                                : window.lighter(103));
 
-    const QString shape = shapeOf(widget);
-    const bool iconMenu = shape == QLatin1String("ToolType") || shape == QLatin1String("ToolButton")
-        || shape == QLatin1String("IconMenu");
     const int smallIcon = proxy()->pixelMetric(PM_SmallIconSize, option, widget);
     const int column = menuItemColumnWidth(option, widget);
     const bool checkable = option->checkType != QStyleOptionMenuItem::NotCheckable;
@@ -432,7 +432,7 @@ void KestoStyle::drawMenuItem(const QStyleOptionMenuItem* option, QPainter* pain
 
     if (option->checked && hasIcon) {
         PainterStateGuard boxGuard(painter, false);
-        const int c = iconMenu ? column : option->maxIconWidth;
+        const int c = isIconMenu(widget) ? column : option->maxIconWidth;
         QRect box(x1, y1 + (r.height() - c) / 2, c, c);
         box = visualRect(option->direction, r, box) & r;
         const QColor highlight = extended->color(ToolButtonHighlight, pal.color(QPalette::Dark));
@@ -461,7 +461,7 @@ void KestoStyle::drawMenuItem(const QStyleOptionMenuItem* option, QPainter* pain
         painter->setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::ButtonText));
         const QRect textRect = r.marginsRemoved(menuItemTextMargins(option, widget));
         const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip
-            | Qt::TextShowMnemonic | mnemonicFlags(proxy(), option, widget);
+            | mnemonicFlags(proxy(), option, widget);
         QFont font = option->font;
         if (option->menuItemType == QStyleOptionMenuItem::DefaultItem) {
             font.setWeight(75);

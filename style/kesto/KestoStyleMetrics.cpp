@@ -361,10 +361,7 @@ QSize KestoStyle::sizeFromContents(ContentsType type, const QStyleOption* option
     case CT_ToolButton: {
         const QString shape = shapeOf(widget);
         const auto* button = qobject_cast<const QAbstractButton*>(widget);
-        const bool shaped = shape == QLatin1String("None") || shape == QLatin1String("ToolType")
-                         || shape == QLatin1String("ToolButton")
-                         || shape == QLatin1String("AboutButton");
-        if (!button || !shaped) {
+        if (!button || !isShapedToolButton(shape)) {
             return base;
         }
         QSize size;

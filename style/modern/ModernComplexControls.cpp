@@ -266,9 +266,7 @@ void ModernStyle::drawModernToolButton(const QStyleOptionToolButton* tool, QPain
     // The shadow styles add a rounded icon button of their own to the shapes.
     const bool roundedShape = shape == QLatin1String("RoundedToolButton")
                               && qobject_cast<const ModernDarkShadow*>(this);
-    if (shape == QLatin1String("None") || shape == QLatin1String("ToolType")
-        || shape == QLatin1String("ToolButton") || shape == QLatin1String("AboutButton")
-        || roundedShape) {
+    if (isShapedToolButton(shape) || roundedShape) {
         drawIconToolButton(tool, painter, widget, shape);
         return;
     }

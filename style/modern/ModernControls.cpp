@@ -461,9 +461,6 @@ void ModernStyle::drawMenuItem(const QStyleOptionMenuItem* item, QPainter* paint
 
     painter->fillRect(rect, selected ? ownColor(this, Role::MenuItemHighlight, palette.color(QPalette::Dark))
                                      : window.lighter(103));
-    const QString shape = shapeOf(widget);
-    const bool iconShape = shape == QLatin1String("ToolType") || shape == QLatin1String("ToolButton")
-                           || shape == QLatin1String("IconMenu");
     const int smallIcon = pixelMetric(PM_SmallIconSize, item, widget);
     const int columnWidth = menuItemColumnWidth(item, widget);
     const bool checkable = item->checkType != QStyleOptionMenuItem::NotCheckable;
@@ -480,7 +477,7 @@ void ModernStyle::drawMenuItem(const QStyleOptionMenuItem* item, QPainter* paint
         }
         drawPrimitive(PE_IndicatorMenuCheckMark, &check, painter, widget);
     } else if (checked) {
-        const int side = iconShape ? columnWidth : item->maxIconWidth;
+        const int side = isIconMenu(widget) ? columnWidth : item->maxIconWidth;
         QRect box(rect.left(), rect.top() + (rect.height() - side) / 2, side, side);
         box = visualRect(item->direction, rect, box);
         const QColor highlight = ownColor(this, Role::ToolButtonHighlight, palette.color(QPalette::Dark));

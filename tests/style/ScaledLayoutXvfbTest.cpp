@@ -74,7 +74,6 @@ TEST_P(ScaledLayoutOnXvfb, PopupTextsAndMessageBoxIconFit)
     EXPECT_EQ(boxes, 3) << probe.output.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ScaledLayoutOnXvfb, ::testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Rows, ScaledLayoutOnXvfb, ::testing::ValuesIn(kRows), RowLabel());
 
 } // namespace

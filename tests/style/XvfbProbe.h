@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 // What a probe printed when it ran under an X server.
 struct XvfbProbeResult
 {
@@ -61,3 +63,30 @@ inline void runProbeOnXvfb(const QString& probe, int dpi, XvfbProbeResult& resul
     ASSERT_TRUE(configHome.isValid());
     runProbeOnXvfb(probe, 1920, 1080, dpi, configHome.path(), result);
 }
+
+// A row of an Xvfb test whose probe prints a single line: the row's name, the screen's DPI
+// and the line the probe must print there.
+struct ProbeLineRow
+{
+    const char* label;
+    int dpi;
+    const char* expected;
+};
+
+// Runs the probe at the row's DPI and compares its whole output with the row's line.
+inline void expectProbeLine(const QString& probe, const ProbeLineRow& row)
+{
+    XvfbProbeResult result;
+    ASSERT_NO_FATAL_FAILURE(runProbeOnXvfb(probe, row.dpi, result));
+    EXPECT_EQ(result.output.toStdString(), row.expected) << result.errors.toStdString();
+}
+
+// Names a parameterised test's rows by their labels.
+struct RowLabel
+{
+    template <typename Info>
+    std::string operator()(const Info& info) const
+    {
+        return info.param.label;
+    }
+};

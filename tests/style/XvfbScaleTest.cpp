@@ -60,7 +60,6 @@ TEST_P(XvfbScale, StartUpPicksScaleAndFont)
         << output.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, XvfbScale, ::testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Rows, XvfbScale, ::testing::ValuesIn(kRows), RowLabel());
 
 } // namespace

@@ -79,6 +79,19 @@ int countPixels(const QImage& image, const std::function<bool(QRgb)>& match,
     return n;
 }
 
+// A range slider of 200 x 24 with its handles at 40 and 140, each 12 wide and centred on
+// its position, over a track inset by 6.
+RangeSliderOption rangeSliderOption()
+{
+    auto option = optionOf<RangeSliderOption>(QRect(0, 0, 200, 24));
+    option.trackInset = 6;
+    option.firstPosition = 40;
+    option.secondPosition = 140;
+    option.firstHandle = QRect(-6, 0, 12, 24);
+    option.secondHandle = QRect(-6, 0, 12, 24);
+    return option;
+}
+
 // Widgets whose option set-up is protected in Qt.
 struct SpinBoxProbe : QSpinBox
 {
@@ -518,13 +531,8 @@ TEST_F(KestoComplex, PartBoxesFrameTheirWholeRectangle)
                       {{h.left() + 1, h.bottom() - inset - 1}, handleFill},
                       {{h.right(), h.center().y()}, frame}}});
 
-    auto range = optionOf<RangeSliderOption>(QRect(0, 0, 200, 24));
+    auto range = rangeSliderOption();
     range.palette = palette;
-    range.trackInset = 6;
-    range.firstPosition = 40;
-    range.secondPosition = 140;
-    range.firstHandle = QRect(-6, 0, 12, 24);
-    range.secondHandle = QRect(-6, 0, 12, 24);
     cases.push_back({"range slider track",
                      drawComplex(QSize(200, 24), CustomComplexControl::RangeSlider, range),
                      {{{199, 12}, midlight},
@@ -1075,12 +1083,7 @@ TEST_F(KestoComplex, MissingExtendedColoursPaintBlack)
 
 TEST_F(KestoComplex, RangeSliderMiddleArea)
 {
-    auto option = optionOf<RangeSliderOption>(QRect(0, 0, 200, 24));
-    option.trackInset = 6;
-    option.firstPosition = 40;
-    option.secondPosition = 140;
-    option.firstHandle = QRect(-6, 0, 12, 24);
-    option.secondHandle = QRect(-6, 0, 12, 24);
+    auto option = rangeSliderOption();
     const QColor middle(81, 81, 91);
     ASSERT_EQ(extendedColor(DualSliderMiddleArea, QColor()), middle);
 
@@ -1105,12 +1108,7 @@ TEST_F(KestoComplex, RangeSliderMiddleArea)
 
 TEST_F(KestoComplex, RangeSliderFirstHandleShiftsUnderAModernStyle)
 {
-    auto option = optionOf<RangeSliderOption>(QRect(0, 0, 200, 24));
-    option.trackInset = 6;
-    option.firstPosition = 40;
-    option.secondPosition = 140;
-    option.firstHandle = QRect(-6, 0, 12, 24);
-    option.secondHandle = QRect(-6, 0, 12, 24);
+    auto option = rangeSliderOption();
     // Where each side of the handles' frames begins on the middle row.
     const auto frameEdges = [&](const QImage& image) {
         const QRgb frame = rgbOf(extendedColor(SliderFrame, QColor()));

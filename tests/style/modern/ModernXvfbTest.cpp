@@ -7,16 +7,9 @@
 
 namespace {
 
-struct ScaleRow
-{
-    const char* label;
-    int dpi;
-    const char* expected;
-};
-
 // Title bar, tab icon and custom metric 1 stay unscaled; the tab text's pads follow d =
 // int(4 s) and its height the vertical space int(12 s).
-const ScaleRow kRows[] = {
+const ProbeLineRow kRows[] = {
     {"OneAndAHalf", 108,
      "scale=1.5 sliderMin=37 extentBig=19 extentOver=16 titleBar=30 tabIcon=12 custom1=20 "
      "push=145x37 tabText=6,-9,88,48"},
@@ -25,20 +18,13 @@ const ScaleRow kRows[] = {
      "push=160x49 tabText=8,-12,84,54"},
 };
 
-class ModernBasicsOnXvfb : public ::testing::TestWithParam<ScaleRow>
-{
-};
+using ModernBasicsOnXvfb = ::testing::TestWithParam<ProbeLineRow>;
 
 TEST_P(ModernBasicsOnXvfb, MetricsFollowTheRealScale)
 {
-    const ScaleRow& row = GetParam();
-    XvfbProbeResult probe;
-    ASSERT_NO_FATAL_FAILURE(
-        runProbeOnXvfb(QStringLiteral(VYRO_MODERN_SCALE_PROBE), row.dpi, probe));
-    EXPECT_EQ(probe.output.toStdString(), row.expected) << probe.errors.toStdString();
+    expectProbeLine(QStringLiteral(VYRO_MODERN_SCALE_PROBE), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ModernBasicsOnXvfb, ::testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Rows, ModernBasicsOnXvfb, ::testing::ValuesIn(kRows), RowLabel());
 
 } // namespace

@@ -303,6 +303,19 @@ TEST_F(ShadowStyles, FloatingDockAncestry)
     EXPECT_FALSE(ModernDarkShadow::isInsideFloatingDock(&plain));
 }
 
+// The option of a horizontal slider over 0..100 with its handle at 50.
+QStyleOptionSlider halfwayOption(const QSlider& slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(&slider);
+    option.orientation = Qt::Horizontal;
+    option.minimum = 0;
+    option.maximum = 100;
+    option.sliderPosition = 50;
+    option.sliderValue = 50;
+    return option;
+}
+
 // A horizontal slider 200 wide, 0..100 at 50, drawn by the installed style.
 QImage renderSlider(bool enabled, bool fakeDisabled = false)
 {
@@ -318,13 +331,7 @@ QImage renderSlider(bool enabled, bool fakeDisabled = false)
     } else {
         slider.setEnabled(enabled);
     }
-    QStyleOptionSlider option;
-    option.initFrom(&slider);
-    option.orientation = Qt::Horizontal;
-    option.minimum = 0;
-    option.maximum = 100;
-    option.sliderPosition = 50;
-    option.sliderValue = 50;
+    QStyleOptionSlider option = halfwayOption(slider);
     option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
     QImage image = sentinelImage(200, slider.height());
     QPainter painter(&image);
@@ -334,13 +341,7 @@ QImage renderSlider(bool enabled, bool fakeDisabled = false)
 
 QPoint handleCentre(const QSlider& slider)
 {
-    QStyleOptionSlider option;
-    option.initFrom(&slider);
-    option.orientation = Qt::Horizontal;
-    option.minimum = 0;
-    option.maximum = 100;
-    option.sliderPosition = 50;
-    option.sliderValue = 50;
+    QStyleOptionSlider option = halfwayOption(slider);
     option.rect = QRect(0, 0, 200, slider.height());
     return QApplication::style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider).center();
 }
@@ -1003,14 +1004,15 @@ TEST_F(ShadowStyles, BadInputDrawsNothingAndWarnsNothing)
     EXPECT_TRUE(capture.problems().isEmpty()) << capture.problems().join(QLatin1Char('\n')).toStdString();
 }
 
-// A selected tab of a bar whose "ActiveTabColor" holds the value.
-QImage drawSelectedTab(QTabBar& bar)
+// A selected north tab of 60 x 24 at the given position in the bar, by default a middle
+// one of a bar whose "ActiveTabColor" holds the value.
+QImage drawSelectedTab(QTabBar& bar, QStyleOptionTab::TabPosition position = QStyleOptionTab::Middle)
 {
     QStyleOptionTab option;
     option.initFrom(&bar);
     option.rect = QRect(0, 0, 60, 24);
     option.shape = QTabBar::RoundedNorth;
-    option.position = QStyleOptionTab::Middle;
+    option.position = position;
     option.state |= QStyle::State_Selected;
     QImage image = sentinelImage(60, 24);
     QPainter painter(&image);
@@ -1091,23 +1093,14 @@ TEST_F(ShadowStyles, UnselectedTabsShowTheirEdgeTowardsTheCurrentTab)
     EXPECT_GREY(image, bar.tabRect(0).center().x(), bar.tabRect(0).center().y(), 47);
 }
 
-// A selected north tab of 60 x 24 at the given position in the bar.
+// drawSelectedTab on a bar that holds a tab and has the tab's size.
 QImage drawSelectedTabAt(QTabBar& bar, QStyleOptionTab::TabPosition position)
 {
     if (bar.count() == 0) {
         bar.addTab(QStringLiteral("first"));
     }
     bar.setGeometry(0, 0, 60, 24);
-    QStyleOptionTab option;
-    option.initFrom(&bar);
-    option.rect = QRect(0, 0, 60, 24);
-    option.shape = QTabBar::RoundedNorth;
-    option.position = position;
-    option.state |= QStyle::State_Selected;
-    QImage image = sentinelImage(60, 24);
-    QPainter painter(&image);
-    QApplication::style()->drawControl(QStyle::CE_TabBarTabShape, &option, &painter, &bar);
-    return image;
+    return drawSelectedTab(bar, position);
 }
 
 // How far a pixel is from the sentinel towards the outline grey (96): 0 untouched, 1 the

@@ -7,35 +7,21 @@
 
 namespace {
 
-struct ScaleRow
-{
-    const char* label;
-    int dpi;
-    const char* expected;
-};
-
 // Push buttons are int(22 s) made even, spin boxes round(80 s) by int(22 s) made odd; the
 // window mask's corner radius is round(8 s) + 1 (13 and 17), whose diagonal enters the
 // rounded rectangle at the first pixel centre within the radius of the corner's centre.
-const ScaleRow kRows[] = {
+const ProbeLineRow kRows[] = {
     {"OneAndAHalf", 108, "scale=1.5 pushHeight=32 spin=120x33 maskCorner=4"},
     {"Two", 144, "scale=2 pushHeight=44 spin=160x45 maskCorner=5"},
 };
 
-class ShadowStylesOnXvfb : public ::testing::TestWithParam<ScaleRow>
-{
-};
+using ShadowStylesOnXvfb = ::testing::TestWithParam<ProbeLineRow>;
 
 TEST_P(ShadowStylesOnXvfb, SizesAndMaskFollowTheRealScale)
 {
-    const ScaleRow& row = GetParam();
-    XvfbProbeResult probe;
-    ASSERT_NO_FATAL_FAILURE(
-        runProbeOnXvfb(QStringLiteral(VYRO_SHADOW_SCALE_PROBE), row.dpi, probe));
-    EXPECT_EQ(probe.output.toStdString(), row.expected) << probe.errors.toStdString();
+    expectProbeLine(QStringLiteral(VYRO_SHADOW_SCALE_PROBE), GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ShadowStylesOnXvfb, ::testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Rows, ShadowStylesOnXvfb, ::testing::ValuesIn(kRows), RowLabel());
 
 } // namespace
