@@ -41,9 +41,14 @@ constexpr time_t kAppendWindowSeconds = 24 * 60 * 60;
 constexpr char kSeparator[] = "****************************************\n";
 
 struct LoggerState {
+    // Qt's categories show info under "qt*", except the widget repaint trace: Qt keeps it at
+    // warning itself, and at info it writes several lines for every repaint, dozens for a
+    // message box and thousands for a large window. It is the only category of Qt 5.15 that
+    // Qt holds at warning and that traces at info. A user rule after it still opens it.
     std::vector<LogRule> logRules{
         {QByteArray(), QtCriticalMsg, LogRule::Prefix},
         {QByteArrayLiteral("qt"), QtInfoMsg, LogRule::Prefix},
+        {QByteArrayLiteral("qt.widgets.painting"), QtWarningMsg, LogRule::Exact},
     };
     bool initDone = false;
     QLoggingCategory::CategoryFilter previousFilter = nullptr;

@@ -3,6 +3,7 @@
 //
 //   framework_probe logger [--path P] [--path-after-init P]
 //   framework_probe logger-burst --path P      (8 threads, 250 critical lines each)
+//   framework_probe logger-message-box --path P (an information box shown and closed)
 //   framework_probe writable-log
 //   framework_probe cmdline [args...]
 //
@@ -15,7 +16,11 @@
 #include "framework/Logger.h"
 #include "framework/platform/SystemLog.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QMessageBox>
 
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +103,38 @@ int runBurst(int argc, char **argv)
     return 0;
 }
 
+// An information box as the render server shows one: shown, painted, hovered over its
+// button, closed. "box-closed" marks the end.
+int runMessageBox(int argc, char **argv)
+{
+    if (argc < 4)
+        return 2;
+    Kesto::Logger::setLogFilePath(argv[3]);
+    Kesto::Logger::init();
+    int appArgc = 1;
+    QApplication application(appArgc, argv);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Title"), QStringLiteral("No render server."),
+                    QMessageBox::Ok);
+    box.show();
+    const auto settle = [] {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 200)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    settle();
+    // A hover repaints the button, as a pointer passing over the box does.
+    if (QAbstractButton *ok = box.button(QMessageBox::Ok)) {
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(ok, &enter);
+        ok->update();
+    }
+    settle();
+    box.accept();
+    qCCritical(Kesto::kernelLog(), "box-closed");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -115,6 +152,8 @@ int main(int argc, char **argv)
         return runLogger(argc, argv);
     if (mode == "logger-burst")
         return runBurst(argc, argv);
+    if (mode == "logger-message-box")
+        return runMessageBox(argc, argv);
     if (mode == "writable-log") {
         std::printf("%s\n", qPrintable(Kesto::Locations::writable(Kesto::Dir::Log)));
         return 0;

@@ -32,6 +32,14 @@ bool matches(const std::string &text, const std::string &pattern)
     return QRegularExpression(QString::fromStdString(pattern)).match(QString::fromStdString(text)).hasMatch();
 }
 
+// The default rules as the log header lists them, followed by more.
+Lines defaultsAnd(const Lines &more)
+{
+    Lines rules{"*=critical", "qt*=info", "qt.widgets.painting=warning"};
+    rules.insert(rules.end(), more.begin(), more.end());
+    return rules;
+}
+
 // One process of the probe per scenario, with a temporary HOME, no XDG variables and
 // the system log captured into a file.
 class LoggerProcess : public ::testing::Test {
@@ -110,12 +118,14 @@ TEST_F(LoggerProcess, RuleSourcesGiveTheActiveRules)
         Lines expected;
     };
     const Case cases[] = {
-        {"no sources", std::nullopt, {"*=critical", "qt*=info"}},
-        {"one exact rule", "lib.kernel=debug", {"*=critical", "qt*=info", "lib.kernel=debug"}},
-        {"later prefix covers exact", "lib.kernel=debug;lib*=warning", {"*=critical", "qt*=info", "lib*=warning"}},
-        {"backward pass drops same level", "lib*=debug;lib.kernel=debug", {"*=critical", "qt*=info", "lib*=debug"}},
-        {"hash ends the text", "lib.kernel=debug # c\nqt*=debug", {"*=critical", "qt*=info", "lib.kernel=debug"}},
-        {"empty variable", "", {"*=critical", "qt*=info"}},
+        {"no sources", std::nullopt, defaultsAnd({})},
+        {"one exact rule", "lib.kernel=debug", defaultsAnd({"lib.kernel=debug"})},
+        {"later prefix covers exact", "lib.kernel=debug;lib*=warning", defaultsAnd({"lib*=warning"})},
+        {"backward pass drops same level", "lib*=debug;lib.kernel=debug", defaultsAnd({"lib*=debug"})},
+        {"hash ends the text", "lib.kernel=debug # c\nqt*=debug", defaultsAnd({"lib.kernel=debug"})},
+        {"empty variable", "", defaultsAnd({})},
+        // The user's rule replaces the default one, and "qt*" then covers it.
+        {"repaint trace opened", "qt.widgets.painting=info", {"*=critical", "qt*=info"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,6 +148,38 @@ TEST_F(LoggerProcess, DefaultRulesShowCriticalEverywhereAndInfoForQt)
     EXPECT_TRUE(contains(result.err, "[inf] [qt.x] i-qt\n"));
 }
 
+// The toolkit's repaint trace stays at the toolkit's own level under the default rules, so a
+// dialog does not flood the log; a user rule still opens it.
+TEST_F(LoggerProcess, RepaintTraceIsQuietUnlessARuleOpensIt)
+{
+    struct Case {
+        const char *name;
+        std::optional<std::string> envRules;
+        bool traced;
+    };
+    const Case cases[] = {
+        {"default rules", std::nullopt, false},
+        {"exact user rule", "qt.widgets.painting=info", true},
+        {"user prefix rule", "qt.widgets*=debug", true},
+    };
+    env["QT_QPA_PLATFORM"] = "offscreen";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        env["KESTO_LOG_RULES"] = c.envRules;
+        const std::string logPath = path("box.log");
+        QFile::remove(QString::fromStdString(logPath));
+        const ProbeResult result = Kesto::Testing::runProcess(
+            FRAMEWORK_PROBE, {FRAMEWORK_PROBE, "logger-message-box", "--path", logPath}, env);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        ASSERT_TRUE(contains(result.err, "box-closed")) << result.err;
+        const std::string file = readWholeFile(logPath);
+        EXPECT_EQ(contains(result.err, "[qt.widgets.painting] Marking "), c.traced) << result.err;
+        EXPECT_EQ(contains(file, "[qt.widgets.painting] Marking "), c.traced);
+        EXPECT_EQ(contains(readWholeFile(path("syslog.txt")), "[qt.widgets.painting] Marking "), c.traced);
+        QFile::remove(QString::fromStdString(path("syslog.txt")));
+    }
+}
+
 TEST_F(LoggerProcess, DebugRuleOpensTheCategory)
 {
     env["KESTO_LOG_RULES"] = "lib.kernel=debug";
@@ -151,7 +193,7 @@ TEST_F(LoggerProcess, BadRulesAreReportedOnceAndTheGoodOnesStay)
     env["KESTO_LOG_RULES"] = "a=b=c; =debug; x= ;x=loud;*x=debug;x**=debug;x*=info";
     const std::string logPath = path("bad.log");
     const ProbeResult result = runLogger({"--path", logPath});
-    EXPECT_EQ(activeRules(readWholeFile(logPath)), (Lines{"*=critical", "qt*=info", "x*=info"}));
+    EXPECT_EQ(activeRules(readWholeFile(logPath)), defaultsAnd({"x*=info"}));
 
     const std::string expected =
         "[crt] [default] "
@@ -190,7 +232,7 @@ TEST_F(LoggerProcess, RuleFileSectionsCommonThenApplication)
     const std::string logPath = path("file.log");
     const ProbeResult result = runLogger({"--path", logPath});
     EXPECT_EQ(activeRules(readWholeFile(logPath)),
-              (Lines{"*=critical", "qt*=info", "env.r=debug", "common.a=warning", "app.\xc3\xa9=info"}));
+              defaultsAnd({"env.r=debug", "common.a=warning", "app.\xc3\xa9=info"}));
     EXPECT_FALSE(contains(result.err, "Errors during Logger initialization")) << result.err;
 }
 
@@ -281,11 +323,11 @@ TEST_F(LoggerProcess, NewFileHoldsHeaderThenLinesAndEndsWithShutdown)
     EXPECT_TRUE(matches(lines[7], R"(^Thread ID: [0-9a-f]+ - main$)"));
     EXPECT_EQ(lines[8], stars);
     EXPECT_EQ(lines[9], "Active Log Rules:");
-    EXPECT_EQ(lines[12], stars);
+    EXPECT_EQ(lines[13], stars);
 
     // After the header come exactly the lines stderr got, minus the one logged after
     // shutdown, then the closing line.
-    Lines body(lines.begin() + 13, lines.end());
+    Lines body(lines.begin() + 14, lines.end());
     ASSERT_FALSE(body.empty());
     EXPECT_EQ(body.back(), "[" + pid + "] *** Logger shutdown ***");
     body.pop_back();

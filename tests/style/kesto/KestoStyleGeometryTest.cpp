@@ -11,7 +11,9 @@
 #include "style/kesto/KestoStyleEnums.h"
 #include "style/kesto/KestoStyleOptions.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCommonStyle>
 #include <QMenu>
 #include <QPainter>
@@ -463,6 +465,46 @@ TEST_F(KestoGeometry, SpinBoxAndComboRectangles)
     EXPECT_EQ(sub(QStyle::CC_ComboBox, combo, QStyle::SC_ComboBoxArrow), QRect(101, 0, 19, 22));
     combo.direction = Qt::RightToLeft;
     EXPECT_EQ(sub(QStyle::CC_ComboBox, combo, QStyle::SC_ComboBoxArrow), QRect(0, 0, 19, 22));
+}
+
+// The popup grows with its widest label, which an item's own font (Qt::FontRole) can widen
+// past what the combo box's font gives, in both style families.
+TEST_F(KestoGeometry, ComboPopupWidensForAnItemsOwnFont)
+{
+    for (const char* name : {"KestoStyle", "ModernStyle"}) {
+        SCOPED_TRACE(name);
+        const ScopedStyle style(name);
+        QWidget window;
+        auto* combo = new QComboBox(&window);
+        combo->addItems(
+            {QStringLiteral("Linear"), QStringLiteral("Bicubic (sharper)"), QStringLiteral("Ease")});
+        // Narrower than every label, so that the labels, not the box, size the popup.
+        combo->setGeometry(0, 0, 40, 20);
+        window.resize(200, 40);
+        window.show();
+        const auto popupWidth = [combo] {
+            combo->showPopup();
+            QApplication::processEvents();
+            const int width = combo->view()->window()->width();
+            combo->hidePopup();
+            return width;
+        };
+        const int plain = popupWidth();
+
+        const QString widest = combo->itemText(1);
+        QFont big = combo->font();
+        big.setBold(true);
+        if (big.pointSizeF() > 0) {
+            big.setPointSizeF(2 * big.pointSizeF());
+        } else {
+            big.setPixelSize(2 * big.pixelSize());
+        }
+        combo->setItemData(1, big, Qt::FontRole);
+        const int grown = QFontMetrics(big).horizontalAdvance(widest)
+                        - combo->fontMetrics().horizontalAdvance(widest);
+        ASSERT_GT(grown, 20);
+        EXPECT_GE(popupWidth() - plain, grown);
+    }
 }
 
 TEST_F(KestoGeometry, ScrollBarLayout)

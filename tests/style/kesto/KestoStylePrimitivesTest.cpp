@@ -340,45 +340,68 @@ bool shows(const QImage& image, QRgb colour)
 }
 
 // The two paints that use a grip skin: a tool-bar handle and a splitter.
-const std::function<QImage(const QStyleOption&)> kGripPaints[] = {
-    [](const QStyleOption& o) { return drawPrimitive(QStyle::PE_IndicatorToolBarHandle, o); },
-    [](const QStyleOption& o) {
-        return draw(o.rect.size(), [&](QPainter* p) { installed()->drawControl(QStyle::CE_Splitter, &o, p); });
-    },
+QImage paintToolBarHandle(const QStyleOption& o)
+{
+    return drawPrimitive(QStyle::PE_IndicatorToolBarHandle, o);
+}
+
+QImage paintSplitter(const QStyleOption& o)
+{
+    return draw(o.rect.size(), [&](QPainter* p) { installed()->drawControl(QStyle::CE_Splitter, &o, p); });
+}
+
+QImage (*const kGripPaints[])(const QStyleOption&) = {paintToolBarHandle, paintSplitter};
+
+struct GripRow
+{
+    const char* label;
+    const char* style; // the application style for the row
+    QImage (*paint)(const QStyleOption&);
+};
+
+// ModernStyle has no grip skins of its own: its splitter dots always come from the
+// built-in KestoStyle image.
+const GripRow kGripRows[] = {
+    {"KestoStyle tool-bar handle", "KestoStyle", paintToolBarHandle},
+    {"KestoStyle splitter", "KestoStyle", paintSplitter},
+    {"ModernStyle splitter", "ModernStyle", paintSplitter},
 };
 
 // The grips of tool-bar handles and splitters are decoded once per path and scale; each
 // paint still recolours them for its own palette.
 TEST_F(KestoPrimitives, GripSkinsAreDecodedOncePerPathAndScale)
 {
-    for (const auto& paint : kGripPaints) {
+    for (const GripRow& row : kGripRows) {
+        SCOPED_TRACE(row.label);
+        const ScopedStyle style(row.style);
         auto option = optionOf<QStyleOption>(QRect(0, 0, 12, 40), E | QStyle::State_Horizontal);
-        const QImage first = paint(option);
+        const QImage first = row.paint(option);
         const int decodes = KestoStyleTestAccess::gripDecodes();
-        EXPECT_EQ(paint(option), first);
+        EXPECT_EQ(row.paint(option), first);
         auto other = option;
         other.palette.setColor(QPalette::Light, QColor(200, 0, 0));
-        EXPECT_NE(paint(other), first);
-        EXPECT_EQ(paint(option), first);
+        EXPECT_NE(row.paint(other), first);
+        EXPECT_EQ(row.paint(option), first);
         EXPECT_EQ(KestoStyleTestAccess::gripDecodes(), decodes);
 
         KestoStyleTestAccess::setStyleScale(2.0);
-        paint(option);
-        paint(option);
+        row.paint(option);
+        row.paint(option);
         EXPECT_EQ(KestoStyleTestAccess::gripDecodes(), decodes + 1);
         KestoStyleTestAccess::setStyleScale(1.0);
-        EXPECT_EQ(paint(option), first);
+        EXPECT_EQ(row.paint(option), first);
         EXPECT_EQ(KestoStyleTestAccess::gripDecodes(), decodes + 1);
     }
 }
 
 // A bundle registered in place of the style resources serves its own grips, and with
 // neither registered there is no grip, though both paints were served from the kept image
-// before: the kept image follows the resources without a style change.
+// before: the kept image follows the resources without a style change, both the style's
+// own image and the built-in one that stands in for it.
 TEST_F(KestoPrimitives, GripSkinsFollowTheRegisteredResources)
 {
     const QString swap = QStringLiteral(VYRO_GRIP_SWAP_RCC);
-    // Puts the style resources back however the test ends.
+    // Puts the style resources back however a row ends, before the row's style goes.
     struct Restore
     {
         QString swap;
@@ -389,29 +412,32 @@ TEST_F(KestoPrimitives, GripSkinsFollowTheRegisteredResources)
                 qInitResources_styles();
             }
         }
-    } restore{swap};
+    };
 
     const QRgb green = qRgb(0, 255, 0);
-    for (const auto& paint : kGripPaints) {
+    for (const GripRow& row : kGripRows) {
+        SCOPED_TRACE(row.label);
+        const ScopedStyle style(row.style);
+        const Restore restore{swap};
         const auto option = optionOf<QStyleOption>(QRect(0, 0, 12, 40), E | QStyle::State_Horizontal);
-        const QImage own = paint(option);
+        const QImage own = row.paint(option);
         ASSERT_FALSE(shows(own, green));
 
         qCleanupResources_styles();
         ASSERT_TRUE(QResource::registerResource(swap));
-        const QImage swapped = paint(option);
+        const QImage swapped = row.paint(option);
         EXPECT_TRUE(shows(swapped, green)) << "the grip kept from the unregistered bundle was drawn";
         const int decodes = KestoStyleTestAccess::gripDecodes();
-        EXPECT_EQ(paint(option), swapped);
+        EXPECT_EQ(row.paint(option), swapped);
         EXPECT_EQ(KestoStyleTestAccess::gripDecodes(), decodes);
 
         ASSERT_TRUE(QResource::unregisterResource(swap));
-        const QImage gone = paint(option);
+        const QImage gone = row.paint(option);
         EXPECT_FALSE(shows(gone, green)) << "the grip kept from the unregistered bundle was drawn";
         EXPECT_TRUE(gone != own) << "the grip kept from the unregistered bundle was drawn";
 
         qInitResources_styles();
-        EXPECT_EQ(paint(option), own);
+        EXPECT_EQ(row.paint(option), own);
     }
 }
 

@@ -49,6 +49,19 @@ protected:
     void TearDown() override { Kesto::Style::KestoStyleTestAccess::setStyleScale(1.0); }
 };
 
+// Installs the named style at scale 1 for its scope, then KestoStyle again.
+class ScopedStyle
+{
+public:
+    explicit ScopedStyle(const char* name)
+    {
+        Kesto::Style::applyStyle(Kesto::Style::createStyle(QLatin1String(name)), 1.0);
+    }
+    ~ScopedStyle() { Kesto::Style::applyStyle(Kesto::Style::createStyle(QStringLiteral("KestoStyle")), 1.0); }
+    ScopedStyle(const ScopedStyle&) = delete;
+    ScopedStyle& operator=(const ScopedStyle&) = delete;
+};
+
 inline QImage blank(QSize size)
 {
     QImage image(size, QImage::Format_ARGB32);
