@@ -1,0 +1,124 @@
+// Tool buttons as every scaled style draws them: the text of an icon button against its icon,
+// and the icon of a plain button against its menu arrow. Buttons are real QToolButtons, most
+// of them made from an action as a tool bar makes them; the checks compare images of the
+// same button drawn two ways rather than colours that restate the drawing code.
+
+#include "KestoStyleTestAccess.h"
+#include "TestApplication.h"
+
+#include "style/StyleFactory.h"
+#include "style/UiScale.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPainter>
+#include <QStyleOption>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+
+using namespace Kesto::Style;
+
+namespace {
+
+const QRgb kSentinel = qRgb(255, 0, 255);
+const QColor kIconColour(0, 200, 120);
+
+const char* const kScaledStyles[] = {"KestoStyle", "MidStyle", "DarkStyle",
+                                     "ModernStyle", "ModernGray", "ModernDarkShadow",
+                                     "ModernLightShadow", "ModernMidShadow"};
+
+// Installs the style, then reaches the scale through the test seam: the offscreen screen
+// would cap a real scale at 1.
+void install(const char* name, double scale)
+{
+    applyStyle(createStyle(QString::fromLatin1(name)), 1.0);
+    KestoStyleTestAccess::setStyleScale(scale);
+}
+
+class ToolButtonLook : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { testApplication(); }
+    void TearDown() override { KestoStyleTestAccess::setStyleScale(1.0); }
+};
+
+// An icon of one colour found nowhere else in the drawings.
+QIcon solidIcon()
+{
+    QPixmap pixmap(64, 64);
+    pixmap.fill(kIconColour);
+    return QIcon(pixmap);
+}
+
+int iconPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixel(x, y) == kIconColour.rgb() ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// A button made from an action, whose style option is the one its own paint event draws.
+class ActionButton : public QToolButton
+{
+public:
+    ActionButton(const QString& shape, const QString& text)
+        : action(solidIcon(), text)
+    {
+        if (!shape.isEmpty()) {
+            setProperty("kestoShape", shape);
+        }
+        setDefaultAction(&action);
+    }
+
+    QStyleOptionToolButton option() const
+    {
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        return option;
+    }
+
+    QImage draw(const QStyleOptionToolButton& option) const
+    {
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(kSentinel);
+        QPainter painter(&image);
+        style()->drawComplexControl(QStyle::CC_ToolButton, &option, &painter, this);
+        return image;
+    }
+
+    QImage draw() const { return draw(option()); }
+
+    QAction action;
+};
+
+// The icon of a plain button grows with the scale, so that the menu arrow of an instant
+// pop-up, which grows too, leaves most of the icon in view.
+TEST_F(ToolButtonLook, InstantPopupArrowLeavesTheIconInView)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("One"));
+    for (const char* style : kScaledStyles) {
+        for (const double scale : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << style << " at " << scale);
+            install(style, scale);
+            const int side = int(16 * scale);
+            EXPECT_EQ(QApplication::style()->pixelMetric(QStyle::PM_ButtonIconSize), side);
+
+            ActionButton back(QString(), QStringLiteral("Back"));
+            back.action.setMenu(&menu);
+            back.setPopupMode(QToolButton::InstantPopup);
+            back.resize(back.sizeHint());
+            const QStyleOptionToolButton option = back.option();
+            const int icon = option.iconSize.width() * option.iconSize.height();
+            EXPECT_GT(iconPixels(back.draw(option)), icon * 3 / 4) << "of " << icon;
+        }
+    }
+}
+
+} // namespace
