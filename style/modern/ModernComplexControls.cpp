@@ -398,6 +398,11 @@ void ModernStyle::drawIconToolButton(const QStyleOptionToolButton* tool, QPainte
     const bool textOnly = !hasIcon || tool->toolButtonStyle == Qt::ToolButtonTextOnly;
     const bool none = shape == QLatin1String("None");
     const bool rounded = shape == QLatin1String("RoundedToolButton");
+    const bool iconShown = hasIcon && tool->toolButtonStyle != Qt::ToolButtonTextOnly;
+    // An icon-only button keeps its text to itself: every button made from an action carries
+    // the action's text, which would land on the icon.
+    const bool textShown = !tool->text.isEmpty()
+                           && !(iconShown && tool->toolButtonStyle == Qt::ToolButtonIconOnly);
 
     // 1. Background.
     if (shape == QLatin1String("ToolType") || shape == QLatin1String("ToolButton")) {
@@ -427,7 +432,7 @@ void ModernStyle::drawIconToolButton(const QStyleOptionToolButton* tool, QPainte
     }
 
     // 3. The icon.
-    if (hasIcon && tool->toolButtonStyle != Qt::ToolButtonTextOnly) {
+    if (iconShown) {
         QIcon::Mode mode = QIcon::Normal;
         if (!enabled) {
             mode = QIcon::Disabled;
@@ -465,7 +470,7 @@ void ModernStyle::drawIconToolButton(const QStyleOptionToolButton* tool, QPainte
     }
 
     // 4. The text.
-    if (!tool->text.isEmpty()) {
+    if (textShown) {
         if (shape == QLatin1String("AboutButton")) {
             QPalette white = tool->palette;
             white.setColor(QPalette::ButtonText, Qt::white);

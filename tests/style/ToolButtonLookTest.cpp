@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace Kesto::Style;
 
 namespace {
@@ -96,6 +95,32 @@ public:
 
     QAction action;
 };
+
+// A button made from an action stays icon-only, yet carries the action's text: the icon
+// buttons of the Modern styles show the icon alone, whatever the text.
+TEST_F(ToolButtonLook, IconOnlyIconButtonsShowNoText)
+{
+    const char* const styles[] = {"ModernStyle", "ModernGray", "ModernDarkShadow",
+                                  "ModernLightShadow", "ModernMidShadow"};
+    const char* const shapes[] = {"None", "ToolType", "ToolButton", "AboutButton",
+                                  "RoundedToolButton"};
+    for (const char* style : styles) {
+        install(style, 1.0);
+        for (const char* shape : shapes) {
+            SCOPED_TRACE(std::string(style) + " " + shape);
+            ActionButton open(QString::fromLatin1(shape), QStringLiteral("Open"));
+            ActionButton blank(QString::fromLatin1(shape), QString());
+            // Room for the whole text, so that any of it would show.
+            open.resize(40, 40);
+            blank.resize(40, 40);
+            ASSERT_EQ(open.option().toolButtonStyle, Qt::ToolButtonIconOnly);
+            ASSERT_EQ(open.option().text, QStringLiteral("Open"));
+            const QImage withText = open.draw();
+            EXPECT_GT(iconPixels(withText), 0);
+            EXPECT_TRUE(withText == blank.draw()) << "the text shows";
+        }
+    }
+}
 
 // The icon of a plain button grows with the scale, so that the menu arrow of an instant
 // pop-up, which grows too, leaves most of the icon in view.
