@@ -122,6 +122,73 @@ TEST_F(ToolButtonLook, IconOnlyIconButtonsShowNoText)
     }
 }
 
+// A rounded button is as large as a plain tool button with its icon and text, and shows
+// both side by side or one under the other: the text never lands on the icon.
+TEST_F(ToolButtonLook, RoundedButtonsLayTextBesideOrUnderTheIcon)
+{
+    struct Row
+    {
+        Qt::ToolButtonStyle buttonStyle;
+        Qt::LayoutDirection direction;
+    };
+    const Row rows[] = {{Qt::ToolButtonTextBesideIcon, Qt::LeftToRight},
+                        {Qt::ToolButtonTextBesideIcon, Qt::RightToLeft},
+                        {Qt::ToolButtonTextUnderIcon, Qt::LeftToRight},
+                        {Qt::ToolButtonIconOnly, Qt::LeftToRight}};
+    for (const char* style : {"ModernDarkShadow", "ModernLightShadow", "ModernMidShadow"}) {
+        for (const double scale : {1.0, 2.0}) {
+            install(style, scale);
+            for (const Row& row : rows) {
+                SCOPED_TRACE(testing::Message() << style << " at " << scale << ", button style "
+                                                << row.buttonStyle << ", direction " << row.direction);
+                ActionButton back(QStringLiteral("RoundedToolButton"), QStringLiteral("Back"));
+                back.setToolButtonStyle(row.buttonStyle);
+                back.setLayoutDirection(row.direction);
+                back.resize(back.sizeHint());
+                ActionButton bare(QStringLiteral("RoundedToolButton"), QString());
+                bare.setToolButtonStyle(row.buttonStyle);
+                bare.setLayoutDirection(row.direction);
+                bare.resize(back.size());
+
+                const QStyleOptionToolButton option = back.option();
+                const QImage withText = back.draw(option);
+                EXPECT_EQ(iconPixels(withText), iconPixels(bare.draw()));
+                ASSERT_GT(iconPixels(withText), 0);
+
+                // The same layout with invisible text tells the text's pixels apart.
+                QStyleOptionToolButton hidden = option;
+                hidden.palette.setColor(QPalette::ButtonText, Qt::transparent);
+                const QImage withoutText = back.draw(hidden);
+                QRect icon;
+                QRect text;
+                for (int y = 0; y < withText.height(); ++y) {
+                    for (int x = 0; x < withText.width(); ++x) {
+                        if (withText.pixel(x, y) == kIconColour.rgb()) {
+                            icon |= QRect(x, y, 1, 1);
+                        }
+                        if (withText.pixel(x, y) != withoutText.pixel(x, y)) {
+                            text |= QRect(x, y, 1, 1);
+                        }
+                    }
+                }
+                if (row.buttonStyle == Qt::ToolButtonIconOnly) {
+                    EXPECT_TRUE(text.isNull());
+                    continue;
+                }
+                ASSERT_FALSE(text.isNull());
+                EXPECT_FALSE(text.intersects(icon));
+                if (row.buttonStyle == Qt::ToolButtonTextUnderIcon) {
+                    EXPECT_GT(text.top(), icon.bottom());
+                } else if (row.direction == Qt::LeftToRight) {
+                    EXPECT_GT(text.left(), icon.right());
+                } else {
+                    EXPECT_LT(text.right(), icon.left());
+                }
+            }
+        }
+    }
+}
+
 // The icon of a plain button grows with the scale, so that the menu arrow of an instant
 // pop-up, which grows too, leaves most of the icon in view.
 TEST_F(ToolButtonLook, InstantPopupArrowLeavesTheIconInView)
