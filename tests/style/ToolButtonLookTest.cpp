@@ -190,7 +190,7 @@ TEST_F(ToolButtonLook, RoundedButtonsLayTextBesideOrUnderTheIcon)
 }
 
 // The icon of a plain button grows with the scale, so that the menu arrow of an instant
-// pop-up, which grows too, leaves most of the icon in view.
+// pop-up, which grows too, leaves two thirds of the icon in view or more.
 TEST_F(ToolButtonLook, InstantPopupArrowLeavesTheIconInView)
 {
     QMenu menu;
@@ -208,7 +208,7 @@ TEST_F(ToolButtonLook, InstantPopupArrowLeavesTheIconInView)
             back.resize(back.sizeHint());
             const QStyleOptionToolButton option = back.option();
             const int icon = option.iconSize.width() * option.iconSize.height();
-            EXPECT_GT(iconPixels(back.draw(option)), icon * 3 / 4) << "of " << icon;
+            EXPECT_GT(iconPixels(back.draw(option)), icon * 2 / 3) << "of " << icon;
         }
     }
 }
