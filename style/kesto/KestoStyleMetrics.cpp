@@ -185,6 +185,11 @@ int KestoStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
         return sc(11);
     case PM_ToolBarIconSize:
         return sc(29);
+    case PM_ButtonIconSize:
+        // Icons of plain buttons grow with the scale like everything around them; left at
+        // QCommonStyle's 16, a scaled menu arrow covers the whole icon of an instant-popup
+        // tool button.
+        return sc(16);
     case PM_SmallIconSize: {
         if (!widget) {
             return sc(16);

@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Kesto::Style {
@@ -49,6 +50,39 @@ void drawRoundedButtonMark(QPainter* painter, const QRect& r, const QColor& colo
     painter->setPen(QColor(134, 134, 134));
     painter->drawLine(corner, corner - QPoint(3, 0));
     painter->drawLine(corner, corner - QPoint(0, 3));
+}
+
+// Places the icon and the text of a rounded button that shows both: side by side or the
+// text under the icon, as its button style asks, the pair centred in the button. Its size
+// hint is a plain tool button's, which leaves room for both; the gap is the one that hint
+// reserves between them. Without room the pair starts at the button's top-left and the text
+// is clipped at its far edge.
+struct IconTextLayout
+{
+    QRect icon;
+    QRect text;
+    int textFlags;
+};
+
+IconTextLayout layOutIconAndText(const QRect& r, Qt::ToolButtonStyle style, QSize icon,
+                                 QSize text, Qt::LayoutDirection direction)
+{
+    constexpr int gap = 4;
+    IconTextLayout layout;
+    if (style == Qt::ToolButtonTextUnderIcon) {
+        const int top = r.top() + std::max(0, (r.height() - (icon.height() + gap + text.height())) / 2);
+        layout.icon = QRect(QPoint(r.left() + (r.width() - icon.width()) / 2, top), icon);
+        layout.text = QRect(QPoint(r.left(), top + icon.height() + gap), r.bottomRight());
+        layout.textFlags = Qt::AlignHCenter | Qt::AlignTop;
+    } else {
+        const int left = r.left() + std::max(0, (r.width() - (icon.width() + gap + text.width())) / 2);
+        layout.icon = QRect(QPoint(left, r.top() + (r.height() - icon.height()) / 2), icon);
+        layout.text = QRect(QPoint(left + icon.width() + gap, r.top()), r.bottomRight());
+        layout.icon = QStyle::visualRect(direction, r, layout.icon);
+        layout.text = QStyle::visualRect(direction, r, layout.text);
+        layout.textFlags = int(QStyle::visualAlignment(direction, Qt::AlignLeft | Qt::AlignVCenter));
+    }
+    return layout;
 }
 
 void drawRoundedBox(QPainter* painter, const QRectF& rect, double radius)
@@ -398,6 +432,17 @@ void ModernStyle::drawIconToolButton(const QStyleOptionToolButton* tool, QPainte
     const bool textOnly = !hasIcon || tool->toolButtonStyle == Qt::ToolButtonTextOnly;
     const bool none = shape == QLatin1String("None");
     const bool rounded = shape == QLatin1String("RoundedToolButton");
+    const bool iconShown = hasIcon && tool->toolButtonStyle != Qt::ToolButtonTextOnly;
+    // An icon-only button keeps its text to itself: every button made from an action carries
+    // the action's text, which would land on the icon.
+    const bool textShown = !tool->text.isEmpty()
+                           && !(iconShown && tool->toolButtonStyle == Qt::ToolButtonIconOnly);
+    // A rounded button is sized like a plain tool button, so it lays out icon and text apart;
+    // the other shapes are sized to their icon and draw both over the whole button.
+    const bool apart = rounded && iconShown && textShown
+                       && (tool->toolButtonStyle == Qt::ToolButtonTextBesideIcon
+                           || tool->toolButtonStyle == Qt::ToolButtonTextUnderIcon);
+    IconTextLayout layout{rect, rect, Qt::AlignCenter};
 
     // 1. Background.
     if (shape == QLatin1String("ToolType") || shape == QLatin1String("ToolButton")) {
@@ -427,7 +472,7 @@ void ModernStyle::drawIconToolButton(const QStyleOptionToolButton* tool, QPainte
     }
 
     // 3. The icon.
-    if (hasIcon && tool->toolButtonStyle != Qt::ToolButtonTextOnly) {
+    if (iconShown) {
         QIcon::Mode mode = QIcon::Normal;
         if (!enabled) {
             mode = QIcon::Disabled;
@@ -460,12 +505,19 @@ void ModernStyle::drawIconToolButton(const QStyleOptionToolButton* tool, QPainte
         const QSize limit
             = tool->iconSize.isValid() ? tool->iconSize.boundedTo(rect.size()) : rect.size();
         const QSize iconSize = tool->icon.actualSize(limit, mode, state);
-        const QRect iconRect = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, iconSize, rect);
-        tool->icon.paint(painter, iconRect, Qt::AlignCenter, mode, state);
+        if (apart) {
+            const QFontMetrics metrics = painter->fontMetrics();
+            layout = layOutIconAndText(rect, tool->toolButtonStyle, iconSize,
+                                       QSize(metrics.horizontalAdvance(tool->text), metrics.height()),
+                                       tool->direction);
+        } else {
+            layout.icon = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, iconSize, rect);
+        }
+        tool->icon.paint(painter, layout.icon, Qt::AlignCenter, mode, state);
     }
 
     // 4. The text.
-    if (!tool->text.isEmpty()) {
+    if (textShown) {
         if (shape == QLatin1String("AboutButton")) {
             QPalette white = tool->palette;
             white.setColor(QPalette::ButtonText, Qt::white);
@@ -477,6 +529,9 @@ void ModernStyle::drawIconToolButton(const QStyleOptionToolButton* tool, QPainte
             int flags = Qt::AlignCenter;
             if (glowing) {
                 textRect = glowTextRect(rect, widget, &flags);
+            } else if (apart) {
+                textRect = layout.text;
+                flags = layout.textFlags;
             } else if (hasIcon && tool->toolButtonStyle == Qt::ToolButtonTextUnderIcon) {
                 flags = Qt::AlignHCenter | Qt::AlignBottom;
             }

@@ -142,6 +142,7 @@ std::vector<MetricRow> metricRows()
         {"TitleBarHeight", [] { return pm(QStyle::PM_TitleBarHeight); }, 30, 60},
         {"IndicatorWidth", [] { return pm(QStyle::PM_IndicatorWidth); }, 12, 24},
         {"SizeGripSize", [] { return pm(QStyle::PM_SizeGripSize); }, 16, 74},
+        {"ButtonIconSize", [] { return pm(QStyle::PM_ButtonIconSize); }, 16, 32},
         {"SmallIconSize none", [] { return pm(QStyle::PM_SmallIconSize); }, 16, 32},
         {"SmallIconSize ToolType",
          [] { return pm(QStyle::PM_SmallIconSize, nullptr, shaped("ToolType")); }, 29, 58},

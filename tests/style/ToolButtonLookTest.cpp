@@ -1,0 +1,216 @@
+// Tool buttons as every scaled style draws them: the text of an icon button against its icon,
+// and the icon of a plain button against its menu arrow. Buttons are real QToolButtons, most
+// of them made from an action as a tool bar makes them; the checks compare images of the
+// same button drawn two ways rather than colours that restate the drawing code.
+
+#include "KestoStyleTestAccess.h"
+#include "TestApplication.h"
+
+#include "style/StyleFactory.h"
+#include "style/UiScale.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPainter>
+#include <QStyleOption>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace Kesto::Style;
+
+namespace {
+
+const QRgb kSentinel = qRgb(255, 0, 255);
+const QColor kIconColour(0, 200, 120);
+
+const char* const kScaledStyles[] = {"KestoStyle", "MidStyle", "DarkStyle",
+                                     "ModernStyle", "ModernGray", "ModernDarkShadow",
+                                     "ModernLightShadow", "ModernMidShadow"};
+
+// Installs the style, then reaches the scale through the test seam: the offscreen screen
+// would cap a real scale at 1.
+void install(const char* name, double scale)
+{
+    applyStyle(createStyle(QString::fromLatin1(name)), 1.0);
+    KestoStyleTestAccess::setStyleScale(scale);
+}
+
+class ToolButtonLook : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { testApplication(); }
+    void TearDown() override { KestoStyleTestAccess::setStyleScale(1.0); }
+};
+
+// An icon of one colour found nowhere else in the drawings.
+QIcon solidIcon()
+{
+    QPixmap pixmap(64, 64);
+    pixmap.fill(kIconColour);
+    return QIcon(pixmap);
+}
+
+int iconPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixel(x, y) == kIconColour.rgb() ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// A button made from an action, whose style option is the one its own paint event draws.
+class ActionButton : public QToolButton
+{
+public:
+    ActionButton(const QString& shape, const QString& text)
+        : action(solidIcon(), text)
+    {
+        if (!shape.isEmpty()) {
+            setProperty("kestoShape", shape);
+        }
+        setDefaultAction(&action);
+    }
+
+    QStyleOptionToolButton option() const
+    {
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        return option;
+    }
+
+    QImage draw(const QStyleOptionToolButton& option) const
+    {
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(kSentinel);
+        QPainter painter(&image);
+        style()->drawComplexControl(QStyle::CC_ToolButton, &option, &painter, this);
+        return image;
+    }
+
+    QImage draw() const { return draw(option()); }
+
+    QAction action;
+};
+
+// A button made from an action stays icon-only, yet carries the action's text: the icon
+// buttons of the Modern styles show the icon alone, whatever the text.
+TEST_F(ToolButtonLook, IconOnlyIconButtonsShowNoText)
+{
+    const char* const styles[] = {"ModernStyle", "ModernGray", "ModernDarkShadow",
+                                  "ModernLightShadow", "ModernMidShadow"};
+    const char* const shapes[] = {"None", "ToolType", "ToolButton", "AboutButton",
+                                  "RoundedToolButton"};
+    for (const char* style : styles) {
+        install(style, 1.0);
+        for (const char* shape : shapes) {
+            SCOPED_TRACE(std::string(style) + " " + shape);
+            ActionButton open(QString::fromLatin1(shape), QStringLiteral("Open"));
+            ActionButton blank(QString::fromLatin1(shape), QString());
+            // Room for the whole text, so that any of it would show.
+            open.resize(40, 40);
+            blank.resize(40, 40);
+            ASSERT_EQ(open.option().toolButtonStyle, Qt::ToolButtonIconOnly);
+            ASSERT_EQ(open.option().text, QStringLiteral("Open"));
+            const QImage withText = open.draw();
+            EXPECT_GT(iconPixels(withText), 0);
+            EXPECT_TRUE(withText == blank.draw()) << "the text shows";
+        }
+    }
+}
+
+// A rounded button is as large as a plain tool button with its icon and text, and shows
+// both side by side or one under the other: the text never lands on the icon.
+TEST_F(ToolButtonLook, RoundedButtonsLayTextBesideOrUnderTheIcon)
+{
+    struct Row
+    {
+        Qt::ToolButtonStyle buttonStyle;
+        Qt::LayoutDirection direction;
+    };
+    const Row rows[] = {{Qt::ToolButtonTextBesideIcon, Qt::LeftToRight},
+                        {Qt::ToolButtonTextBesideIcon, Qt::RightToLeft},
+                        {Qt::ToolButtonTextUnderIcon, Qt::LeftToRight},
+                        {Qt::ToolButtonIconOnly, Qt::LeftToRight}};
+    for (const char* style : {"ModernDarkShadow", "ModernLightShadow", "ModernMidShadow"}) {
+        for (const double scale : {1.0, 2.0}) {
+            install(style, scale);
+            for (const Row& row : rows) {
+                SCOPED_TRACE(testing::Message() << style << " at " << scale << ", button style "
+                                                << row.buttonStyle << ", direction " << row.direction);
+                ActionButton back(QStringLiteral("RoundedToolButton"), QStringLiteral("Back"));
+                back.setToolButtonStyle(row.buttonStyle);
+                back.setLayoutDirection(row.direction);
+                back.resize(back.sizeHint());
+                ActionButton bare(QStringLiteral("RoundedToolButton"), QString());
+                bare.setToolButtonStyle(row.buttonStyle);
+                bare.setLayoutDirection(row.direction);
+                bare.resize(back.size());
+
+                const QStyleOptionToolButton option = back.option();
+                const QImage withText = back.draw(option);
+                EXPECT_EQ(iconPixels(withText), iconPixels(bare.draw()));
+                ASSERT_GT(iconPixels(withText), 0);
+
+                // The same layout with invisible text tells the text's pixels apart.
+                QStyleOptionToolButton hidden = option;
+                hidden.palette.setColor(QPalette::ButtonText, Qt::transparent);
+                const QImage withoutText = back.draw(hidden);
+                QRect icon;
+                QRect text;
+                for (int y = 0; y < withText.height(); ++y) {
+                    for (int x = 0; x < withText.width(); ++x) {
+                        if (withText.pixel(x, y) == kIconColour.rgb()) {
+                            icon |= QRect(x, y, 1, 1);
+                        }
+                        if (withText.pixel(x, y) != withoutText.pixel(x, y)) {
+                            text |= QRect(x, y, 1, 1);
+                        }
+                    }
+                }
+                if (row.buttonStyle == Qt::ToolButtonIconOnly) {
+                    EXPECT_TRUE(text.isNull());
+                    continue;
+                }
+                ASSERT_FALSE(text.isNull());
+                EXPECT_FALSE(text.intersects(icon));
+                if (row.buttonStyle == Qt::ToolButtonTextUnderIcon) {
+                    EXPECT_GT(text.top(), icon.bottom());
+                } else if (row.direction == Qt::LeftToRight) {
+                    EXPECT_GT(text.left(), icon.right());
+                } else {
+                    EXPECT_LT(text.right(), icon.left());
+                }
+            }
+        }
+    }
+}
+
+// The icon of a plain button grows with the scale, so that the menu arrow of an instant
+// pop-up, which grows too, leaves two thirds of the icon in view or more.
+TEST_F(ToolButtonLook, InstantPopupArrowLeavesTheIconInView)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("One"));
+    for (const char* style : kScaledStyles) {
+        for (const double scale : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << style << " at " << scale);
+            install(style, scale);
+            const int side = int(16 * scale);
+            EXPECT_EQ(QApplication::style()->pixelMetric(QStyle::PM_ButtonIconSize), side);
+
+            ActionButton back(QString(), QStringLiteral("Back"));
+            back.action.setMenu(&menu);
+            back.setPopupMode(QToolButton::InstantPopup);
+            back.resize(back.sizeHint());
+            const QStyleOptionToolButton option = back.option();
+            const int icon = option.iconSize.width() * option.iconSize.height();
+            EXPECT_GT(iconPixels(back.draw(option)), icon * 2 / 3) << "of " << icon;
+        }
+    }
+}
+
+} // namespace
