@@ -99,7 +99,7 @@ DataChannel::DataChannel() = default;
 // hold of its lock: a grid taken before a swap with the slots taken after it would send
 // every later tile number past the slots. The slot vector is sized before that hold, so
 // that no allocation runs under the spin lock, and again when a swap made the source
-// larger in between; a vector only ever grows, so that ends after a few rounds.
+// larger in between; the room only grows, so that ends once it fits the larger side.
 DataChannel::DataChannel(const DataChannel &other)
     : DataChannel()
 {

@@ -20,7 +20,8 @@ class Tile;
 // Elements are reached through TileReadOnly and TileReadWrite, which pin one tile. The
 // slot vector is guarded by a one-byte spin lock; different tiles of one channel may be
 // written from different threads at once, but one tile is never read and written at the
-// same time.
+// same time. A copy or a reader of a channel that another thread swaps sees it as it stood
+// at one moment.
 class DataChannel : public RefCounted<MultiThreadedLocks>, public Tagged {
 public:
     static constexpr int kTileSide = 64;
