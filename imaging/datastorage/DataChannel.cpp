@@ -94,21 +94,40 @@ DataChannel::DataChannel() = default;
 // The copy constructors delegate, so that the destructor gives back the slots' owner
 // references when a constructor's body throws; the slots hold only owned tiles at every
 // moment. (A copy is a new object either way: a new tag, no holders.)
+//
+// Another thread may swap the source at any time, so its fields and slots are read in one
+// hold of its lock: a grid taken before a swap with the slots taken after it would send
+// every later tile number past the slots. The slot vector is sized before that hold, so
+// that no allocation runs under the spin lock, and again when a swap made the source
+// larger in between; the room only grows, so that ends once it fits the larger side.
 DataChannel::DataChannel(const DataChannel &other)
     : DataChannel()
 {
-    type_ = other.type_;
-    elementSize_ = other.elementSize_;
-    size_ = other.size_;
-    tilesX_ = other.tilesX_;
-    tilesY_ = other.tilesY_;
-    tiles_.reserve(other.tiles_.size());
-    std::lock_guard<SpinLock> lock(other.lock_);
-    for (std::size_t i = 0; i < other.tiles_.size(); ++i) {
-        const_cast<DataChannel &>(other).resolvePendingLocked(int(i));
-        Tile *t = other.tiles_[i];
-        t->addOwners();
-        tiles_.push_back(t);
+    std::size_t count;
+    {
+        std::lock_guard<SpinLock> lock(other.lock_);
+        count = other.tiles_.size();
+    }
+    for (;;) {
+        tiles_.reserve(count);
+        std::lock_guard<SpinLock> lock(other.lock_);
+        count = other.tiles_.size();
+        if (count > tiles_.capacity())
+            continue;
+        type_ = other.type_;
+        elementSize_ = other.elementSize_;
+        size_ = other.size_;
+        tilesX_ = other.tilesX_;
+        tilesY_ = other.tilesY_;
+        for (std::size_t i = 0; i < count; ++i) {
+            const_cast<DataChannel &>(other).resolvePendingLocked(int(i));
+            Tile *t = other.tiles_[i];
+            // The slot first: it cannot throw within the reserved room, and an owner count
+            // taken before a throw would have no slot to give it back.
+            tiles_.push_back(t);
+            t->addOwners();
+        }
+        return;
     }
 }
 
@@ -116,35 +135,29 @@ DataChannel::DataChannel(const DataChannel &other, int type)
     : DataChannel()
 {
     checkedElementSize(type);
-    if (type == other.type_) {
-        DataChannel copy(other);
-        swap(copy);
+    // The conversion reads a private snapshot: it sees the source at one moment whatever
+    // another thread swaps into it, and converts without holding the source's lock. The
+    // snapshot shares the tiles, and its owner references keep them alive meanwhile.
+    DataChannel source(other);
+    if (type == source.type_) {
+        swap(source);
         return;
     }
-    init(other.size_, type);
+    init(source.size_, type);
     unsigned char value[256];
     unsigned char converted[256];
     for (int i = 0; i < int(tiles_.size()); ++i) {
-        // Pin the source tile, so that it survives a concurrent exchange of its slot.
-        Tile *src;
-        bool uniform;
-        {
-            std::lock_guard<SpinLock> lock(other.lock_);
-            const_cast<DataChannel &>(other).resolvePendingLocked(i);
-            src = other.tiles_[std::size_t(i)];
-            src->addReader();
-            uniform = src->state() == Tile::Uniform;
-            if (uniform)
-                src->readValue(value);
-        }
-        const HeldReader pin(src);
-        if (uniform) {
-            if (convertElements(converted, value, type_, other.type_, 1))
+        // The snapshot's copy resolved every pending check, and nobody else reaches its
+        // slots: they are read without its lock.
+        const Tile *src = source.tiles_[std::size_t(i)];
+        if (src->state() == Tile::Uniform) {
+            src->readValue(value);
+            if (convertElements(converted, value, type_, source.type_, 1))
                 exchangeSlot(i, tiles_[std::size_t(i)], UniformTileCache::instance().acquire(converted, elementSize_));
             continue;
         }
         Tile *t = Tile::create(elementSize_, 1, 1);
-        const bool ok = convertElements(t->data(), src->data(), type_, other.type_, Tile::kElements);
+        const bool ok = convertElements(t->data(), src->data(), type_, source.type_, Tile::kElements);
         if (!ok) {
             // The fresh buffer holds old heap contents: keep the zero tile instead.
             t->dropWriter();
@@ -214,6 +227,8 @@ void DataChannel::resolvePendingLocked(int tile)
 bool DataChannel::tileValue(int tile, void *out) const
 {
     std::lock_guard<SpinLock> lock(lock_);
+    if (!validTile(tile))
+        return false;
     const_cast<DataChannel *>(this)->resolvePendingLocked(tile);
     const Tile *t = tiles_[std::size_t(tile)];
     if (t->state() != Tile::Uniform)
@@ -224,17 +239,15 @@ bool DataChannel::tileValue(int tile, void *out) const
 
 bool DataChannel::isTileUniform(int tile) const
 {
-    if (!validTile(tile))
-        return false;
     unsigned char value[256];
     return tileValue(tile, value);
 }
 
 void DataChannel::uniformValue(int tile, void *out) const
 {
+    std::lock_guard<SpinLock> lock(lock_);
     if (!validTile(tile))
         return;
-    std::lock_guard<SpinLock> lock(lock_);
     const_cast<DataChannel *>(this)->resolvePendingLocked(tile);
     tiles_[std::size_t(tile)]->readValue(out);
 }
@@ -383,13 +396,15 @@ void DataChannel::fill(const Rect &rect, const void *value)
 
 void DataChannel::copy(const DataChannel &src, const Rect &srcRect, Point dstPos)
 {
-    if (&src == this) {
-        // Reading pieces this copy has already overwritten would smear them: read from
-        // a snapshot, which shares the tiles until they are written.
-        const DataChannel snapshot(*this);
-        copy(snapshot, srcRect, dstPos);
-        return;
-    }
+    // Read from a snapshot, which shares the tiles until they are written: another thread
+    // may swap the source between two looks at it, and a copy within one channel would
+    // otherwise read pieces it has already overwritten and smear them.
+    const DataChannel snapshot(src);
+    copyFromSnapshot(snapshot, srcRect, dstPos);
+}
+
+void DataChannel::copyFromSnapshot(const DataChannel &src, const Rect &srcRect, Point dstPos)
+{
     // srcRect moves by the offset that puts its top-left on dstPos; clipping on either
     // side never shifts it. Clip in 64 bits: the offset may be anything.
     Rect s = srcRect.intersected(src.rect());
@@ -505,16 +520,20 @@ void DataChannel::TileReadOnly::switchTo(int tile)
     detach();
     if (tile == -1)
         return;
-    if (channel_ == nullptr || !channel_->validTile(tile)) {
-        logSwitch("TileReadOnly", current, tile, channel_ ? channel_->tiles_.size() : 0);
-        return;
+    std::size_t slotCount = 0;
+    if (channel_) {
+        std::lock_guard<SpinLock> lock(channel_->lock_);
+        if (channel_->validTile(tile)) {
+            const_cast<DataChannel *>(channel_)->resolvePendingLocked(tile);
+            tile_ = channel_->tiles_[std::size_t(tile)];
+            tile_->addReader();
+            data_ = tile_->data();
+            tNum_ = tile;
+            return;
+        }
+        slotCount = channel_->tiles_.size();
     }
-    std::lock_guard<SpinLock> lock(channel_->lock_);
-    const_cast<DataChannel *>(channel_)->resolvePendingLocked(tile);
-    tile_ = channel_->tiles_[std::size_t(tile)];
-    tile_->addReader();
-    data_ = tile_->data();
-    tNum_ = tile;
+    logSwitch("TileReadOnly", current, tile, slotCount);
 }
 
 void DataChannel::TileReadOnly::switchTo(int tileX, int tileY)

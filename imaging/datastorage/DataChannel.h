@@ -20,7 +20,8 @@ class Tile;
 // Elements are reached through TileReadOnly and TileReadWrite, which pin one tile. The
 // slot vector is guarded by a one-byte spin lock; different tiles of one channel may be
 // written from different threads at once, but one tile is never read and written at the
-// same time.
+// same time. A copy or a reader of a channel that another thread swaps sees it as it stood
+// at one moment.
 class DataChannel : public RefCounted<MultiThreadedLocks>, public Tagged {
 public:
     static constexpr int kTileSide = 64;
@@ -124,6 +125,8 @@ private:
     friend class TileReadWrite;
 
     void init(Size size, int type);
+    // Readers ask in the lock hold that reads the slot: a swap from another thread may
+    // change the slot count between two holds.
     bool validTile(int tile) const { return tile >= 0 && tile < int(tiles_.size()); }
     bool isEdgeTile(int tile) const;
     // Under the lock: resolves a pending uniformity check of the slot.
@@ -137,6 +140,8 @@ private:
     // Throws no std::bad_alloc: when the cache has no room, the slot keeps the tile.
     void finishWrite(int tile, Tile *t, int mode);
     Tile *attachWriter(int tile, bool overwrite);
+    // copy() from a channel that no other thread reaches.
+    void copyFromSnapshot(const DataChannel &src, const Rect &srcRect, Point dstPos);
 
     int type_ = -1;
     int elementSize_ = 1;

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 #include <QLoggingCategory>
 #include <gtest/gtest.h>
 
@@ -599,6 +601,146 @@ TEST(DataChannelConcurrency, OppositeSwapsAndSharesFinish)
     EXPECT_EQ(b.tileCount(), 9);
 }
 
+// Swaps two channels back and forth on a thread of its own while it lives.
+class SwapsInTheBackground {
+public:
+    SwapsInTheBackground(DataChannel &a, DataChannel &b)
+        : thread_([this, &a, &b] {
+            while (!stop_.load())
+                a.swap(b);
+        })
+    {
+    }
+    ~SwapsInTheBackground()
+    {
+        stop_.store(true);
+        thread_.join();
+    }
+    SwapsInTheBackground(const SwapsInTheBackground &) = delete;
+    SwapsInTheBackground &operator=(const SwapsInTheBackground &) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// What a reader of a channel sees: its grid, its slot count and the elements of each slot
+// inside the channel, read through readers tile by tile.
+struct ChannelView {
+    int width, height, type, tilesX, tilesY, tileCount;
+    std::vector<unsigned char> elements;
+
+    explicit ChannelView(const DataChannel &c)
+        : width(c.width())
+        , height(c.height())
+        , type(c.type())
+        , tilesX(c.tilesX())
+        , tilesY(c.tilesY())
+        , tileCount(c.tileCount())
+    {
+        const std::size_t es = std::size_t(c.elementSize());
+        for (int tile = 0; tile < tileCount; ++tile) {
+            const Reader reader(&c, tile);
+            const Rect r = c.tileRect(tile);
+            const auto *d = static_cast<const unsigned char *>(reader.data());
+            for (int y = 0; d && y < r.height(); ++y) {
+                const unsigned char *row = d + std::size_t(y) * 64 * es;
+                elements.insert(elements.end(), row, row + std::size_t(r.width()) * es);
+            }
+        }
+    }
+    bool operator==(const ChannelView &o) const
+    {
+        return width == o.width && height == o.height && type == o.type && tilesX == o.tilesX && tilesY == o.tilesY
+            && tileCount == o.tileCount && elements == o.elements;
+    }
+};
+
+// A copy taken while another thread swaps its source back and forth between a small and a
+// large channel sees the source as it stood at one moment: all of one side, never the grid
+// of one with the slots or elements of the other (whose tile numbers run past the slots).
+TEST(DataChannelConcurrency, CopiesRacingSwapsOfTheirSourceTakeOneSide)
+{
+    struct Case {
+        const char *name;
+        DataChannel (*take)(const DataChannel &source);
+    };
+    const Case cases[] = {
+        {"copy", [](const DataChannel &s) { return DataChannel(s); }},
+        {"converting copy", [](const DataChannel &s) { return DataChannel(s, kTypeF32); }},
+        {"copy of its elements into another channel, off the tile grid",
+         [](const DataChannel &s) {
+             DataChannel d({320, 256}, kTypeU8);
+             d.copy(s, {0, 0, 320, 256}, {1, 1});
+             return d;
+         }},
+    };
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer sees the unordered reads of a swapped source without the copy
+    // losing the race, and runs each round many times slower.
+    constexpr int kRounds = 300;
+#else
+    constexpr int kRounds = 3000;
+#endif
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DataChannel a = patternChannel(100, 100, 1);
+        DataChannel b = patternChannel(300, 200, 2);
+        const ChannelView sides[2] = {ChannelView(c.take(a)), ChannelView(c.take(b))};
+        int mixed = 0;
+        int gridsOffTheirSlots = 0;
+        {
+            const SwapsInTheBackground swaps(a, b);
+            for (int round = 0; round < kRounds; ++round) {
+                const DataChannel taken = c.take(a);
+                const ChannelView view(taken);
+                if (view.tileCount != view.tilesX * view.tilesY)
+                    ++gridsOffTheirSlots;
+                if (!(view == sides[0]) && !(view == sides[1]))
+                    ++mixed;
+            }
+        }
+        EXPECT_EQ(gridsOffTheirSlots, 0) << "of " << kRounds;
+        EXPECT_EQ(mixed, 0) << "of " << kRounds;
+    }
+}
+
+// A reader of a channel that another thread swaps between a small and a large side meets
+// the slot of its tile number on one side, or stays detached when the side it meets has no
+// such slot; it never reads past the slots.
+TEST(DataChannelConcurrency, ReadersRacingSwapsStayInsideTheSlots)
+{
+    DataChannel a = patternChannel(100, 100, 1);
+    DataChannel b = patternChannel(300, 200, 2);
+    std::vector<const void *> small, large;
+    for (int tile = 0; tile < a.tileCount(); ++tile)
+        small.push_back(tileId(a, tile));
+    for (int tile = 0; tile < b.tileCount(); ++tile)
+        large.push_back(tileId(b, tile));
+    // A reader that meets the small side past its slots logs at debug level each time.
+    QLoggingCategory::setFilterRules(QStringLiteral("lib.ds.debug=false"));
+#if defined(__SANITIZE_THREAD__)
+    constexpr int kRounds = 2000;
+#else
+    constexpr int kRounds = 400000;
+#endif
+    int strays = 0;
+    {
+        const SwapsInTheBackground swaps(a, b);
+        for (int round = 0; round < kRounds; ++round) {
+            const int tile = round % int(large.size());
+            const Reader reader(&a, tile);
+            const void *d = reader.data();
+            const bool smallSide = tile < int(small.size()) ? d == small[std::size_t(tile)] : d == nullptr;
+            // No tile of either side holds one value.
+            if ((!smallSide && d != large[std::size_t(tile)]) || a.isTileUniform(tile))
+                ++strays;
+        }
+    }
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_EQ(strays, 0) << "of " << kRounds;
+}
+
 // Two channels share every tile, and two threads write one channel each, meeting before
 // every tile so that one thread's copy-on-write of a tile meets the other's write of it; the
 // second thread starts each tile a little later than the one before (0 to 15 short waits),
@@ -606,9 +748,13 @@ TEST(DataChannelConcurrency, OppositeSwapsAndSharesFinish)
 // of 32 bytes make that copy long. The first thread writes the upper half of each tile, the
 // second the lower half: each channel must end up with its own half written and the other
 // half as before. A copy that let go of the tile before reading it would leave the other
-// channel its only owner, which then writes the tile in place under the copy.
+// channel its only owner, which then writes the tile in place under the copy. The two
+// writers meet inside a copy only when they run at the same moment, on two CPUs.
 TEST(DataChannelConcurrency, TwoWritersOfOneSharedTileEachKeepTheirOwnHalf)
 {
+    cpu_set_t cpus;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) < 2)
+        GTEST_SKIP() << "one CPU in the affinity mask: the two writers take turns and never meet inside a copy";
     constexpr int kType = 32, kW = 256, kH = 64, kRounds = 150;
     constexpr int kTiles = (kW / 64) * (kH / 64);
     const std::size_t tileRow = 64 * std::size_t(elementSize(kType));
