@@ -741,7 +741,11 @@ QRect KestoStyle::sliderRect(const QStyleOptionSlider* option, SubControl subCon
     }
     const QRect& r = option->rect;
     const bool horizontal = option->orientation == Qt::Horizontal;
-    const int tickOffset = proxy()->pixelMetric(PM_SliderTickmarkOffset, option, widget);
+    // Only ticks above (left) need room before the groove; ticks below (right) take theirs
+    // after it, inside the height that CT_Slider added for them.
+    const int before = (option->tickPosition & QSlider::TicksAbove)
+                         ? proxy()->pixelMetric(PM_SliderTickmarkOffset, option, widget)
+                         : 0;
     const int control = proxy()->pixelMetric(PM_SliderControlThickness, option, widget);
     const int thickness = proxy()->pixelMetric(PM_SliderThickness, option, widget);
     const int half = (thickness - control) / 2;
@@ -763,7 +767,7 @@ QRect KestoStyle::sliderRect(const QStyleOptionSlider* option, SubControl subCon
     }
 
     if (subControl == SC_SliderGroove) {
-        const int m = tickOffset != 0 ? tickOffset : half;
+        const int m = before != 0 ? before : half;
         return horizontal
                  ? QRect(QPoint(x0, y0 + m), QPoint(r.right(), y0 + m + control - 1))
                  : QRect(QPoint(x0 + m, y0), QPoint(x0 + m + control - 1, r.bottom()));
@@ -772,7 +776,7 @@ QRect KestoStyle::sliderRect(const QStyleOptionSlider* option, SubControl subCon
     const int space = proxy()->pixelMetric(PM_SliderSpaceAvailable, option, widget);
     const int pos = sliderPositionFromValue(option->minimum, option->maximum,
                                             option->sliderPosition, space, option->upsideDown);
-    const int o = tickOffset > 0 ? tickOffset - half : 0;
+    const int o = before > 0 ? before - half : 0;
     return horizontal ? QRect(x0 + pos, y0 + o, length, thickness)
                       : QRect(x0 + o, y0 + pos, thickness, length);
 }

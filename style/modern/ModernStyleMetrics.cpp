@@ -263,10 +263,17 @@ QSize ModernStyle::sizeFromContents(ContentsType type, const QStyleOption* optio
         return QSize(width, int(scaled(24)) | 1);
     }
     case CT_ComboBox:
-        if (qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
+        if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
             const QSize common = QCommonStyle::sizeFromContents(type, option, contentsSize, widget);
-            const int width = flagOf(widget, "fixedWidthTwinCombo") ? int(scaled(20) + common.width())
-                                                                    : common.width();
+            // The common size keeps 23 pixels for the arrow part at any scale, while the arrow
+            // grows with it; reserving it scaled keeps the label of a combo at its size hint
+            // clear of the arrow. At scale 1 the common width already holds it.
+            const int frame =
+                combo->frame ? 2 * proxy()->pixelMetric(PM_ComboBoxFrameWidth, option, widget) : 0;
+            const int fitted =
+                std::max(common.width(), contentsSize.width() + frame + int(scaled(23)));
+            const int width =
+                flagOf(widget, "fixedWidthTwinCombo") ? int(scaled(20) + fitted) : fitted;
             return QSize(width, int(scaled(23)) | 1);
         }
         return QCommonStyle::sizeFromContents(type, option, contentsSize, widget);

@@ -27,16 +27,19 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -408,6 +411,104 @@ TEST_F(KestoComplex, SliderTicksSurviveHugeAndOddRanges)
                                       QRect(0, row, image.width(), 1));
         EXPECT_GE(ticks, 2);
         EXPECT_LE(ticks, g.available + 1);
+    }
+}
+
+// Counts of inked pixels across a slider: before the band that its groove and handle cover
+// (above or left of it), and after it.
+struct TickInk
+{
+    int before = 0;
+    int after = 0;
+};
+
+// The band is read from the same slider drawn without its tick marks.
+TickInk inkBeyondTheBand(const QImage& ticked, const QImage& bare, Qt::Orientation orientation)
+{
+    const bool horizontal = orientation == Qt::Horizontal;
+    const int across = horizontal ? bare.height() : bare.width();
+    const int along = horizontal ? bare.width() : bare.height();
+    const auto inked = [&](const QImage& image, int a, int l) {
+        return qAlpha(horizontal ? image.pixel(l, a) : image.pixel(a, l)) != 0;
+    };
+    int first = across;
+    int last = -1;
+    for (int a = 0; a < across; ++a) {
+        for (int l = 0; l < along; ++l) {
+            if (inked(bare, a, l)) {
+                first = std::min(first, a);
+                last = std::max(last, a);
+            }
+        }
+    }
+    TickInk ink;
+    for (int a = 0; a < across; ++a) {
+        if (a >= first && a <= last) {
+            continue;
+        }
+        for (int l = 0; l < along; ++l) {
+            if (inked(ticked, a, l)) {
+                ++(a < first ? ink.before : ink.after);
+            }
+        }
+    }
+    return ink;
+}
+
+// A slider at its size hint shows its ticks inside itself on each side asked for, and nothing
+// beyond its groove and handle on the other side. Fusion draws the same table as a yardstick.
+TEST_F(KestoComplex, SliderTicksShowOnTheSidesAskedFor)
+{
+    struct Side
+    {
+        const char* name;
+        QSlider::TickPosition position;
+        bool before;
+        bool after;
+    };
+    const Side sides[] = {{"above", QSlider::TicksAbove, true, false},
+                          {"below", QSlider::TicksBelow, false, true},
+                          {"both", QSlider::TicksBothSides, true, true}};
+    for (const char* name : {"KestoStyle", "MidStyle", "DarkStyle", "Fusion"}) {
+        // Fusion is not one of ours: the factory answers its name with KestoStyle, and Fusion
+        // is set over that, which comes back at the end of the row like the others.
+        const ScopedStyle style(name);
+        if (qstrcmp(name, "Fusion") == 0) {
+            QStyle* fusion = QStyleFactory::create(QString::fromLatin1(name));
+            ASSERT_NE(fusion, nullptr);
+            QApplication::setStyle(fusion);
+            QApplication::setPalette(fusion->standardPalette());
+        }
+        for (const double scale : {1.0, 2.0}) {
+            KestoStyleTestAccess::setStyleScale(scale);
+            for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+                for (const Side& side : sides) {
+                    const bool horizontal = orientation == Qt::Horizontal;
+                    SCOPED_TRACE(std::string(name) + " at scale " + std::to_string(int(scale))
+                                 + (horizontal ? ", horizontal, " : ", vertical, ") + side.name);
+                    SliderProbe slider(orientation);
+                    slider.setRange(0, 10);
+                    slider.setTickInterval(1);
+                    slider.setValue(5);
+                    slider.setTickPosition(side.position);
+                    slider.ensurePolished();
+                    slider.resize(slider.sizeHint());
+                    QStyleOptionSlider option;
+                    slider.initStyleOption(&option);
+                    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle
+                                       | QStyle::SC_SliderTickmarks;
+                    const QImage ticked =
+                        drawComplex(slider.size(), QStyle::CC_Slider, option, &slider);
+                    option.subControls &= ~QStyle::SC_SliderTickmarks;
+                    const QImage bare =
+                        drawComplex(slider.size(), QStyle::CC_Slider, option, &slider);
+
+                    const TickInk ink = inkBeyondTheBand(ticked, bare, orientation);
+                    EXPECT_EQ(ink.before > 0, side.before) << ink.before << " pixels before";
+                    EXPECT_EQ(ink.after > 0, side.after) << ink.after << " pixels after";
+                }
+            }
+        }
     }
 }
 
