@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <iterator>
 #include <list>
 #include <mutex>
@@ -46,23 +48,29 @@ int reserveWithFallocate(int fd, off_t offset, off_t length)
 }
 
 std::atomic<Pump::ReserveFunction> reserveFunction{&reserveWithFallocate};
-std::atomic<void (*)()> eraserExitHook{nullptr};
+std::atomic<void (*)(const char*)> eraserExitHook{nullptr};
 
-// The library keeps every eraser thread and joins it before the code it runs goes away:
-// a thread that had only signalled its end could still be returning through this shared
-// object's code (the lambda, its state's destructor) when the host unmaps it. The registry
-// itself is never destroyed, so an eraser can always report to it.
+// The library keeps every eraser thread and joins it: a thread that had only signalled its
+// end could still be returning through this shared object's code (the lambda, its state's
+// destructor) when the host unmaps it. One still running when a wait's bound has passed is
+// let go instead; the object was pinned before the first eraser started, so its code stays.
+// The registry itself is never destroyed, so an eraser can always report to it.
 struct EraserRegistry {
     struct Eraser {
         std::thread thread;
         bool done = false;
+        bool letGo = false; // still running past a wait's bound: no later wait is held up by it
     };
     std::mutex mutex;
     std::condition_variable idle;
     std::condition_variable wake; // cuts an eraser's pause short
     std::list<Eraser> threads;    // a list: each thread keeps a pointer to its own entry
-    bool hurry = false;           // an unload is waiting: each eraser makes one last try and ends
-    bool tornDown = false;        // after teardown, removals are retried on the caller's thread
+    // An unload has begun: each eraser makes one last try and ends, and a removal that fails
+    // from now on makes its last try on the caller's thread. It stays set: the unload's own
+    // teardown follows, and a thread started there could outlive the mapping of its code.
+    bool hurry = false;
+    bool pinned = false;   // this code's object stays mapped until the process ends
+    bool tornDown = false; // after teardown, removals are retried on the caller's thread
 };
 
 // Kept in static storage rather than on the heap: when the plug-in is unloaded its memory
@@ -75,18 +83,20 @@ EraserRegistry& erasers()
 }
 
 // Takes the erasers that have finished out of the registry; the caller joins them without
-// holding the lock. With `letGoTheRest`, one still running past its bound (an unlink that
-// hangs) is let go rather than blocking the caller for good; its entry stays in the
-// registry, where the thread can still mark it done.
+// holding the lock. With `letGoTheRest`, one still running past its bound (an unlink or a
+// log write that hangs) is let go rather than blocking the caller for good; its entry stays
+// in the registry, where the thread can still mark it done.
 std::list<EraserRegistry::Eraser> takeFinished(EraserRegistry& registry, bool letGoTheRest)
 {
     std::list<EraserRegistry::Eraser> finished;
     for (auto it = registry.threads.begin(); it != registry.threads.end();) {
         auto next = std::next(it);
-        if (it->done)
+        if (it->done) {
             finished.splice(finished.end(), registry.threads, it);
-        else if (letGoTheRest && it->thread.joinable())
+        } else if (letGoTheRest && !it->letGo) {
             it->thread.detach();
+            it->letGo = true;
+        }
         it = next;
     }
     return finished;
@@ -98,6 +108,29 @@ void joinFinished(std::list<EraserRegistry::Eraser>& finished)
         if (eraser.thread.joinable()) // not one that was let go earlier
             eraser.thread.join();
     }
+}
+
+// Waits, within its bound, for every eraser that no earlier wait has let go, then lets go
+// of the ones still running. `tearDown` closes the registry in the same hold of its lock,
+// so that no eraser can start between the last look and the close.
+void waitForErasers(bool tearDown)
+{
+    EraserRegistry& registry = erasers();
+    TimeLimits limits = time_limits();
+    // Every eraser gives up at its deadline; allow one more retry pause on top.
+    auto bound = limits.eraser + 2 * limits.eraserRetry;
+    std::list<EraserRegistry::Eraser> finished;
+    {
+        std::unique_lock lock(registry.mutex);
+        registry.idle.wait_for(lock, bound, [&] {
+            return std::all_of(registry.threads.begin(), registry.threads.end(),
+                               [](const EraserRegistry::Eraser& eraser) { return eraser.done || eraser.letGo; });
+        });
+        finished = takeFinished(registry, true);
+        if (tearDown)
+            registry.tornDown = true;
+    }
+    joinFinished(finished);
 }
 
 // The pause between two tries. Returns true, at once, when an unload hurries the erasers.
@@ -127,17 +160,49 @@ void eraseWithRetries(const std::string& path)
     thunkError("Eraser thread ERROR: can't remove %s after delayed retries\n", path.c_str());
 }
 
-void startEraser(const std::string& path)
+// An eraser may outlive every wait for it, so the object that holds its code must stay
+// mapped for as long as the process runs. That has to be settled before the thread starts:
+// once the host's dlclose is under way, marking the object permanent no longer keeps it.
+// In a program rather than a plug-in this changes nothing.
+bool pinThisModule()
+{
+    Dl_info info;
+    link_map* module = nullptr;
+    if (::dladdr1(reinterpret_cast<void*>(&pinThisModule), &info, reinterpret_cast<void**>(&module),
+                  RTLD_DL_LINKMAP) == 0
+        || !module)
+        return false;
+    // The name the loader knows the object by (empty for the program itself), so that no
+    // file is looked up again.
+    return ::dlopen(module->l_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+}
+
+// Called from ~Pump, so it must not throw: whatever keeps a thread from starting (no
+// memory for its entry, its path or its state, no thread to be had, no pin) leaves the
+// removal to the caller's thread.
+void startEraser(const std::string& path) noexcept
 {
     EraserRegistry& registry = erasers();
+    bool pinNow = false;
+    {
+        std::lock_guard lock(registry.mutex);
+        pinNow = !registry.hurry && !registry.tornDown && !registry.pinned;
+    }
+    // Outside the lock: dlopen takes the loader's lock, which an unload holds while it runs
+    // the teardown that takes this one.
+    if (pinNow && pinThisModule()) {
+        std::lock_guard lock(registry.mutex);
+        registry.pinned = true;
+    }
     std::list<EraserRegistry::Eraser> finished;
     bool started = false;
     {
         std::lock_guard lock(registry.mutex);
         finished = takeFinished(registry, false);
-        if (!registry.tornDown) {
-            EraserRegistry::Eraser* entry = &registry.threads.emplace_back();
+        if (!registry.hurry && !registry.tornDown && registry.pinned) {
+            EraserRegistry::Eraser* entry = nullptr;
             try {
+                entry = &registry.threads.emplace_back();
                 // Made under the lock, so the entry holds its thread before anyone can join it.
                 entry->thread = std::thread([path, entry] {
                     eraseWithRetries(path);
@@ -148,11 +213,12 @@ void startEraser(const std::string& path)
                         registry.idle.notify_all();
                     }
                     if (auto hook = eraserExitHook.load())
-                        hook();
+                        hook(path.c_str());
                 });
                 started = true;
-            } catch (const std::system_error&) {
-                registry.threads.pop_back();
+            } catch (...) {
+                if (entry)
+                    registry.threads.pop_back();
             }
         }
     }
@@ -162,12 +228,7 @@ void startEraser(const std::string& path)
 }
 
 struct EraserTeardown {
-    ~EraserTeardown()
-    {
-        Pump::wait_for_erasers();
-        std::lock_guard lock(erasers().mutex);
-        erasers().tornDown = true;
-    }
+    ~EraserTeardown() { waitForErasers(true); }
 } eraserTeardown;
 
 } // namespace
@@ -183,20 +244,7 @@ int unlink_retrying_eintr(const std::string& path)
 
 void Pump::wait_for_erasers()
 {
-    EraserRegistry& registry = erasers();
-    TimeLimits limits = time_limits();
-    // Every eraser gives up at its deadline; allow one more retry pause on top.
-    auto bound = limits.eraser + 2 * limits.eraserRetry;
-    std::list<EraserRegistry::Eraser> finished;
-    {
-        std::unique_lock lock(registry.mutex);
-        registry.idle.wait_for(lock, bound, [&] {
-            return std::all_of(registry.threads.begin(), registry.threads.end(),
-                               [](const EraserRegistry::Eraser& eraser) { return eraser.done; });
-        });
-        finished = takeFinished(registry, true);
-    }
-    joinFinished(finished);
+    waitForErasers(false);
 }
 
 void Pump::end_erasers()
@@ -207,9 +255,7 @@ void Pump::end_erasers()
         registry.hurry = true;
     }
     registry.wake.notify_all();
-    wait_for_erasers();
-    std::lock_guard lock(registry.mutex);
-    registry.hurry = false;
+    waitForErasers(false);
 }
 
 Pump::Pump(const std::string& name, uint32_t capacity, bool create)
@@ -414,7 +460,7 @@ void set_pump_reserve_function_for_testing(Pump::ReserveFunction function)
     reserveFunction.store(function ? function : &reserveWithFallocate);
 }
 
-void set_eraser_exit_hook_for_testing(void (*hook)())
+void set_eraser_exit_hook_for_testing(void (*hook)(const char* path))
 {
     eraserExitHook.store(hook);
 }

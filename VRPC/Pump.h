@@ -68,10 +68,14 @@ public:
     // Disk-space reservation; returns 0 or an errno value.
     using ReserveFunction = int (*)(int fd, off_t offset, off_t length);
 
-    // Blocks until every file eraser has finished or given up (static teardown does this).
+    // Waits until every file eraser has finished or given up (static teardown does this),
+    // but no longer than an eraser's whole retry time and two retry pauses. An eraser still
+    // running then (an unlink or a log write that hangs) is let go: it goes on alone in code
+    // that stays mapped, and no later wait waits for it again.
     static void wait_for_erasers();
-    // Has every file eraser make one last try at once instead of retrying out its time,
-    // then waits for them as above: an unload must not wait out a file that has vanished.
+    // Begins an unload: has every file eraser make one last try at once instead of retrying
+    // out its time, then waits for them as above. From then on a file that cannot be removed
+    // gets its last try on the caller's thread, and no eraser thread starts.
     static void end_erasers();
 
 private:
@@ -96,7 +100,8 @@ int unlink_retrying_eintr(const std::string& path);
 
 // Replaces the disk-space reservation of every mailbox; nullptr restores the real one.
 void set_pump_reserve_function_for_testing(Pump::ReserveFunction function);
-// Runs on an eraser's thread after it has reported its end, as the rest of its way out does.
-void set_eraser_exit_hook_for_testing(void (*hook)());
+// Runs on an eraser's thread after it has reported its end, as the rest of its way out
+// does; it is given the path of that eraser's file.
+void set_eraser_exit_hook_for_testing(void (*hook)(const char* path));
 
 } // namespace Kesto::VRPC

@@ -49,13 +49,15 @@ namespace {
 struct UnloadTeardown {
     ~UnloadTeardown()
     {
+        // First, so that the mailbox files removed below get their last try on this
+        // thread: an eraser thread started now could outlive the code it runs, which goes
+        // with this shared object. Erasers still retrying from earlier are cut short: a
+        // file that has vanished would otherwise hold up the host's unload or quit for
+        // seconds.
+        VRPC::Pump::end_erasers();
         cleanUpHolder.reset();
         // A broker of a connection that never completed.
         brokerHolder.take().reset();
-        // The mailbox files may still be on their way out; the code that removes them
-        // goes with this shared object. Their retries are cut short: a file that has
-        // vanished would otherwise hold up the host's unload or quit for seconds.
-        VRPC::Pump::end_erasers();
     }
 };
 

@@ -1,13 +1,16 @@
 #include "tests/ofx/PluginServerFixture.h"
 
 #include "VRPC/Linux/ChildProcess.h"
+#include "VRPC/Pump.h"
 #include "ofx/Connection.h"
+#include "tests/vrpc/ChildProcess.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -57,6 +60,36 @@ TEST_F(ConnectionTest, LoadConnectsOnceAndTeardownLeavesNothing)
     EXPECT_THAT(alerts(), IsEmpty());
     // Tearing down twice is harmless.
     Kesto::OFX::doneConnection();
+}
+
+// A host that quits with the plug-in connected after its mailbox files have vanished: the
+// teardown at exit makes the last tries of their removal on its own thread. An eraser
+// thread started there could still run when an unload had taken its code away.
+namespace {
+std::atomic<int>* erasersRun = nullptr;
+}
+
+TEST_F(ConnectionTest, TeardownRemovesVanishedMailboxesWithoutEraserThreads)
+{
+    Kesto::VRPC::Testing::SharedWithChild<std::atomic<int>> ran;
+    erasersRun = &*ran;
+    const int code = Kesto::VRPC::Testing::run_in_child([&] {
+        if (host.load() != kOfxStatOK)
+            return 10;
+        const std::vector<std::string> files = mailbox_files(process_rpc_dir());
+        for (const std::string& name : files)
+            ::unlink((process_rpc_dir() + "/" + name).c_str());
+        Kesto::VRPC::set_eraser_exit_hook_for_testing([](const char*) { ++*erasersRun; });
+        return files.size() == 2 ? 0 : 11;
+    });
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(ran->load(), 0) << "eraser threads ran during the teardown";
+    const std::string text = trace();
+    int gaveUp = 0;
+    for (size_t at = text.find("Eraser thread ERROR: can't remove "); at != std::string::npos;
+         at = text.find("Eraser thread ERROR: can't remove ", at + 1))
+        ++gaveUp;
+    EXPECT_EQ(gaveUp, 2) << "each mailbox file ends with its error line";
 }
 
 TEST_F(ConnectionTest, StrayExitingMessageRaisesTheAlert)

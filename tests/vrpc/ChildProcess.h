@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdlib>
 #include <functional>
+#include <new>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,5 +21,28 @@ inline int run_in_child(const std::function<int()>& body)
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// A value in memory shared with the children forked after it is made: a child fills it in,
+// the test reads it once the child has ended. T must be trivially copyable.
+template <typename T>
+class SharedWithChild {
+public:
+    SharedWithChild()
+    {
+        void* memory = ::mmap(nullptr, sizeof(T), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            std::abort();
+        value_ = new (memory) T{};
+    }
+    ~SharedWithChild() { ::munmap(value_, sizeof(T)); }
+    SharedWithChild(const SharedWithChild&) = delete;
+    SharedWithChild& operator=(const SharedWithChild&) = delete;
+
+    T& operator*() const { return *value_; }
+    T* operator->() const { return value_; }
+
+private:
+    T* value_ = nullptr;
+};
 
 } // namespace Kesto::VRPC::Testing

@@ -5,6 +5,7 @@
 #include "VRPC/Pump.h"
 
 #include <atomic>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -221,40 +222,57 @@ TEST_F(PumpFile, EraserRetriesAGoneFileAndTeardownWaitsForIt)
 }
 
 // An unload ends the eraser of a file that has vanished at once, after one last try,
-// instead of letting it retry for its whole window.
+// instead of letting it retry for its whole window: also one that already sleeps in its
+// pause between two tries. Each case runs in a child, since an unload is for good.
 TEST_F(PumpFile, EndingTheErasersCutsTheirRetriesShort)
 {
-    ASSERT_EQ(limits.eraser, seconds(10)); // the window that must not be waited out
-    {
-        Pump pump(m2s, kCapacity, true);
-        ::unlink(m2s.c_str());
-    }
-    ASSERT_NE(std::string::npos, traceText().find("Can't remove " + m2s + ", use eraser thread\n"));
-    const auto start = steady_clock::now();
-    Pump::end_erasers();
-    EXPECT_LT(duration_cast<milliseconds>(steady_clock::now() - start).count(), 1000);
+    limits.eraserRetry = seconds(5);
+    set_time_limits_for_testing(limits);
+    SharedWithChild<milliseconds> unload;
+    ASSERT_EQ(0, run_in_child([&] {
+        {
+            Pump pump(m2s, kCapacity, true);
+            ::unlink(m2s.c_str());
+        }
+        // Time to fail its first try and go to sleep; one that is slower to get there
+        // sees the unload before it pauses.
+        std::this_thread::sleep_for(milliseconds(300));
+        const auto start = steady_clock::now();
+        Pump::end_erasers();
+        *unload = duration_cast<milliseconds>(steady_clock::now() - start);
+        return 0;
+    }));
+    RecordProperty("end_erasers_ms", std::to_string(unload->count()));
+    EXPECT_LT(unload->count(), 1000) << "the unload waited for the eraser's pause to end";
     EXPECT_NE(std::string::npos,
               traceText().find("Eraser thread ERROR: can't remove " + m2s + " after delayed retries\n"));
 }
 
 // After the erasers have ended, none of their threads may still be on its way out: the code
-// it returns through goes away with the plug-in when the host unloads it.
+// it returns through goes away with the plug-in when the host unloads it. Of two erasers at
+// once, the first takes its time on the way out.
 namespace {
-std::atomic<bool> eraserLeft{false};
-}
+char slowEraserPath[256];
+std::atomic<int> erasersLeft{0};
+} // namespace
 
 TEST_F(PumpFile, EndingTheErasersWaitsUntilTheirThreadsHaveLeft)
 {
-    eraserLeft = false;
-    set_eraser_exit_hook_for_testing([] {
-        std::this_thread::sleep_for(milliseconds(300));
-        eraserLeft = true;
-    });
-    {
-        Pump pump(m2s, kCapacity, true);
-        ::unlink(m2s.c_str());
-    }
-    Pump::end_erasers();
-    EXPECT_TRUE(eraserLeft);
-    set_eraser_exit_hook_for_testing(nullptr);
+    std::snprintf(slowEraserPath, sizeof slowEraserPath, "%s", m2s.c_str());
+    SharedWithChild<int> left;
+    ASSERT_EQ(0, run_in_child([&] {
+        set_eraser_exit_hook_for_testing([](const char* path) {
+            if (std::strcmp(path, slowEraserPath) == 0)
+                std::this_thread::sleep_for(milliseconds(500));
+            ++erasersLeft;
+        });
+        for (const std::string& path : {m2s, s2m}) {
+            Pump pump(path, kCapacity, true);
+            ::unlink(path.c_str());
+        }
+        Pump::end_erasers();
+        *left = erasersLeft;
+        return 0;
+    }));
+    EXPECT_EQ(2, *left) << "the wait returned before every eraser thread had left";
 }
