@@ -5,7 +5,19 @@
 #include <cstdint>
 #include <thread>
 
-#if defined(__GLIBC__)
+// Under a sanitizer the heap is the sanitizer's own: glibc's, which malloc_trim walks, is
+// never set up then, and trimming it crashes.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VYRO_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) \
+    || __has_feature(memory_sanitizer)
+#define VYRO_SANITIZER_HEAP 1
+#endif
+#endif
+
+#if defined(__GLIBC__) && !defined(VYRO_SANITIZER_HEAP)
+#define VYRO_TRIM_GLIBC_HEAP 1
 #include <malloc.h>
 #endif
 
@@ -161,7 +173,7 @@ IdlePoolBase::Clock::duration IdlePoolBase::idleAge() noexcept
 
 void IdlePoolBase::giveBackHeap() noexcept
 {
-#if defined(__GLIBC__)
+#ifdef VYRO_TRIM_GLIBC_HEAP
     malloc_trim(0);
 #endif
 }
