@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -161,6 +162,63 @@ void BM_ServerFrames(benchmark::State &state)
     server.wait(10s);
 }
 
+// The server's resident memory after a burst of four overlapping 3840 x 2160 renders, next
+// to what one area's worth leaves: a fresh server renders one frame and rests
+// (`one_area_MB`), then takes the burst, and its resident set is read at once and again
+// after a rest of `rest_s` seconds (`after_burst_MB`, `after_rest_MB`). The burst may keep
+// its memory only for a few seconds, so after the rest it holds about one area's worth again.
+constexpr int kBurst = 4;
+
+void BM_ServerBurst4K(benchmark::State &state)
+{
+    const auto rest = std::chrono::seconds(state.range(0));
+    ServerTest::Master master;
+    ServerTest::ServerProcess server(master.dir(), master.serverArgs());
+    if (!setUpServer(state, master, server))
+        return;
+    const VRPC::Payload request
+        = Testing::renderRequest(3840, 2160, VRPC::serialize(Testing::defaultValues()));
+    auto render = [&] {
+        VRPC::Message reply;
+        master.broker().send_message_sync(VRPC::M2S_Render, 0, request.data(),
+                                          int32_t(request.size()), reply, 0);
+        return reply.type == VRPC::S2M_Rendered;
+    };
+    auto rssMB = [&] { return statusKb(server.pid(), "VmRSS") / 1024.0; };
+    if (!render()) {
+        state.SkipWithError("no S2M_Rendered");
+        return;
+    }
+    std::this_thread::sleep_for(rest);
+    const double one = rssMB();
+    double burst = 0.0;
+    double rested = 0.0;
+    for (auto _ : state) {
+        std::atomic<int> rendered {0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kBurst; ++t)
+            threads.emplace_back([&] { rendered.fetch_add(render() ? 1 : 0); });
+        for (std::thread &thread : threads)
+            thread.join();
+        if (rendered.load() != kBurst) {
+            state.SkipWithError("a render of the burst failed");
+            break;
+        }
+        state.PauseTiming();
+        burst = rssMB();
+        std::this_thread::sleep_for(rest);
+        rested = rssMB();
+        state.ResumeTiming();
+    }
+    state.counters["rest_s"] = double(rest.count());
+    state.counters["one_area_MB"] = one;
+    state.counters["after_burst_MB"] = burst;
+    state.counters["after_rest_MB"] = rested;
+    state.counters["VmHWM_MB"] = statusKb(server.pid(), "VmHWM") / 1024.0;
+    master.broker().send_message_async(VRPC::M2S_Quit, 0, nullptr, 0);
+    server.wait(10s);
+}
+
 void BM_ApplyFilter1080p(benchmark::State &state)
 {
     const std::vector<uint8_t> frame = Testing::testFrame(kWidth, kHeight, kWidth * 4);
@@ -185,6 +243,7 @@ BENCHMARK(BM_ServerFrames)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_ServerBurst4K)->Arg(5)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

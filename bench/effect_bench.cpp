@@ -1,12 +1,15 @@
 // Whole-frame renders of the effect on the 1920 x 1080 synthetic test frame, and the
-// stages where the time goes. Every row is wall-clock time per frame.
+// stages where the time goes. Every row is wall-clock time per frame, except the overlapping
+// renders' rows: four frames at once.
 //
 // Judged: all threads make a frame at least 6 times as fast as one (`scaling`, on an 8-core
-// machine), and a fresh process's first frame takes at most 1.5 times a warm one
-// (`over_warm`).
+// machine), a fresh process's first frame takes at most 1.5 times a warm one (`over_warm`),
+// and four overlapping renders take at most 1.05 times what they take with four areas kept
+// warm for good (`over_four_warm`).
 
 #include "imaging/effect/EffectThreads.h"
 #include "imaging/effect/FilterCoreDetail.h"
+#include "imaging/effect/IdlePool.h"
 #include "imaging/effect/MotionBlur.h"
 #include "imaging/effect/Sharpen.h"
 #include "imaging/effect/WorkArea.h"
@@ -19,12 +22,15 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace Kesto;
 using Kesto::Reference::strongRecord;
@@ -186,6 +192,77 @@ void BM_RenderDefaultFreshThread(benchmark::State &state)
 }
 BENCHMARK(BM_RenderDefaultFreshThread)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// Four renders at once, each on a thread of its own as the render server runs them: what a
+// host that renders several frames together (a multi-threaded host, melt with a negative
+// real_time) asks of the pools. The pools' own rule against pools that keep four areas and
+// frames warm for good: the overlapping renders must find their memory warm.
+constexpr int kOverlapping = 4;
+
+struct ProcessCpu
+{
+    double userMs;
+    double sysMs;
+    double total() const { return userMs + sysMs; }
+};
+
+ProcessCpu processCpu()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return {ms(usage.ru_utime), ms(usage.ru_stime)};
+}
+
+void overlappingRenders(benchmark::State &state)
+{
+    qInstallMessageHandler(quiet);
+    const Reference::Frame8 &src = frame();
+    std::vector<Reference::Frame8> outs(kOverlapping, Reference::flatFrame(kWidth, kHeight, 0, 0, 0, 0));
+    const FilterParams p;
+    auto row = [&] {
+        std::atomic<int> ready {0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kOverlapping; ++t)
+            threads.emplace_back([&, t] {
+                // All four start before any leases: the leases overlap as a host's do.
+                ready.fetch_add(1);
+                while (ready.load() < kOverlapping)
+                    std::this_thread::yield();
+                Reference::Frame8 &out = outs[std::size_t(t)];
+                applyFilter(kWidth, kHeight, src.data(), src.rowBytes, out.data(), out.rowBytes, p);
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+    };
+    clearWorkAreaPoolForTesting();
+    FilterCoreDetail::clearPlanarFramePool();
+    row(); // warm
+    const ProcessCpu before = processCpu();
+    for (auto _ : state)
+        row();
+    const ProcessCpu after = processCpu();
+    const double renders = double(state.iterations()) * kOverlapping;
+    state.SetItemsProcessed(std::int64_t(renders));
+    // The process's CPU time per render, and the kernel's share of it: building an area
+    // shows there as page faults and frees, whatever else the machine runs.
+    state.counters["cpu_ms_per_render"] = (after.total() - before.total()) / renders;
+    state.counters["sys_ms_per_render"] = (after.sysMs - before.sysMs) / renders;
+}
+
+void BM_OverlappingRendersFourWarm(benchmark::State &state)
+{
+    setIdlePoolRuleForTesting(kOverlapping, kIdleObjectAge);
+    overlappingRenders(state);
+    setIdlePoolRuleForTesting(kWarmIdleObjects, kIdleObjectAge);
+}
+BENCHMARK(BM_OverlappingRendersFourWarm)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_OverlappingRenders(benchmark::State &state)
+{
+    overlappingRenders(state);
+}
+BENCHMARK(BM_OverlappingRenders)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 void BM_RenderAllSteps(benchmark::State &state)
 {
     qInstallMessageHandler(quiet);
@@ -298,5 +375,6 @@ int main(int argc, char **argv)
         argc, argv,
         {{"BM_RenderDefault/nthreads:1", "BM_RenderDefault/nthreads:0", "scaling", 6.0,
           Statistic::Mean, Clock::Real, Bound::AtLeast},
-         {"BM_RenderDefaultCold", "BM_RenderDefault/nthreads:0", "over_warm", 1.5}});
+         {"BM_RenderDefaultCold", "BM_RenderDefault/nthreads:0", "over_warm", 1.5},
+         {"BM_OverlappingRenders", "BM_OverlappingRendersFourWarm", "over_four_warm", 1.05}});
 }

@@ -8,6 +8,7 @@
 #include "imaging/effect/EffectThreads.h"
 #include "imaging/effect/FrameRun.h"
 #include "imaging/effect/Grain.h"
+#include "imaging/effect/IdlePool.h"
 #include "imaging/effect/MotionBlur.h"
 #include "imaging/effect/RangeTasks.h"
 #include "imaging/effect/Sharpen.h"
@@ -150,57 +151,34 @@ void PlanarFrame::resize(int w, int h, bool withAlpha)
 namespace {
 
 // Never destroyed: a lease may still be out while static destructors run.
-struct PlanarFramePool
+IdlePool<PlanarFrame> &framePool()
 {
-    std::mutex mutex;
-    std::vector<std::unique_ptr<PlanarFrame>> idle;
-};
-
-PlanarFramePool &framePool()
-{
-    static PlanarFramePool *instance = new PlanarFramePool;
+    static IdlePool<PlanarFrame> *instance = new IdlePool<PlanarFrame>;
     return *instance;
 }
 
 } // namespace
 
 PlanarFrameLease::PlanarFrameLease()
-    : m_frame(nullptr)
+    : m_frame(framePool().take().release())
 {
-    PlanarFramePool &pool = framePool();
-    {
-        std::lock_guard<std::mutex> lock(pool.mutex);
-        if (!pool.idle.empty()) {
-            m_frame = pool.idle.back().release();
-            pool.idle.pop_back();
-            return;
-        }
-    }
-    m_frame = new PlanarFrame;
-}
-
-void clearPlanarFramePool()
-{
-    std::vector<std::unique_ptr<PlanarFrame>> dropped;
-    PlanarFramePool &pool = framePool();
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    dropped.swap(pool.idle);
-}
-
-std::size_t idlePlanarFrameCountForTesting()
-{
-    PlanarFramePool &pool = framePool();
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    return pool.idle.size();
+    if (!m_frame)
+        m_frame = new PlanarFrame;
 }
 
 PlanarFrameLease::~PlanarFrameLease()
 {
-    std::unique_ptr<PlanarFrame> frame(m_frame);
-    PlanarFramePool &pool = framePool();
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    if (pool.idle.size() < kMaxIdleWorkAreas)
-        pool.idle.push_back(std::move(frame));
+    framePool().give(std::unique_ptr<PlanarFrame>(m_frame));
+}
+
+void clearPlanarFramePool()
+{
+    framePool().clear();
+}
+
+std::size_t idlePlanarFrameCountForTesting()
+{
+    return framePool().idleCount();
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "imaging/effect/WorkArea.h"
 
+#include "imaging/effect/IdlePool.h"
 #include "imaging/effect/RangeTasks.h"
 
 #include <algorithm>
@@ -112,10 +113,8 @@ namespace {
 // Never destroyed: a lease may still be out while static destructors run.
 struct WorkAreaPool
 {
-    std::mutex mutex;
-    std::vector<std::unique_ptr<WorkArea>> idle; // most recently returned last
-    std::size_t maxIdle = kMaxIdleWorkAreas;
-    bool reuse = true;
+    IdlePool<WorkArea> idle;
+    std::atomic<bool> reuse {true};
     std::atomic<bool> poison {false};
 
     std::mutex processWideMutex;
@@ -158,10 +157,9 @@ WorkAreaLease::~WorkAreaLease()
         return;
     }
     std::unique_ptr<WorkArea> area(m_area);
-    std::lock_guard<std::mutex> lock(p.mutex);
-    if (p.reuse && p.idle.size() < p.maxIdle)
-        p.idle.push_back(std::move(area));
-    // else the area is freed when `area` goes out of scope, outside the pool's interest
+    if (p.reuse.load())
+        p.idle.give(std::move(area));
+    // else the area is freed when `area` goes out of scope
 }
 
 WorkAreaLease acquireWorkArea()
@@ -171,49 +169,27 @@ WorkAreaLease acquireWorkArea()
         p.processWideMutex.lock();
         return WorkAreaLease(&p.processWide, true);
     }
-    {
-        std::lock_guard<std::mutex> lock(p.mutex);
-        if (p.reuse && !p.idle.empty()) {
-            WorkArea *area = p.idle.back().release();
-            p.idle.pop_back();
-            return WorkAreaLease(area, false);
-        }
+    if (p.reuse.load()) {
+        if (std::unique_ptr<WorkArea> area = p.idle.take())
+            return WorkAreaLease(area.release(), false);
     }
     return WorkAreaLease(new WorkArea, false);
 }
 
 std::size_t idleWorkAreaCountForTesting()
 {
-    WorkAreaPool &p = pool();
-    std::lock_guard<std::mutex> lock(p.mutex);
-    return p.idle.size();
-}
-
-void setMaxIdleWorkAreasForTesting(std::size_t n)
-{
-    std::vector<std::unique_ptr<WorkArea>> dropped;
-    WorkAreaPool &p = pool();
-    std::lock_guard<std::mutex> lock(p.mutex);
-    p.maxIdle = n;
-    while (p.idle.size() > n) {
-        dropped.push_back(std::move(p.idle.front()));
-        p.idle.erase(p.idle.begin());
-    }
+    return pool().idle.idleCount();
 }
 
 void clearWorkAreaPoolForTesting()
 {
-    std::vector<std::unique_ptr<WorkArea>> dropped;
-    WorkAreaPool &p = pool();
-    std::lock_guard<std::mutex> lock(p.mutex);
-    dropped.swap(p.idle);
+    pool().idle.clear();
 }
 
 void setWorkAreaReuseForTesting(bool reuse)
 {
     WorkAreaPool &p = pool();
-    std::lock_guard<std::mutex> lock(p.mutex);
-    p.reuse = reuse;
+    p.reuse.store(reuse);
     if (!reuse)
         p.idle.clear();
 }

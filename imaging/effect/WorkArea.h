@@ -175,20 +175,14 @@ private:
 };
 
 // Reads hostKind once. Host kind 1: the process-wide area, waiting until no other lease
-// holds it. Otherwise the most recently returned idle area of the pool, or a new one.
+// holds it. Otherwise an idle area of the pool (IdlePool.h has its rule), or a new one.
 // On return the area's glow planes are dropped (their tiles go back for reuse); its
 // buffers, grain channel and tone table stay for the next render.
 WorkAreaLease acquireWorkArea();
 
-// Idle areas the pool keeps (the planar frames' pool too). One warm area spares the next
-// render the page faults of fresh buffers; any other area is freed when its render ends,
-// so renders that overlapped do not leave their memory behind (hundreds of MB at 4K).
-constexpr std::size_t kMaxIdleWorkAreas = 1;
-
 // Test seams: only tests call these.
 
 std::size_t idleWorkAreaCountForTesting();
-void setMaxIdleWorkAreasForTesting(std::size_t n);
 void clearWorkAreaPoolForTesting();
 // Off: every lease builds a new area and frees it on return.
 void setWorkAreaReuseForTesting(bool reuse);

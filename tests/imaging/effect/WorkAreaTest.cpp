@@ -1,35 +1,111 @@
 #include "imaging/effect/WorkArea.h"
+#include "imaging/effect/IdlePool.h"
 #include "imaging/effect/FilterCoreDetail.h"
 #include "imaging/datastorage/ElementType.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace Kesto;
 
 namespace {
 
+// The pools' clock, moved on by hand: an area's idle time passes only when a test says so.
+std::atomic<std::int64_t> handClockNs {0};
+
+IdlePoolBase::Clock::time_point handClock()
+{
+    return IdlePoolBase::Clock::time_point(std::chrono::nanoseconds(handClockNs.load()));
+}
+
+void advanceHandClock(IdlePoolBase::Clock::duration by)
+{
+    handClockNs += std::chrono::duration_cast<std::chrono::nanoseconds>(by).count();
+}
+
 class WorkAreaPoolTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { reset(); }
+    void SetUp() override
+    {
+        reset();
+        handClockNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          IdlePoolBase::Clock::now().time_since_epoch())
+                          .count();
+        setIdlePoolClockForTesting(&handClock);
+    }
     void TearDown() override { reset(); }
     static void reset()
     {
         hostKind = 0;
         setWorkAreaReuseForTesting(true);
-        setMaxIdleWorkAreasForTesting(kMaxIdleWorkAreas);
+        setIdlePoolClockForTesting(nullptr);
+        setIdlePoolRuleForTesting(kWarmIdleObjects, kIdleObjectAge);
         poisonReturnedWorkAreasForTesting(false);
         clearWorkAreaPoolForTesting();
         FilterCoreDetail::clearPlanarFramePool();
     }
 };
+
+// Runs n renders at once, each on a thread of its own holding a work area and a planar frame
+// as a render does; `during` is given each render's number, area and frame while all n hold
+// theirs.
+template<class During>
+void overlappingRenders(int n, During during)
+{
+    std::atomic<int> holding {0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < n; ++i)
+        threads.emplace_back([&, i] {
+            const WorkAreaLease area = acquireWorkArea();
+            const FilterCoreDetail::PlanarFrameLease frame;
+            holding.fetch_add(1);
+            while (holding.load() < n)
+                std::this_thread::yield();
+            during(i, *area, *frame);
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+// Marks render i's area and frame with i + 1; a newly built area and frame carry 0.
+void mark(int i, WorkArea &area, FilterCoreDetail::PlanarFrame &frame)
+{
+    area.toneKey.brightness = i + 1;
+    frame.width = i + 1;
+}
+
+// The marks that overlapping renders found on their areas and frames, in order.
+struct Found
+{
+    std::mutex mutex;
+    std::vector<int> areas;
+    std::vector<int> frames;
+
+    void operator()(int, WorkArea &area, FilterCoreDetail::PlanarFrame &frame)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        areas.insert(std::upper_bound(areas.begin(), areas.end(), area.toneKey.brightness),
+                     area.toneKey.brightness);
+        frames.insert(std::upper_bound(frames.begin(), frames.end(), frame.width), frame.width);
+    }
+};
+
+void expectIdle(std::size_t areas, std::size_t frames)
+{
+    EXPECT_EQ(idleWorkAreaCountForTesting(), areas);
+    EXPECT_EQ(FilterCoreDetail::idlePlanarFrameCountForTesting(), frames);
+}
 
 struct SizeCase
 {
@@ -162,25 +238,75 @@ TEST_F(WorkAreaPoolTest, OverlappingLeasesGetDifferentAreas)
     EXPECT_NE(&a.area(), &b.area());
 }
 
-// Each render holds a work area and a planar frame. Once two overlapping renders have
-// ended, one of each stays warm for the next render and the other has been freed.
+// A host that renders two frames at a time: the second pair finds the first pair's areas and
+// frames warm, however the two renders share them out.
+TEST_F(WorkAreaPoolTest, TwoOverlappingRendersThenTwoMoreBuildNoNewArea)
+{
+    hostKind = 3;
+    overlappingRenders(2, mark);
+    advanceHandClock(kIdleObjectAge - std::chrono::milliseconds(1));
+    Found found;
+    overlappingRenders(2, std::ref(found));
+    EXPECT_EQ(found.areas, (std::vector<int> {1, 2}));
+    EXPECT_EQ(found.frames, (std::vector<int> {1, 2}));
+}
+
+// The pools hold what the renders of the last idle age needed at once: all four areas of a
+// burst while it is recent, then the two that renders after it kept using, then one warm
+// area for single renders. Each render takes the most recently returned area, so the areas
+// it leaves below sit idle and age, where taking them in turn would keep them all alive.
+TEST_F(WorkAreaPoolTest, KeptAreasFollowTheRecentPeakOfOverlap)
+{
+    hostKind = 3;
+    const std::chrono::milliseconds age = kIdleObjectAge;
+    overlappingRenders(4, mark);
+    expectIdle(4, 4);
+
+    advanceHandClock(age / 2);
+    Found pair;
+    overlappingRenders(2, std::ref(pair));
+    EXPECT_EQ(std::count(pair.areas.begin(), pair.areas.end(), 0), 0);
+    EXPECT_EQ(std::count(pair.frames.begin(), pair.frames.end(), 0), 0);
+    expectIdle(4, 4);
+
+    // Past the burst's age: the two areas only the burst used go.
+    advanceHandClock(age / 2 + std::chrono::milliseconds(1));
+    Found single;
+    overlappingRenders(1, std::ref(single));
+    expectIdle(2, 2);
+
+    // Single renders, each a third of the age after the last: the pair's second area ages
+    // out, and every render finds a warm area.
+    for (int render = 0; render < 3; ++render) {
+        advanceHandClock(age / 3);
+        overlappingRenders(1, std::ref(single));
+    }
+    EXPECT_EQ(std::count(single.areas.begin(), single.areas.end(), 0), 0);
+    EXPECT_EQ(std::count(single.frames.begin(), single.frames.end(), 0), 0);
+    expectIdle(1, 1);
+
+    // Long idle: the warm area and frame stay.
+    advanceHandClock(10 * age);
+    overlappingRenders(1, std::ref(single));
+    EXPECT_EQ(std::count(single.areas.begin(), single.areas.end(), 0), 0);
+    expectIdle(1, 1);
+}
+
+// A burst of overlapping renders (hundreds of MB an area at 4K) keeps its memory only for the
+// idle age. With no render after it, the pools' timer then frees all but one area and one
+// frame, on the real clock.
 TEST_F(WorkAreaPoolTest, OverlappingRendersLeaveOneIdleAreaBehind)
 {
     hostKind = 3;
-    std::atomic<int> holding {0};
-    auto render = [&] {
-        const WorkAreaLease area = acquireWorkArea();
-        const FilterCoreDetail::PlanarFrameLease frame;
-        holding.fetch_add(1);
-        while (holding.load() < 2)
-            std::this_thread::yield();
-    };
-    std::thread first(render);
-    std::thread second(render);
-    first.join();
-    second.join();
-    EXPECT_EQ(idleWorkAreaCountForTesting(), 1u);
-    EXPECT_EQ(FilterCoreDetail::idlePlanarFrameCountForTesting(), 1u);
+    setIdlePoolClockForTesting(nullptr);
+    setIdlePoolRuleForTesting(kWarmIdleObjects, std::chrono::milliseconds(20));
+    overlappingRenders(4, [](int, WorkArea &, FilterCoreDetail::PlanarFrame &) {});
+    // The age is short; the limit leaves room for a loaded machine under a sanitizer.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((idleWorkAreaCountForTesting() > 1 || FilterCoreDetail::idlePlanarFrameCountForTesting() > 1)
+           && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    expectIdle(1, 1);
 }
 
 TEST_F(WorkAreaPoolTest, ConsecutiveRendersOnNewThreadsReuseOneArea)
@@ -253,25 +379,6 @@ TEST_F(WorkAreaPoolTest, ProcessWideLeaseIsExclusive)
     other.join();
     EXPECT_TRUE(granted.load());
     EXPECT_EQ(first, second);
-}
-
-TEST_F(WorkAreaPoolTest, PoolKeepsAtMostTheIdleLimit)
-{
-    {
-        // Leases are neither copied nor moved, so six are held through heap holders.
-        struct Holder
-        {
-            WorkAreaLease lease = acquireWorkArea();
-        };
-        std::vector<std::unique_ptr<Holder>> holders;
-        for (int i = 0; i < 6; ++i)
-            holders.push_back(std::make_unique<Holder>());
-    }
-    EXPECT_EQ(idleWorkAreaCountForTesting(), kMaxIdleWorkAreas);
-    setMaxIdleWorkAreasForTesting(1);
-    EXPECT_EQ(idleWorkAreaCountForTesting(), 1u);
-    clearWorkAreaPoolForTesting();
-    EXPECT_EQ(idleWorkAreaCountForTesting(), 0u);
 }
 
 TEST_F(WorkAreaPoolTest, ReuseOffFreesEveryArea)
