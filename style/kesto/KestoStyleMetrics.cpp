@@ -402,7 +402,8 @@ QSize KestoStyle::sizeFromContents(ContentsType type, const QStyleOption* option
         // without a frame.
         QStyleOptionComboBox probe = *combo;
         probe.rect = QRect(0, 0, base.width(), height);
-        const QRect edit = proxy()->subControlRect(CC_ComboBox, &probe, SC_ComboBoxEditField, widget);
+        const QRect edit =
+            proxy()->subControlRect(CC_ComboBox, &probe, SC_ComboBoxEditField, widget);
         const int around = probe.rect.width() - edit.width() + 2 * kComboLabelInset;
         const int fitted = contentsSize.width() + around + sc(2);
         return QSize(std::max(base.width(), fitted), height);

@@ -12,6 +12,8 @@
 #include <QRect>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 
 // The bounding box of the pixels in which two pictures of the same size differ.
@@ -64,4 +66,15 @@ inline ComboLabelShots comboLabelShots(const QString& text,
     shots.arrow = differingPixels(empty, grabWithoutArrow(box));
     shots.roomyLabelWidth = differingPixels(roomy, roomyEmpty).width();
     return shots;
+}
+
+// The label ends before the arrow, with a clear column between the two, and is as wide as in
+// the roomy combo: none of it is cut off by the edit field.
+inline void expectWholeLabelBeforeTheArrow(const ComboLabelShots& shots)
+{
+    ASSERT_FALSE(shots.label.isEmpty());
+    ASSERT_FALSE(shots.arrow.isEmpty());
+    EXPECT_LT(shots.label.right() + 1, shots.arrow.left())
+        << "label ends at " << shots.label.right();
+    EXPECT_EQ(shots.label.width(), shots.roomyLabelWidth);
 }

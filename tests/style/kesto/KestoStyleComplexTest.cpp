@@ -293,13 +293,7 @@ TEST_F(KestoComplex, ComboLabelAtTheSizeHintEndsBeforeTheArrow)
                         shots.labelled.save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + file
                                             + QStringLiteral(".png"));
                     }
-
-                    ASSERT_FALSE(shots.label.isEmpty());
-                    ASSERT_FALSE(shots.arrow.isEmpty());
-                    // A clear column between the two, and none of the label cut off by the field.
-                    EXPECT_LT(shots.label.right() + 1, shots.arrow.left())
-                        << "label ends at " << shots.label.right();
-                    EXPECT_EQ(shots.label.width(), shots.roomyLabelWidth);
+                    expectWholeLabelBeforeTheArrow(shots);
                 }
             }
         }

@@ -955,13 +955,7 @@ TEST_F(ModernDrawing, ComboLabelAtTheSizeHintEndsBeforeTheArrow)
             const ComboLabelShots shots = comboLabelShots(QStringLiteral("MW"), withoutArrowImages);
             const std::string shot = std::string("combo-hint-") + name;
             saveForViewing(shots.labelled, (shot + "-" + std::to_string(int(scale))).c_str());
-
-            ASSERT_FALSE(shots.label.isEmpty());
-            ASSERT_FALSE(shots.arrow.isEmpty());
-            // A clear column between the two, and none of the label cut off by the edit field.
-            EXPECT_LT(shots.label.right() + 1, shots.arrow.left())
-                << "label ends at " << shots.label.right();
-            EXPECT_EQ(shots.label.width(), shots.roomyLabelWidth);
+            expectWholeLabelBeforeTheArrow(shots);
         }
     }
     KestoStyleTestAccess::setStyleScale(1.0);
