@@ -619,7 +619,7 @@ void KestoStyle::drawComboBoxLabel(const QStyleOptionComboBox* option, QPainter*
     }
 
     if (!option->currentText.isEmpty() && !option->editable) {
-        proxy()->drawItemText(painter, edit.adjusted(1, 0, -1, 0),
+        proxy()->drawItemText(painter, edit.adjusted(kComboLabelInset, 0, -kComboLabelInset, 0),
                               visualAlignment(option->direction, Qt::AlignLeft | Qt::AlignVCenter),
                               option->palette, enabled, option->currentText, QPalette::NoRole);
     }

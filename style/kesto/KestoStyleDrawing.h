@@ -22,6 +22,9 @@
 
 namespace Kesto::Style {
 
+// Columns the combo label keeps clear on each side within the edit field.
+constexpr int kComboLabelInset = 1;
+
 // What the drawing entries read from every option: its rectangle and palette, and whether
 // it is enabled, under the mouse and pressed (sunken or on).
 struct OptionLook

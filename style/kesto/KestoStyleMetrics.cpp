@@ -387,8 +387,27 @@ QSize KestoStyle::sizeFromContents(ContentsType type, const QStyleOption* option
         }
         return size;
     }
-    case CT_ComboBox:
-        return QSize(base.width(), withLowBit(sc(19)));
+    case CT_ComboBox: {
+        const int height = withLowBit(sc(19));
+        const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+        if (!combo) {
+            return QSize(base.width(), height);
+        }
+        // The common width keeps the same twelve columns of text margin at any scale, while
+        // the arrow part and the frame around the edit field grow with it: above scale 1 the
+        // label lost its last glyph's columns. So the width also holds the contents beside all
+        // that the edit field and the label's insets take, plus two columns per scale step for
+        // the first glyph's side bearing, which the measured text width leaves out (it comes
+        // to about one column per step). At scale 1 the common width holds all that, with or
+        // without a frame.
+        QStyleOptionComboBox probe = *combo;
+        probe.rect = QRect(0, 0, base.width(), height);
+        const QRect edit =
+            proxy()->subControlRect(CC_ComboBox, &probe, SC_ComboBoxEditField, widget);
+        const int around = probe.rect.width() - edit.width() + 2 * kComboLabelInset;
+        const int fitted = contentsSize.width() + around + sc(2);
+        return QSize(std::max(base.width(), fitted), height);
+    }
     case CT_Splitter: {
         const int width = proxy()->pixelMetric(PM_SplitterWidth, option, widget);
         const int side = width < 4 ? 3 : width;

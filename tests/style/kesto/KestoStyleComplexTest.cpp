@@ -2,6 +2,7 @@
 // real widgets grabbed offscreen where a widget draws the control, options built by hand
 // where a case needs a state or input that a widget does not produce on its own.
 
+#include "ComboLabelShots.h"
 #include "KestoStyleTestSupport.h"
 
 #include "gui/docking/DockTypes.h"
@@ -248,6 +249,57 @@ TEST_F(KestoComplex, ComboBoxArrowAtScaleTwo)
     EXPECT_EQ(grey(image.pixel(213, 15)), 255);
     EXPECT_EQ(grey(image.pixel(227, 15)), 255);
     EXPECT_NE(grey(image.pixel(212, 15)), 255);
+}
+
+// A combo at its size hint shows its whole label, clear of the arrow part, in every classic
+// look, at every scale and with or without a frame: the arrow part and the frame grow with
+// the scale, so room for them that does not grow leaves the label's last glyph cut. The arrow
+// part is what changes in the empty combo when its button colours do.
+TEST_F(KestoComplex, ComboLabelAtTheSizeHintEndsBeforeTheArrow)
+{
+    const auto withOtherButtonColours = [](QComboBox& box) {
+        const QPalette kept = box.palette();
+        QPalette recoloured = kept;
+        for (const QPalette::ColorRole role : {QPalette::Shadow, QPalette::BrightText}) {
+            const QColor colour = kept.color(role);
+            recoloured.setColor(role, QColor(255 - colour.red(), 255 - colour.green(),
+                                             255 - colour.blue()));
+        }
+        box.setPalette(recoloured);
+        const QImage image = box.grab().toImage();
+        box.setPalette(kept);
+        return image;
+    };
+    for (const char* name : {"KestoStyle", "MidStyle", "DarkStyle"}) {
+        const ScopedStyle style(name);
+        for (const double scale : {1.0, 1.5, 2.0, 3.0}) {
+            KestoStyleTestAccess::setStyleScale(scale);
+            applyFontSizeScaled(qApp);
+            for (const bool frame : {true, false}) {
+                // Last glyphs whose ink reaches the end of their advance, or nearly.
+                for (const char* text : {"MW", "Glow", "Sharpen W"}) {
+                    const std::string row = std::string(name) + " at scale "
+                                          + QString::number(scale).toStdString()
+                                          + (frame ? ", framed, " : ", frameless, ") + text;
+                    SCOPED_TRACE(row);
+                    const ComboLabelShots shots =
+                        comboLabelShots(QString::fromLatin1(text), withOtherButtonColours, frame);
+                    const QByteArray folder = qgetenv("VYRO_STYLE_GRABS");
+                    if (!folder.isEmpty()) {
+                        QDir().mkpath(QString::fromLocal8Bit(folder));
+                        const QString file = QString::fromStdString("combo " + row)
+                                                 .replace(QLatin1String(", "), QLatin1String("-"))
+                                                 .replace(QLatin1Char(' '), QLatin1Char('-'));
+                        shots.labelled.save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + file
+                                            + QStringLiteral(".png"));
+                    }
+                    expectWholeLabelBeforeTheArrow(shots);
+                }
+            }
+        }
+    }
+    KestoStyleTestAccess::setStyleScale(1.0);
+    applyFontSizeScaled(qApp);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // that a widget does not produce on its own; real widgets are grabbed where the look
 // depends on them.
 
+#include "ComboLabelShots.h"
 #include "KestoStyleTestAccess.h"
 #include "MessageCapture.h"
 #include "TestApplication.h"
@@ -929,67 +930,32 @@ TEST_F(ModernDrawing, ComboLabelPlaceholderAndEditable)
     EXPECT_EQ(image, canvas(size));
 }
 
-// The bounding box of the pixels in which two pictures of the same size differ.
-QRect differingPixels(const QImage& a, const QImage& b)
-{
-    QRect box;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) != b.pixel(x, y)) {
-                box |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return box;
-}
-
 // A combo at its size hint shows its whole label clear of the arrow, in every Modern look and
-// at both scales; the shadow looks draw their arrow further into the edit field. The label is
-// what the text adds to the empty combo, the arrow what the empty combo has over one whose
-// arrow images cannot be found.
+// at both scales; the shadow looks draw their arrow further into the edit field. The arrow is
+// what the empty combo has over one whose arrow images cannot be found.
 TEST_F(ModernDrawing, ComboLabelAtTheSizeHintEndsBeforeTheArrow)
 {
     for (const char* name : {"ModernStyle", "ModernGray", "ModernDarkShadow", "ModernLightShadow",
                              "ModernMidShadow"}) {
         install(name);
-        for (const double scale : {1.0, 2.0}) {
-            SCOPED_TRACE(std::string(name) + " at scale " + std::to_string(int(scale)));
-            KestoStyleTestAccess::setStyleScale(scale);
-            applyFontSizeScaled(qApp);
-            QComboBox box;
-            QPalette palette = box.palette();
-            palette.setColor(QPalette::Text, QColor(255, 0, 0));
-            box.setPalette(palette);
-            // The last glyph's ink reaches the end of its advance.
-            const QString text = QStringLiteral("MW");
-            box.addItem(text);
-            box.ensurePolished();
-            const QSize hint = box.sizeHint();
-            box.resize(hint);
-            const QImage labelled = box.grab().toImage();
-            // Wider by an even number, so the centred label lands on the same sub-pixel.
-            box.resize(hint.width() + 100, hint.height());
-            const QImage roomy = box.grab().toImage();
-            box.setItemText(0, QString());
-            const QImage roomyEmpty = box.grab().toImage();
-            box.resize(hint);
-            const QImage empty = box.grab().toImage();
+        const auto withoutArrowImages = [name](QComboBox& box) {
             QStyle* style = QApplication::style();
             style->setObjectName(QStringLiteral("NoSuchStyle"));
             QPixmapCache::clear();
             const QImage arrowless = box.grab().toImage();
             style->setObjectName(QString::fromLatin1(name));
             QPixmapCache::clear();
+            return arrowless;
+        };
+        for (const double scale : {1.0, 2.0}) {
+            SCOPED_TRACE(std::string(name) + " at scale " + std::to_string(int(scale)));
+            KestoStyleTestAccess::setStyleScale(scale);
+            applyFontSizeScaled(qApp);
+            // The last glyph's ink reaches the end of its advance.
+            const ComboLabelShots shots = comboLabelShots(QStringLiteral("MW"), withoutArrowImages);
             const std::string shot = std::string("combo-hint-") + name;
-            saveForViewing(labelled, (shot + "-" + std::to_string(int(scale))).c_str());
-
-            const QRect label = differingPixels(labelled, empty);
-            const QRect arrow = differingPixels(empty, arrowless);
-            ASSERT_FALSE(label.isEmpty());
-            ASSERT_FALSE(arrow.isEmpty());
-            // A clear column between the two, and none of the label cut off by the edit field.
-            EXPECT_LT(label.right() + 1, arrow.left()) << "label ends at " << label.right();
-            EXPECT_EQ(label.width(), differingPixels(roomy, roomyEmpty).width());
+            saveForViewing(shots.labelled, (shot + "-" + std::to_string(int(scale))).c_str());
+            expectWholeLabelBeforeTheArrow(shots);
         }
     }
     KestoStyleTestAccess::setStyleScale(1.0);
