@@ -388,15 +388,6 @@ void Pump::reserve(int64_t end)
     }
 }
 
-namespace {
-
-// Payloads at least this large are written into the slot with streaming stores: the reader is
-// another process, usually on another core, and a frame this size would only push the
-// writer's own data out of its caches on the way.
-constexpr size_t kStreamFrom = size_t(1) << 20;
-
-} // namespace
-
 void Pump::write(int32_t type, uint64_t waiter, uint64_t replyTo, const void* extra, int32_t xlen)
 {
     try {
@@ -411,10 +402,7 @@ void Pump::write(int32_t type, uint64_t waiter, uint64_t replyTo, const void* ex
     std::memcpy(s + kReplyToOffset, &replyTo, sizeof replyTo);
     std::memcpy(s + kXlenOffset, &xlen, sizeof xlen);
     std::memcpy(s + kTypeOffset, &type, sizeof type);
-    if (size_t(xlen) >= kStreamFrom)
-        stream_copy(s + kPayloadOffset, extra, size_t(xlen));
-    else if (xlen > 0)
-        std::memcpy(s + kPayloadOffset, extra, size_t(xlen));
+    copy_for_peer(s + kPayloadOffset, extra, size_t(xlen));
     full_.post();
 }
 

@@ -1,5 +1,7 @@
 #include "VRPC/SharedSemaphore.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -49,6 +51,9 @@ void handOverAcquire(const void*) {}
 constexpr std::chrono::nanoseconds kFirstSleep = std::chrono::milliseconds(2);
 constexpr std::chrono::nanoseconds kLongestSleep = std::chrono::milliseconds(200);
 
+std::atomic<std::chrono::nanoseconds::rep> firstSleep{kFirstSleep.count()};
+std::atomic<std::chrono::nanoseconds::rep> longestSleep{kLongestSleep.count()};
+
 long futex(uint32_t* address, int op, uint32_t value, const timespec* timeout)
 {
     // No FUTEX_PRIVATE_FLAG: the counter lives in a mapping shared with another process.
@@ -83,7 +88,9 @@ bool SharedSemaphore::try_wait()
 SharedSemaphore::WaitResult SharedSemaphore::wait_until(std::chrono::steady_clock::time_point deadline,
                                                         const std::function<bool()>& cancelled)
 {
-    std::chrono::nanoseconds longest = kFirstSleep;
+    const std::chrono::nanoseconds first(firstSleep.load(std::memory_order_relaxed));
+    const std::chrono::nanoseconds longestAllowed(longestSleep.load(std::memory_order_relaxed));
+    std::chrono::nanoseconds longest = first;
     for (;;) {
         if (try_wait())
             return WaitResult::Acquired;
@@ -93,12 +100,13 @@ SharedSemaphore::WaitResult SharedSemaphore::wait_until(std::chrono::steady_cloc
         if (now >= deadline)
             return WaitResult::TimedOut;
         auto sleep = std::min<std::chrono::nanoseconds>(deadline - now, longest);
-        timespec timeout{0, long(sleep.count())};
+        const auto wholeSeconds = std::chrono::duration_cast<std::chrono::seconds>(sleep);
+        timespec timeout{time_t(wholeSeconds.count()), long((sleep - wholeSeconds).count())};
         // Sleeps only while the count is still 0; a post in between makes this return at once.
         if (futex(counter_, FUTEX_WAIT, 0, &timeout) != 0 && errno == ETIMEDOUT)
-            longest = std::min(longest * 2, kLongestSleep);
+            longest = std::min(longest * 2, longestAllowed);
         else
-            longest = kFirstSleep;
+            longest = first;
     }
 }
 
@@ -119,6 +127,14 @@ void SharedSemaphore::post_and_wake_all()
 void SharedSemaphore::wake(int count)
 {
     futex(counter_, FUTEX_WAKE, uint32_t(count), nullptr);
+}
+
+void set_semaphore_sleeps_for_testing(std::chrono::nanoseconds first,
+                                      std::chrono::nanoseconds longest)
+{
+    const bool restore = first.count() == 0 && longest.count() == 0;
+    firstSleep.store((restore ? kFirstSleep : first).count(), std::memory_order_relaxed);
+    longestSleep.store((restore ? kLongestSleep : longest).count(), std::memory_order_relaxed);
 }
 
 } // namespace Kesto::VRPC

@@ -44,4 +44,9 @@ private:
     const void* handOver_;
 };
 
+// Test seam: only tests call this. Sets the bounds of a waiter's sleeps (each starts at
+// `first` and doubles up to `longest` while nothing happens); zero for both restores them.
+void set_semaphore_sleeps_for_testing(std::chrono::nanoseconds first,
+                                      std::chrono::nanoseconds longest);
+
 } // namespace Kesto::VRPC

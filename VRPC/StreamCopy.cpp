@@ -1,6 +1,7 @@
 #include "VRPC/StreamCopy.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -9,6 +10,22 @@
 #endif
 
 namespace Kesto::VRPC {
+
+namespace {
+
+// Payloads from this size on are streamed. Measured by round trips through a connection
+// (bench/vrpc_bench.cpp, BM_VrpcStreamingStores against BM_VrpcPlainStores, 1 to 32 MB):
+// with the two processes on different cores, streaming took 30-45 % less time from 1 to 4 MB
+// and still won at 8 and 16 MB; the reader gained nothing from lines left dirty in the
+// writer's cache. Only with both processes squeezed onto one free core did plain stores win,
+// at 1 and 2 MB, by 6-19 % (0.02-0.06 ms a round trip); at 4 MB the two were about even. The
+// cache sizes a machine reports do not tell these cases apart: a virtual machine may report
+// its host's whole L3 (508 MB on the one measured, so glibc's memcpy streams only from 127 MB).
+constexpr size_t kStreamFrom = size_t(1) << 20;
+
+std::atomic<size_t> threshold{kStreamFrom};
+
+} // namespace
 
 void stream_copy(void* to, const void* from, size_t n)
 {
@@ -39,6 +56,24 @@ void stream_copy(void* to, const void* from, size_t n)
 #else
     std::memcpy(to, from, n);
 #endif
+}
+
+void copy_for_peer(void* to, const void* from, size_t n)
+{
+    if (n >= threshold.load(std::memory_order_relaxed))
+        stream_copy(to, from, n);
+    else if (n > 0)
+        std::memcpy(to, from, n);
+}
+
+size_t stream_threshold()
+{
+    return threshold.load(std::memory_order_relaxed);
+}
+
+void set_stream_threshold_for_testing(size_t bytes)
+{
+    threshold.store(bytes, std::memory_order_relaxed);
 }
 
 } // namespace Kesto::VRPC

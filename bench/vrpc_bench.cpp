@@ -3,11 +3,17 @@
 // makes at least: into the request slot, out of it, into the reply slot, out of it.
 //
 // Each round trip may take at most twice its four copies in the same run: `x_memcpy4`, its
-// time over the copy row of the same frame size, is judged against that limit. Each round-trip
-// row also reports the memory the machine holds for the connection after its frames: `host_MB`
+// time over the copy row of the same frame size, is judged against that limit. Both frame
+// rows also report the memory the machine holds for the connection after its frames: `host_MB`
 // and `peer_MB`, the proportional set size of each process without its view of the mailbox
 // files, and `files_MB`, the pages of both mailbox files in memory, counted once whether two
 // processes map them or none does; `total_MB` is their sum.
+//
+// The payload rows (1 to 32 MB) time the same round trip with each way of writing the
+// payload into a slot, in both processes: plain stores (`BM_VrpcPlainStores`) and streaming
+// stores (`BM_VrpcStreamingStores`), side by side for each size. `x_plain`, on the streaming
+// row, is its time over the plain one; below 1 streaming wins at that size. The library
+// streams from `stream_threshold()` on, which the 1080p and 4K rows follow.
 //
 // Mailbox files go to $VRPC_BENCH_DIR, else /dev/shm, else the temporary directory.
 
@@ -16,6 +22,7 @@
 
 #include "VRPC/Broker.h"
 #include "VRPC/MsgType.h"
+#include "VRPC/StreamCopy.h"
 #include "bench/runner/BenchRunner.h"
 
 #include <benchmark/benchmark.h>
@@ -24,11 +31,13 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Kesto::VRPC;
@@ -49,21 +58,27 @@ std::filesystem::path mailboxDirectory()
 
 // One connection per run of a row: files, broker and peer are set up before the timed trips,
 // like a plug-in's connection that serves many frames, and go with the row, so that what a
-// process holds afterwards belongs to this row alone.
+// process holds afterwards belongs to this row alone. Both processes write their payloads
+// with the same stores: streaming from `streamFrom` bytes on.
 struct Connection {
-    Connection()
+    explicit Connection(size_t streamFrom = stream_threshold())
+        : ownThreshold(stream_threshold())
     {
+        set_stream_threshold_for_testing(streamFrom);
         base = (mailboxDirectory() / ("vrpc-bench-" + std::to_string(::getpid()))).string();
         broker = std::make_unique<Broker>(base, Master, [](Message&) {});
-        peer = std::make_unique<Testing::PeerProcess>(std::vector<std::string>{"slave", base, "echo"});
+        peer = std::make_unique<Testing::PeerProcess>(
+            std::vector<std::string>{"slave", base, "echo", "--stream-from", std::to_string(streamFrom)});
     }
     ~Connection()
     {
         broker.reset(); // the stop sequence lets the peer exit on its own
         peer->wait();
+        set_stream_threshold_for_testing(ownThreshold);
     }
     std::vector<std::string> files() const { return {base + "_m2s", base + "_s2m"}; }
 
+    size_t ownThreshold;
     std::string base;
     std::unique_ptr<Broker> broker;
     std::unique_ptr<Testing::PeerProcess> peer;
@@ -86,9 +101,10 @@ void fourCopies(std::vector<uint8_t>& a, std::vector<uint8_t>& b)
     benchmark::ClobberMemory();
 }
 
-void roundTrip(benchmark::State& state, size_t frameBytes)
+// Times round trips of `frameBytes` on `c`; false, with the row marked failed, when one was
+// lost or came back changed.
+bool timeRoundTrips(benchmark::State& state, Connection& c, size_t frameBytes)
 {
-    Connection c;
     Broker& broker = *c.broker;
     const std::vector<uint8_t> request = frame(frameBytes);
     Message reply;
@@ -96,7 +112,7 @@ void roundTrip(benchmark::State& state, size_t frameBytes)
     broker.send_message_sync(M2S_Render, 0, request.data(), int32_t(request.size()), reply, 0);
     if (reply.extra != request) {
         state.SkipWithError("echo does not match the request");
-        return;
+        return false;
     }
     for (auto _ : state) {
         broker.send_message_sync(M2S_Render, 0, request.data(), int32_t(request.size()), reply, 0);
@@ -104,9 +120,17 @@ void roundTrip(benchmark::State& state, size_t frameBytes)
     }
     if (reply.xlen != int32_t(frameBytes)) {
         state.SkipWithError("connection lost");
-        return;
+        return false;
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(frameBytes));
+    return true;
+}
+
+void roundTrip(benchmark::State& state, size_t frameBytes)
+{
+    Connection c;
+    if (!timeRoundTrips(state, c, frameBytes))
+        return;
 
     // Freed heap memory of earlier rows goes back first, so that it is not counted here.
     ::malloc_trim(0);
@@ -148,6 +172,49 @@ void BM_Memcpy4x4K(benchmark::State& state)
     memcpyRow(state, kFrame4K);
 }
 
+// The argument is the payload in MB.
+void BM_VrpcPlainStores(benchmark::State& state)
+{
+    Connection c(SIZE_MAX);
+    timeRoundTrips(state, c, size_t(state.range(0)) << 20);
+}
+
+void BM_VrpcStreamingStores(benchmark::State& state)
+{
+    Connection c(0);
+    timeRoundTrips(state, c, size_t(state.range(0)) << 20);
+}
+
+constexpr int kPayloadMB[] = {1, 2, 4, 6, 8, 16, 32};
+
+// Each size's two rows run one after the other, so that both see the same machine.
+void registerPayloadRows()
+{
+    const std::pair<const char*, void (*)(benchmark::State&)> rows[] = {
+        {"BM_VrpcPlainStores", BM_VrpcPlainStores},
+        {"BM_VrpcStreamingStores", BM_VrpcStreamingStores},
+    };
+    for (int mb : kPayloadMB) {
+        for (const auto& [name, function] : rows)
+            benchmark::RegisterBenchmark(name, function)
+                ->ArgName("MB")
+                ->Arg(mb)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+    }
+}
+
+std::vector<Kesto::Bench::JudgedRatio> payloadRatios()
+{
+    std::vector<Kesto::Bench::JudgedRatio> ratios;
+    for (int mb : kPayloadMB) {
+        const std::string args = "/MB:" + std::to_string(mb);
+        ratios.push_back({"BM_VrpcStreamingStores" + args, "BM_VrpcPlainStores" + args, "x_plain",
+                          std::nullopt, Kesto::Bench::Statistic::Median});
+    }
+    return ratios;
+}
+
 } // namespace
 
 // Each copy row runs just before the round trips of its size, so that both see the same
@@ -159,8 +226,12 @@ BENCHMARK(BM_VrpcRoundTrip4K)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return Kesto::Bench::runBenchmarks(
-        argc, argv,
-        {{"BM_VrpcRoundTrip1080p", "BM_Memcpy4x1080p", "x_memcpy4", 2.0},
-         {"BM_VrpcRoundTrip4K", "BM_Memcpy4x4K", "x_memcpy4", 2.0}});
+    std::fprintf(stderr, "payloads of %zu bytes on are streamed\n", stream_threshold());
+    registerPayloadRows();
+    std::vector<Kesto::Bench::JudgedRatio> ratios = {
+        {"BM_VrpcRoundTrip1080p", "BM_Memcpy4x1080p", "x_memcpy4", 2.0},
+        {"BM_VrpcRoundTrip4K", "BM_Memcpy4x4K", "x_memcpy4", 2.0}};
+    for (Kesto::Bench::JudgedRatio& ratio : payloadRatios())
+        ratios.push_back(std::move(ratio));
+    return Kesto::Bench::runBenchmarks(argc, argv, ratios);
 }

@@ -79,7 +79,8 @@ OutputFlags readOutputFlags(int argc, char** argv)
     return flags;
 }
 
-// The reporter the library would write --benchmark_out with.
+// The reporter the linked library would write --benchmark_out with. Its console file follows
+// --benchmark_counters_tabular only from version 1.8.3 on; before, it is never tabular.
 std::unique_ptr<benchmark::BenchmarkReporter> fileReporter(const OutputFlags& flags)
 {
     if (flags.outFormat == "json")
@@ -90,9 +91,9 @@ std::unique_ptr<benchmark::BenchmarkReporter> fileReporter(const OutputFlags& fl
         return std::make_unique<benchmark::CSVReporter>();
 #pragma GCC diagnostic pop
     }
-    return std::make_unique<benchmark::ConsoleReporter>(flags.countersTabular
-                                                            ? benchmark::ConsoleReporter::OO_Tabular
-                                                            : benchmark::ConsoleReporter::OO_None);
+    const bool tabular = VYRO_BENCHMARK_TABULAR_OUT_FILE && flags.countersTabular;
+    return std::make_unique<benchmark::ConsoleReporter>(
+        tabular ? benchmark::ConsoleReporter::OO_Tabular : benchmark::ConsoleReporter::OO_None);
 }
 
 std::unique_ptr<RatioReporter> judging(std::unique_ptr<benchmark::BenchmarkReporter> reporter,

@@ -138,34 +138,107 @@ TEST(TestHostParameters, ValuesByTypeEditsAndChoiceRange)
     EXPECT_EQ(events[3].kind, ParamEvent::EditEnd);
 }
 
+namespace {
+
+// An instance's double parameter "amount", default 2.5, without keys.
+struct AmountParam {
+    AmountParam()
+    {
+        ParamSet& descriptors = host.descriptor().params();
+        OfxPropertySetHandle d = nullptr;
+        EXPECT_EQ(params().paramDefine(descriptors.handle(), "OfxParamTypeDouble", "amount", &d), kOfxStatOK);
+        props().propSetDouble(d, "OfxParamPropDefault", 0, 2.5);
+        instance.copyFrom(descriptors);
+        EXPECT_EQ(params().paramGetHandle(instance.handle(), "amount", &handle, nullptr), kOfxStatOK);
+    }
+    Param& param() { return *instance.find("amount"); }
+
+    TestHost host;
+    ParamSet instance{&host, &host.violations()};
+    OfxParamHandle handle = nullptr;
+};
+
+} // namespace
+
 TEST(TestHostParameters, KeysAnswerTimedReadsAndLeaveTheCurrentValue)
 {
-    TestHost host;
-    ParamSet& descriptors = host.descriptor().params();
+    AmountParam amount;
+    ASSERT_NE(amount.handle, nullptr);
     const OfxParameterSuiteV1& ps = params();
-    OfxPropertySetHandle d = nullptr;
-    ASSERT_EQ(ps.paramDefine(descriptors.handle(), "OfxParamTypeDouble", "amount", &d), kOfxStatOK);
-    props().propSetDouble(d, "OfxParamPropDefault", 0, 2.5);
-    ParamSet instance(&host, &host.violations());
-    instance.copyFrom(descriptors);
-    OfxParamHandle amount = nullptr;
-    ASSERT_EQ(ps.paramGetHandle(instance.handle(), "amount", &amount, nullptr), kOfxStatOK);
 
-    EXPECT_EQ(ps.paramSetValueAtTime(amount, 5.0, 7.0), kOfxStatOK);
-    instance.find("amount")->setValueAt(0.0, {1.0});
+    EXPECT_EQ(ps.paramSetValueAtTime(amount.handle, 5.0, 7.0), kOfxStatOK);
+    amount.param().setValueAt(0.0, {1.0});
     unsigned keys = 0;
-    EXPECT_EQ(ps.paramGetNumKeys(amount, &keys), kOfxStatOK);
+    EXPECT_EQ(ps.paramGetNumKeys(amount.handle, &keys), kOfxStatOK);
     EXPECT_EQ(keys, 2u);
     // Between keys the earlier one holds; before the first key, the first.
     const std::pair<double, double> atTimes[] = {{-1.0, 1.0}, {0.0, 1.0}, {3.0, 1.0}, {5.0, 7.0}, {9.0, 7.0}};
     for (const auto& [time, expected] : atTimes) {
         double v = 0;
-        EXPECT_EQ(ps.paramGetValueAtTime(amount, time, &v), kOfxStatOK);
+        EXPECT_EQ(ps.paramGetValueAtTime(amount.handle, time, &v), kOfxStatOK);
         EXPECT_EQ(v, expected) << time;
     }
     double current = 0;
-    EXPECT_EQ(ps.paramGetValue(amount, &current), kOfxStatOK);
+    EXPECT_EQ(ps.paramGetValue(amount.handle, &current), kOfxStatOK);
     EXPECT_EQ(current, 2.5);
+}
+
+// A plug-in that walks a parameter's keys uses the count together with these calls; each
+// answers from the same keys the timed reads use.
+TEST(TestHostParameters, KeysAreListedSearchedAndDeleted)
+{
+    AmountParam amount;
+    ASSERT_NE(amount.handle, nullptr);
+    const OfxParameterSuiteV1& ps = params();
+    amount.param().setValueAt(10.0, {3.0});
+    amount.param().setValueAt(0.0, {1.0});
+    amount.param().setValueAt(5.0, {2.0});
+
+    const std::pair<unsigned, OfxTime> byIndex[] = {{0, 0.0}, {1, 5.0}, {2, 10.0}};
+    for (const auto& [index, expected] : byIndex) {
+        OfxTime time = -1;
+        EXPECT_EQ(ps.paramGetKeyTime(amount.handle, index, &time), kOfxStatOK) << index;
+        EXPECT_EQ(time, expected) << index;
+    }
+    OfxTime time = -1;
+    EXPECT_EQ(ps.paramGetKeyTime(amount.handle, 3, &time), kOfxStatErrBadIndex);
+
+    struct Search {
+        OfxTime time;
+        int direction;
+        OfxStatus status;
+        int index;
+    };
+    const Search searches[] = {
+        {5.0, 0, kOfxStatOK, 1},  {4.0, 0, kOfxStatFailed, -1},  // at the time only
+        {5.0, -1, kOfxStatOK, 0}, {7.0, -1, kOfxStatOK, 1},      // before, not at
+        {0.0, -1, kOfxStatFailed, -1},
+        {5.0, 1, kOfxStatOK, 2},  {-3.0, 1, kOfxStatOK, 0},      // after, not at
+        {10.0, 1, kOfxStatFailed, -1},
+    };
+    for (const Search& search : searches) {
+        int index = -1;
+        EXPECT_EQ(ps.paramGetKeyIndex(amount.handle, search.time, search.direction, &index), search.status)
+            << search.time << " " << search.direction;
+        EXPECT_EQ(index, search.index) << search.time << " " << search.direction;
+    }
+
+    EXPECT_EQ(ps.paramDeleteKey(amount.handle, 5.0), kOfxStatOK);
+    EXPECT_EQ(ps.paramDeleteKey(amount.handle, 5.0), kOfxStatErrBadIndex);
+    unsigned keys = 0;
+    EXPECT_EQ(ps.paramGetNumKeys(amount.handle, &keys), kOfxStatOK);
+    EXPECT_EQ(keys, 2u);
+    EXPECT_EQ(ps.paramGetKeyTime(amount.handle, 1, &time), kOfxStatOK);
+    EXPECT_EQ(time, 10.0);
+    double v = 0;
+    EXPECT_EQ(ps.paramGetValueAtTime(amount.handle, 7.0, &v), kOfxStatOK);
+    EXPECT_EQ(v, 1.0) << "the deleted key no longer holds";
+
+    EXPECT_EQ(ps.paramDeleteAllKeys(amount.handle), kOfxStatOK);
+    EXPECT_EQ(ps.paramGetNumKeys(amount.handle, &keys), kOfxStatOK);
+    EXPECT_EQ(keys, 0u);
+    EXPECT_EQ(ps.paramGetValueAtTime(amount.handle, 7.0, &v), kOfxStatOK);
+    EXPECT_EQ(v, 2.5) << "without keys, the current value";
 }
 
 TEST(TestHostImages, BoundsRowBytesAndReleaseCount)

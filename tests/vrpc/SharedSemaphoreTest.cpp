@@ -1,8 +1,11 @@
 #include "VRPC/SharedSemaphore.h"
 
 #include <atomic>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -29,6 +32,26 @@ steady_clock::time_point in(milliseconds delay)
 {
     return steady_clock::now() + delay;
 }
+
+// True while thread `tid` of this process sleeps in a futex wait on `address`, as the
+// kernel reports the system call it is blocked in.
+bool sleepsOn(pid_t tid, const void* address)
+{
+    std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long number = -1;
+    std::string argument;
+    if (!(file >> number >> argument) || number != SYS_futex)
+        return false;
+    return std::stoull(argument, nullptr, 16) == reinterpret_cast<uintptr_t>(address);
+}
+
+// Waiters sleep for seconds at a time: one that was not woken by a post would notice it
+// only at the end of such a sleep.
+struct LongSleeps {
+    static constexpr seconds kSleep{5};
+    LongSleeps() { set_semaphore_sleeps_for_testing(kSleep, kSleep); }
+    ~LongSleeps() { set_semaphore_sleeps_for_testing({}, {}); }
+};
 
 } // namespace
 
@@ -113,4 +136,56 @@ TEST(SharedSemaphore, PostsFromAnotherProcessAreNeitherLostNorDoubled)
     ::waitpid(child, nullptr, 0);
     EXPECT_EQ(kPosts, taken.load());
     EXPECT_EQ(0u, s.value());
+}
+
+// Each post must wake the waiters it is meant for. The waiters are asleep in the kernel
+// before the post; with seconds-long sleeps a missing wake-up shows as a late return.
+TEST(SharedSemaphore, PostWakesSleepingWaitersAtOnce)
+{
+    struct Case {
+        const char* name;
+        int waiters;
+        bool wakeAll; // post_and_wake_all, with the waiters' cancel condition set first
+    } cases[] = {
+        {"post", 1, false},
+        {"post_and_wake_all", 3, true},
+    };
+    LongSleeps sleeps;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedCounter memory;
+        SharedSemaphore s(memory.counter);
+        s.init(0);
+        std::atomic<bool> stop{false};
+        std::atomic<int> returned{0};
+        std::vector<std::atomic<pid_t>> tids(size_t(c.waiters));
+        std::vector<std::thread> waiters;
+        for (int i = 0; i < c.waiters; ++i)
+            waiters.emplace_back([&, i] {
+                tids[size_t(i)] = ::gettid();
+                s.wait_until(in(seconds(60)), [&] { return stop.load(); });
+                ++returned;
+            });
+        bool asleep = true;
+        for (const auto& tid : tids) {
+            auto giveUp = in(seconds(30));
+            while ((tid == 0 || !sleepsOn(tid, memory.counter)) && steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(milliseconds(1));
+            asleep = asleep && sleepsOn(tid, memory.counter);
+        }
+        EXPECT_TRUE(asleep) << "a waiter never went to sleep";
+        auto posted = steady_clock::now();
+        if (c.wakeAll) {
+            stop = true;
+            s.post_and_wake_all();
+        } else {
+            s.post();
+        }
+        while (returned < c.waiters && steady_clock::now() - posted < 2 * LongSleeps::kSleep)
+            std::this_thread::sleep_for(milliseconds(1));
+        const auto tookMs = duration_cast<milliseconds>(steady_clock::now() - posted).count();
+        for (auto& t : waiters)
+            t.join();
+        EXPECT_LT(tookMs, duration_cast<milliseconds>(LongSleeps::kSleep).count() / 5);
+    }
 }

@@ -4,11 +4,13 @@
 //
 // Slave modes: echo, reverse N, silent, delay MS, quit, die-on TYPE, raw-xlen V, unexpected.
 // Master mode: idle (holds the connection until it shuts down).
-// Options: --slot-ms N, --watchdog-ms N, --slice-ms N, --eraser-ms N, --log PATH.
+// Options: --slot-ms N, --watchdog-ms N, --slice-ms N, --eraser-ms N, --log PATH,
+// --stream-from BYTES (payloads of that size on are written with streaming stores).
 // Prints "ready" once its broker exists and exits 0 when the connection shuts down.
 
 #include "VRPC/Broker.h"
 #include "VRPC/MsgType.h"
+#include "VRPC/StreamCopy.h"
 #include "VRPC/Thunk.h"
 #include "VRPC/TimeLimits.h"
 
@@ -95,7 +97,8 @@ void handle(Message& m)
 int usage()
 {
     std::fprintf(stderr, "usage: vrpc_peer <master|slave> <base> <mode> [argument] [--slot-ms N] "
-                         "[--watchdog-ms N] [--slice-ms N] [--eraser-ms N] [--log PATH]\n");
+                         "[--watchdog-ms N] [--slice-ms N] [--eraser-ms N] [--log PATH] "
+                         "[--stream-from BYTES]\n");
     return 2;
 }
 
@@ -122,6 +125,8 @@ int main(int argc, char** argv)
                 limits.eraser = std::chrono::milliseconds(std::stol(value));
             else if (arg == "--log")
                 logPath = value;
+            else if (arg == "--stream-from")
+                set_stream_threshold_for_testing(std::stoull(value));
             else
                 return usage();
         } else {

@@ -2,6 +2,7 @@
 
 #include "tools/ofx_test_host/TestHost.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -349,21 +350,39 @@ OfxStatus paramGetNumKeys(OfxParamHandle h, unsigned int* n)
     *n = unsigned(Param::from(h)->keyCount());
     return kOfxStatOK;
 }
-OfxStatus paramGetKeyTime(OfxParamHandle, unsigned int, OfxTime*)
+OfxStatus paramGetKeyTime(OfxParamHandle h, unsigned int nthKey, OfxTime* time)
 {
-    return kOfxStatErrUnsupported;
+    if (!h || !time)
+        return kOfxStatErrBadHandle;
+    const std::optional<double> keyTime
+        = nthKey > unsigned(INT_MAX) ? std::nullopt : Param::from(h)->keyTime(int(nthKey));
+    if (!keyTime)
+        return kOfxStatErrBadIndex;
+    *time = *keyTime;
+    return kOfxStatOK;
 }
-OfxStatus paramGetKeyIndex(OfxParamHandle, OfxTime, int, int*)
+OfxStatus paramGetKeyIndex(OfxParamHandle h, OfxTime time, int direction, int* index)
 {
-    return kOfxStatErrUnsupported;
+    if (!h || !index)
+        return kOfxStatErrBadHandle;
+    const std::optional<int> key = Param::from(h)->keyIndex(time, direction);
+    if (!key)
+        return kOfxStatFailed;
+    *index = *key;
+    return kOfxStatOK;
 }
-OfxStatus paramDeleteKey(OfxParamHandle, OfxTime)
+OfxStatus paramDeleteKey(OfxParamHandle h, OfxTime time)
 {
-    return kOfxStatErrUnsupported;
+    if (!h)
+        return kOfxStatErrBadHandle;
+    return Param::from(h)->deleteKey(time) ? kOfxStatOK : kOfxStatErrBadIndex;
 }
-OfxStatus paramDeleteAllKeys(OfxParamHandle)
+OfxStatus paramDeleteAllKeys(OfxParamHandle h)
 {
-    return kOfxStatErrUnsupported;
+    if (!h)
+        return kOfxStatErrBadHandle;
+    Param::from(h)->deleteAllKeys();
+    return kOfxStatOK;
 }
 OfxStatus paramCopy(OfxParamHandle, OfxParamHandle, OfxTime, const OfxRangeD*)
 {

@@ -122,6 +122,44 @@ int Param::keyCount() const
     return int(keys_.size());
 }
 
+std::optional<double> Param::keyTime(int index) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (index < 0 || index >= int(keys_.size()))
+        return std::nullopt;
+    return std::next(keys_.begin(), index)->first;
+}
+
+std::optional<int> Param::keyIndex(double time, int direction) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto key = keys_.end();
+    if (direction == 0) {
+        key = keys_.find(time);
+    } else if (direction < 0) {
+        auto atOrAfter = keys_.lower_bound(time);
+        if (atOrAfter != keys_.begin())
+            key = std::prev(atOrAfter);
+    } else {
+        key = keys_.upper_bound(time);
+    }
+    if (key == keys_.end())
+        return std::nullopt;
+    return int(std::distance(keys_.begin(), key));
+}
+
+bool Param::deleteKey(double time)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return keys_.erase(time) != 0;
+}
+
+void Param::deleteAllKeys()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    keys_.clear();
+}
+
 int Param::choiceCount() const
 {
     return props_.dimensionOf(kOfxParamPropChoiceOption);

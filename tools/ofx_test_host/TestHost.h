@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,12 @@ public:
     std::vector<double> valueAt(double time) const;
     void setValueAt(double time, std::vector<double> value);
     int keyCount() const;
+    // Keys are numbered from 0 in time order; a key's time matches only exactly.
+    std::optional<double> keyTime(int index) const;
+    // The key at `time` (direction 0), the last one before it (< 0) or the first after it (> 0).
+    std::optional<int> keyIndex(double time, int direction) const;
+    bool deleteKey(double time);
+    void deleteAllKeys();
     int choiceCount() const;
 
 private:
