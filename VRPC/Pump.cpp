@@ -11,15 +11,15 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <link.h>
 #include <iterator>
+#include <link.h>
 #include <list>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
-#include <new>
 #include <thread>
 #include <unistd.h>
 

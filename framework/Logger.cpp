@@ -43,8 +43,8 @@ constexpr char kSeparator[] = "****************************************\n";
 struct LoggerState {
     // Qt's categories show info under "qt*", except the widget repaint trace: Qt keeps it at
     // warning itself, and at info it writes several lines for every repaint, dozens for a
-    // message box and thousands for a large window. It is the only category of Qt 5.15 that
-    // Qt holds at warning and that traces at info. A user rule after it still opens it.
+    // message box and thousands for a large window. It is the one category found flooding the
+    // log when dialogs and windows were probed at info. A user rule after it still opens it.
     std::vector<LogRule> logRules{
         {QByteArray(), QtCriticalMsg, LogRule::Prefix},
         {QByteArrayLiteral("qt"), QtInfoMsg, LogRule::Prefix},

@@ -396,10 +396,12 @@ QSize KestoStyle::sizeFromContents(ContentsType type, const QStyleOption* option
         // The common width keeps the same twelve columns of text margin at any scale, while
         // the arrow part and the frame around the edit field grow with it: above scale 1 the
         // label lost its last glyph's columns. So the width also holds the contents beside all
-        // that the edit field and the label's insets take, plus two columns per scale step for
-        // the first glyph's side bearing, which the measured text width leaves out (it comes
-        // to about one column per step). At scale 1 the common width holds all that, with or
-        // without a frame.
+        // that the edit field and the label's insets take, plus room for the side bearings
+        // that the measured text width leaves out. Grabbed labels needed a column per unit of
+        // scale for them, rounded up: two at scales 1.5 and 2 ("MW" at scale 2, framed or not,
+        // still lost its last column with one) and three at 3. sc(2) never falls below that
+        // from scale 1 up, where sc(1) is a column short at 1.5. At scale 1 the common width
+        // holds all that, with or without a frame.
         QStyleOptionComboBox probe = *combo;
         probe.rect = QRect(0, 0, base.width(), height);
         const QRect edit =

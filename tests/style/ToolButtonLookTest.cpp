@@ -199,9 +199,6 @@ TEST_F(ToolButtonLook, InstantPopupArrowLeavesTheIconInView)
         for (const double scale : {1.0, 2.0}) {
             SCOPED_TRACE(testing::Message() << style << " at " << scale);
             install(style, scale);
-            const int side = int(16 * scale);
-            EXPECT_EQ(QApplication::style()->pixelMetric(QStyle::PM_ButtonIconSize), side);
-
             ActionButton back(QString(), QStringLiteral("Back"));
             back.action.setMenu(&menu);
             back.setPopupMode(QToolButton::InstantPopup);

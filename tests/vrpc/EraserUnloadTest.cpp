@@ -135,9 +135,9 @@ protected:
 
 } // namespace
 
-// An eraser started while the module is in use is still running at dlclose, stalled in its
-// error-line write. The unload does not wait for it twice, and when it goes on afterwards
-// its code is still there to run.
+// An eraser started while the module is in use pins the module, so the host's dlclose
+// leaves it mapped. The eraser, still retrying at the unload and then stalled in its
+// error-line write until the log is read, finishes later with its code still there to run.
 TEST_F(EraserUnload, StalledEraserGoesOnSafelyAfterTheUnload)
 {
     constexpr int eraserMs = 1000;
@@ -147,7 +147,8 @@ TEST_F(EraserUnload, StalledEraserGoesOnSafelyAfterTheUnload)
         if (!module.handle)
             return 10;
         module.dropMailbox(mailbox.c_str());
-        outcome->unloadMs = unloadMs(module);
+        ::dlclose(module.handle);
+        outcome->mappedAfterUnload = mapped(kModule);
         // The eraser gives up after its retries and stalls until the log is read.
         outcome->lineRead = logHasErrorLine(seconds(20));
         outcome->eraserLeft = waitUntil([] { return eraserLeft.load(); });
@@ -155,8 +156,7 @@ TEST_F(EraserUnload, StalledEraserGoesOnSafelyAfterTheUnload)
     });
     ASSERT_NE(10, code) << "cannot load " << kModule;
     EXPECT_EQ(0, code) << "the process died when the eraser went on";
-    RecordProperty("dlclose_ms", std::to_string(outcome->unloadMs));
-    EXPECT_LT(outcome->unloadMs, eraserMs + 2 * retryMs) << "dlclose waited longer than one bound";
+    EXPECT_TRUE(outcome->mappedAfterUnload) << "dlclose unmapped the code of a running eraser";
     EXPECT_TRUE(outcome->lineRead);
     EXPECT_TRUE(outcome->eraserLeft);
 }

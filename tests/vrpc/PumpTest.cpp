@@ -1,5 +1,6 @@
 #include "BrokerFixture.h"
 #include "ChildProcess.h"
+#include "ThreadSleep.h"
 
 #include "VRPC/Limits.h"
 #include "VRPC/Pump.h"
@@ -226,22 +227,36 @@ TEST_F(PumpFile, EraserRetriesAGoneFileAndTeardownWaitsForIt)
 // pause between two tries. Each case runs in a child, since an unload is for good.
 TEST_F(PumpFile, EndingTheErasersCutsTheirRetriesShort)
 {
+    limits.eraser = seconds(60); // pauses of 5 s for a minute: one to catch the eraser in
     limits.eraserRetry = seconds(5);
     set_time_limits_for_testing(limits);
     SharedWithChild<milliseconds> unload;
-    ASSERT_EQ(0, run_in_child([&] {
+    const int code = run_in_child([&] {
+        const pid_t self = ::gettid();
         {
             Pump pump(m2s, kCapacity, true);
             ::unlink(m2s.c_str());
         }
-        // Time to fail its first try and go to sleep; one that is slower to get there
-        // sees the unload before it pauses.
-        std::this_thread::sleep_for(milliseconds(300));
+        // The eraser fails its first try and goes to sleep in its pause. Besides this one, it
+        // is the child's only thread, and the only one to wait on a condition.
+        const bool asleep = waitUntil(
+            [self] {
+                for (pid_t tid : threadIds()) {
+                    if (tid != self && sleepsOnACondition(tid))
+                        return true;
+                }
+                return false;
+            },
+            seconds(30));
+        if (!asleep)
+            return 2;
         const auto start = steady_clock::now();
         Pump::end_erasers();
         *unload = duration_cast<milliseconds>(steady_clock::now() - start);
         return 0;
-    }));
+    });
+    ASSERT_NE(2, code) << "the eraser was never seen asleep in its pause";
+    ASSERT_EQ(0, code);
     RecordProperty("end_erasers_ms", std::to_string(unload->count()));
     EXPECT_LT(unload->count(), 1000) << "the unload waited for the eraser's pause to end";
     EXPECT_NE(std::string::npos,

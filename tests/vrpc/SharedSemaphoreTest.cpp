@@ -1,17 +1,18 @@
+#include "ThreadSleep.h"
+
 #include "VRPC/SharedSemaphore.h"
 
 #include <atomic>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/mman.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 using namespace Kesto::VRPC;
+using namespace Kesto::VRPC::Testing;
 using namespace std::chrono;
 using Result = SharedSemaphore::WaitResult;
 
@@ -31,18 +32,6 @@ struct SharedCounter {
 steady_clock::time_point in(milliseconds delay)
 {
     return steady_clock::now() + delay;
-}
-
-// True while thread `tid` of this process sleeps in a futex wait on `address`, as the
-// kernel reports the system call it is blocked in.
-bool sleepsOn(pid_t tid, const void* address)
-{
-    std::ifstream file("/proc/self/task/" + std::to_string(tid) + "/syscall");
-    long number = -1;
-    std::string argument;
-    if (!(file >> number >> argument) || number != SYS_futex)
-        return false;
-    return std::stoull(argument, nullptr, 16) == reinterpret_cast<uintptr_t>(address);
 }
 
 // Waiters sleep for seconds at a time: one that was not woken by a post would notice it
