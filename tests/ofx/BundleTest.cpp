@@ -180,7 +180,11 @@ TEST_F(BundleServerTest, ServerEndsWithTheHostProcess)
 
 TEST(Bundle, CommandLineHostDescribesTheBundle)
 {
-    const std::string output = run_command(std::string("'") + VYRO_TEST_HOST_CLI + "' describe '" + kBundle + "' 2>&1");
+    // The reservation of the mailbox name is never removed, so it goes into a directory
+    // of the test's own.
+    const TempDir rpcDir;
+    const std::string output = run_command("KESTO_RPC_DIR='" + rpcDir.path() + "' '" + VYRO_TEST_HOST_CLI + "' describe '" +
+                                           kBundle + "' 2>&1");
     EXPECT_THAT(output, testing::HasSubstr("plugin: OfxImageEffectPluginAPI 1 org.vyrovideo.vyrovideo 1.103\n"));
     EXPECT_THAT(output, testing::HasSubstr("OfxPropLabel (string): \"Vyro Video\"\n"));
     EXPECT_THAT(output, testing::HasSubstr("clip Source:\n"));

@@ -35,6 +35,9 @@ class PluginTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // The mailbox name's reservation file stays in its directory for good: keep it
+        // in one the test process removes.
+        ::setenv("KESTO_RPC_DIR", process_rpc_dir().c_str(), 1);
         Kesto::OFX::reset_host_for_testing();
         tracePath = tmp.path() + "/trace.log";
         Kesto::VRPC::setThunkPaths(tracePath.c_str(), "");

@@ -27,6 +27,14 @@ protected:
         sequence.run();
     }
 
+    static void TearDownTestSuite()
+    {
+        delete configDirs;
+        configDirs = nullptr;
+        delete configHome;
+        configHome = nullptr;
+    }
+
     static void setUiScale(const QVariant& value)
     {
         QSettings settings(Kesto::organizationName(), Kesto::productName());
