@@ -1,9 +1,11 @@
-// Parameter-tree text as the other process sends it: deserialize, the typed readers, and a
-// write/read round trip of everything that was read.
+// Parameter-tree text as the other process sends it: deserialize (which must refuse
+// directives and deep nesting), the typed readers, and a write/read round trip of
+// everything that was read.
 
 #include "VRPC/ParamTree.h"
 #include "VRPC/Thunk.h"
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +29,28 @@ void roundTrip(const ParamTree& node, const char* key)
         std::abort();
 }
 
+// Whether a line of the text, as the INFO reader sees it (up to a NUL, after blanks), is a
+// directive, which the reader would obey.
+bool hasDirectiveLine(std::string_view text)
+{
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        line = line.substr(0, line.find('\0'));
+        size_t pos = 0;
+        while (pos < line.size() && static_cast<unsigned char>(line[pos]) <= 127
+               && std::isspace(static_cast<unsigned char>(line[pos])))
+            ++pos;
+        if (pos < line.size() && line[pos] == '#')
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -38,7 +62,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const ParamTree tree = deserialize(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const ParamTree tree = deserialize(text);
+
+    // What the text may not make the reader do: obey a directive (one naming a file that
+    // exists, such as "/dev/null", reads cleanly), or nest below the values of a "param".
+    if (!tree.empty() && hasDirectiveLine(text))
+        std::abort();
+    for (const auto& [name, node] : tree) {
+        (void)name;
+        for (const auto& [key, value] : node) {
+            (void)key;
+            if (!value.empty())
+                std::abort();
+        }
+    }
 
     // The keys the system writes, each holding whatever text the input gave it.
     static const char* const kKeys[] = {kKeyId,    kKeyType,      kKeyName,     kKeyDef,    kKeyMin,

@@ -9,8 +9,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using namespace Kesto::OFXTest;
 using testing::ElementsAre;
@@ -239,6 +244,113 @@ TEST(TestHostParameters, KeysAreListedSearchedAndDeleted)
     EXPECT_EQ(keys, 0u);
     EXPECT_EQ(ps.paramGetValueAtTime(amount.handle, 7.0, &v), kOfxStatOK);
     EXPECT_EQ(v, 2.5) << "without keys, the current value";
+}
+
+namespace {
+
+// What a plug-in can see of a parameter through the suite: its keys with their values, its
+// current value, and what was recorded as written.
+struct ParamState {
+    std::vector<std::pair<OfxTime, double>> keys;
+    double current = 0;
+    size_t events = 0;
+
+    bool operator==(const ParamState& other) const
+    {
+        return keys == other.keys && current == other.current && events == other.events;
+    }
+};
+
+ParamState stateOf(AmountParam& amount)
+{
+    const OfxParameterSuiteV1& ps = params();
+    ParamState state;
+    unsigned count = 0;
+    EXPECT_EQ(ps.paramGetNumKeys(amount.handle, &count), kOfxStatOK);
+    for (unsigned i = 0; i < count; ++i) {
+        OfxTime time = 0;
+        double v = 0;
+        EXPECT_EQ(ps.paramGetKeyTime(amount.handle, i, &time), kOfxStatOK);
+        EXPECT_EQ(ps.paramGetValueAtTime(amount.handle, time, &v), kOfxStatOK);
+        state.keys.emplace_back(time, v);
+    }
+    EXPECT_EQ(ps.paramGetValue(amount.handle, &state.current), kOfxStatOK);
+    state.events = amount.instance.events().size();
+    return state;
+}
+
+std::ostream& operator<<(std::ostream& out, const ParamState& state)
+{
+    out << "keys {";
+    for (const auto& [time, v] : state.keys)
+        out << " " << time << ":" << v;
+    return out << " } current " << state.current << " events " << state.events;
+}
+
+} // namespace
+
+// A std::map keyed by double finds a NaN time "equal" to any key: a host that let one
+// through would answer, overwrite or delete keys for it, and a plug-in passing NaN would
+// look correct. Every call that takes a time refuses one that is not finite, with the
+// status the standard gives that call for a time without a key, and changes nothing.
+TEST(TestHostParameters, TimesThatAreNotFiniteAreRefusedAndChangeNothing)
+{
+    const OfxParameterSuiteV1& ps = params();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+
+    // Each call returns its status and whether it left its output alone.
+    struct Call {
+        std::string name;
+        std::function<std::pair<OfxStatus, bool>(OfxParamHandle, OfxTime)> call;
+        OfxStatus refused;
+    };
+    const Call calls[] = {
+        {"paramGetValueAtTime",
+         [&](OfxParamHandle h, OfxTime t) {
+             double v = -99;
+             const OfxStatus s = ps.paramGetValueAtTime(h, t, &v);
+             return std::make_pair(s, v == -99);
+         },
+         kOfxStatErrBadIndex},
+        {"paramSetValueAtTime",
+         [&](OfxParamHandle h, OfxTime t) { return std::make_pair(ps.paramSetValueAtTime(h, t, 9.0), true); },
+         kOfxStatErrBadIndex},
+        {"paramDeleteKey",
+         [&](OfxParamHandle h, OfxTime t) { return std::make_pair(ps.paramDeleteKey(h, t), true); },
+         kOfxStatErrBadIndex},
+    };
+    std::vector<Call> all(std::begin(calls), std::end(calls));
+    for (const int direction : {-1, 0, 1}) {
+        all.push_back({"paramGetKeyIndex direction " + std::to_string(direction),
+                       [&, direction](OfxParamHandle h, OfxTime t) {
+                           int index = -99;
+                           const OfxStatus s = ps.paramGetKeyIndex(h, t, direction, &index);
+                           return std::make_pair(s, index == -99);
+                       },
+                       kOfxStatFailed});
+    }
+
+    for (const bool keyed : {false, true}) {
+        for (const Call& call : all) {
+            for (const double time : {kNaN, kInf, -kInf}) {
+                AmountParam amount;
+                ASSERT_NE(amount.handle, nullptr);
+                if (keyed) {
+                    amount.param().setValueAt(0.0, {1.0});
+                    amount.param().setValueAt(5.0, {2.0});
+                    amount.param().setValueAt(10.0, {3.0});
+                }
+                const ParamState before = stateOf(amount);
+                const auto [status, outputLeftAlone] = call.call(amount.handle, time);
+                const std::string where = call.name + " at " + std::to_string(time)
+                    + (keyed ? " with keys" : " without keys");
+                EXPECT_EQ(status, call.refused) << where;
+                EXPECT_TRUE(outputLeftAlone) << where;
+                EXPECT_EQ(stateOf(amount), before) << where;
+            }
+        }
+    }
 }
 
 TEST(TestHostImages, BoundsRowBytesAndReleaseCount)

@@ -179,6 +179,40 @@ TEST(ParamTreeText, TypedReads)
     }
 }
 
+// Texts that open a "param" node after a line which a careless scanner would end elsewhere
+// than the reader does: a value whose last character is an escaped backslash, a value and a
+// key holding an escaped quote beside a brace, a value continued on the next line, a NUL
+// (the reader stops the line there), a value-less key closed on its own line, and a brace
+// in a comment. The reader accepts each; whatever follows them must still be checked.
+struct Opening {
+    std::string text;
+    const char* key;   // of the open node's one value
+    const char* value;
+};
+const Opening kOpenings[] = {
+    {"param\n{\n" R"(    name "a\\")" "\n", "name", R"(a\)"},
+    {"param\n{\n" R"(    name "a\"}")" "\n", "name", R"(a"})"},
+    {"param\n{\n" R"(    "k\" }" 1)" "\n", R"(k" })", "1"},
+    {"param\n{\n" R"(    name "a\\" \)" "\n" R"(    "\"}")" "\n", "name", R"(a\"})"},
+    {std::string("param\n{\n    name a") + '\0' + " \"\n", "name", "a"},
+    {"param { flag }\nparam\n{\n    id 2\n", "id", "2"},
+    {"param\n{\n    id 2; }\n", "id", "2"},
+};
+
+TEST(ParamTreeText, HandWrittenShapesReadCleanly)
+{
+    for (const Opening& o : kOpenings) {
+        ErrorLines errors;
+        const ParamTree tree = deserialize(o.text + "}\n");
+        EXPECT_EQ(errors.text(), "") << o.text;
+        ASSERT_FALSE(tree.empty()) << o.text;
+        const ParamTree& node = tree.back().second;
+        ASSERT_EQ(node.size(), 1u) << o.text;
+        EXPECT_EQ(node.front().first, o.key);
+        EXPECT_EQ(node.front().second.data(), o.value);
+    }
+}
+
 TEST(ParamTreeText, BadTextGivesTheErrorLineAndAnEmptyTree)
 {
     const TempDir dir;
@@ -187,6 +221,8 @@ TEST(ParamTreeText, BadTextGivesTheErrorLineAndAnEmptyTree)
     std::string deep;
     for (int i = 0; i < 100000; ++i)
         deep += "a {\n";
+    const std::string include = "#include \"" + included + "\"\n";
+    const std::string nested = "    value\n    {\n        x 1\n    }\n}\n";
 
     struct Case {
         std::string text;
@@ -202,8 +238,29 @@ TEST(ParamTreeText, BadTextGivesTheErrorLineAndAnEmptyTree)
         {deep, "nesting too deep"},
         {"param\n{\n    value\n    {\n        x 1\n    }\n}\n", "(4): nesting too deep"},
         {std::string(100000, '{'), "nesting too deep"},
+        // Syntax errors before a directive: the reader's own reason, at its own line, not a
+        // guard's at a later one.
+        {"param\n{\n" R"(    name "a" \)" "\n    x\n" + include, R"((4): expected " after \ in previous line)"},
+        {"param\n{\n    id 1\n}\n}\n" + include, "(5): unmatched }"},
+        {kOpenings[0].text + include, "(4): directive not allowed"},
+        {kOpenings[0].text + nested, "(5): nesting too deep"},
+        {kOpenings[0].text + deep, "(4): nesting too deep"},
+        {kOpenings[1].text + include, "(4): directive not allowed"},
+        {kOpenings[1].text + nested, "(5): nesting too deep"},
+        {kOpenings[1].text + deep, "(4): nesting too deep"},
+        {kOpenings[2].text + include, "(4): directive not allowed"},
+        {kOpenings[2].text + nested, "(5): nesting too deep"},
+        {kOpenings[3].text + include, "(5): directive not allowed"},
+        {kOpenings[3].text + nested, "(6): nesting too deep"},
+        {kOpenings[4].text + include, "(4): directive not allowed"},
+        {kOpenings[4].text + nested, "(5): nesting too deep"},
+        {kOpenings[5].text + include, "(5): directive not allowed"},
+        {kOpenings[5].text + nested, "(6): nesting too deep"},
+        {kOpenings[6].text + include, "(4): directive not allowed"},
+        {kOpenings[6].text + nested, "(5): nesting too deep"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE("row " + std::to_string(&c - cases) + ": " + c.text.substr(0, 60));
         ErrorLines errors;
         const ParamTree tree = deserialize(c.text);
         EXPECT_TRUE(tree.empty()) << c.reason;

@@ -284,10 +284,10 @@ OfxStatus writeValue(Param* p, bool atTime, double time, va_list args)
     } else {
         return kOfxStatErrUnsupported;
     }
-    if (atTime)
-        p->setValueAt(time, v);
-    else
+    if (!atTime)
         p->setValue(v);
+    else if (!p->setValueAt(time, v))
+        return kOfxStatErrBadIndex;
     if (ParamSet* owner = p->owner())
         owner->record(ParamEvent{ParamEvent::Set, p->name(), v, atTime, time});
     return kOfxStatOK;
@@ -304,6 +304,9 @@ OfxStatus paramGetValue(OfxParamHandle h, ...)
     va_end(args);
     return s;
 }
+// A time that is not finite (which the parameter refuses) answers as a time without a key:
+// kOfxStatFailed from paramGetKeyIndex, the standard's only "not found" there, and
+// kOfxStatErrBadIndex from the others, which name no status of their own for it.
 OfxStatus paramGetValueAtTime(OfxParamHandle h, OfxTime time, ...)
 {
     if (!h)
@@ -311,7 +314,8 @@ OfxStatus paramGetValueAtTime(OfxParamHandle h, OfxTime time, ...)
     va_list args;
     va_start(args, time);
     Param* p = Param::from(h);
-    const OfxStatus s = readValue(p, p->valueAt(time), args);
+    const std::optional<std::vector<double>> v = p->valueAt(time);
+    const OfxStatus s = v ? readValue(p, *v, args) : kOfxStatErrBadIndex;
     va_end(args);
     return s;
 }

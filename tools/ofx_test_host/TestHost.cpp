@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -101,8 +102,10 @@ void Param::setValue(std::vector<double> value)
     value_ = std::move(value);
 }
 
-std::vector<double> Param::valueAt(double time) const
+std::optional<std::vector<double>> Param::valueAt(double time) const
 {
+    if (!std::isfinite(time))
+        return std::nullopt;
     std::lock_guard<std::mutex> lock(mutex_);
     if (keys_.empty())
         return value_;
@@ -110,10 +113,13 @@ std::vector<double> Param::valueAt(double time) const
     return after == keys_.begin() ? after->second : std::prev(after)->second;
 }
 
-void Param::setValueAt(double time, std::vector<double> value)
+bool Param::setValueAt(double time, std::vector<double> value)
 {
+    if (!std::isfinite(time))
+        return false;
     std::lock_guard<std::mutex> lock(mutex_);
     keys_[time] = std::move(value);
+    return true;
 }
 
 int Param::keyCount() const
@@ -132,6 +138,8 @@ std::optional<double> Param::keyTime(int index) const
 
 std::optional<int> Param::keyIndex(double time, int direction) const
 {
+    if (!std::isfinite(time))
+        return std::nullopt;
     std::lock_guard<std::mutex> lock(mutex_);
     auto key = keys_.end();
     if (direction == 0) {
@@ -150,6 +158,8 @@ std::optional<int> Param::keyIndex(double time, int direction) const
 
 bool Param::deleteKey(double time)
 {
+    if (!std::isfinite(time))
+        return false;
     std::lock_guard<std::mutex> lock(mutex_);
     return keys_.erase(time) != 0;
 }

@@ -42,8 +42,11 @@ public:
     void setValue(std::vector<double> value);
     // Keys, as a host's keyframes: the value at a time is that of the last key at or before
     // it, or of the first key before them all; without keys, the current value.
-    std::vector<double> valueAt(double time) const;
-    void setValueAt(double time, std::vector<double> value);
+    // A time that is not finite is refused by every call that takes one (nullopt or false)
+    // and changes nothing: the keys' map orders by <, under which NaN is "equal" to every
+    // key, so a NaN would read, overwrite or erase keys it does not name.
+    std::optional<std::vector<double>> valueAt(double time) const;
+    bool setValueAt(double time, std::vector<double> value);
     int keyCount() const;
     // Keys are numbered from 0 in time order; a key's time matches only exactly.
     std::optional<double> keyTime(int index) const;
