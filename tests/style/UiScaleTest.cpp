@@ -211,6 +211,41 @@ TEST_F(Rescaling, BoxSpacingZeroStoresNothingGridSpacingZeroIsStored)
     EXPECT_TRUE(formLayout->property("VSpacingScaled").isValid());
 }
 
+// Scales the window of a grid or form layout whose horizontal spacing is 4 and vertical 6 to
+// 2, back to 1 and then to 1.5: each spacing comes back from its own unscaled value.
+template<typename Layout>
+void expectSpacingsFromTheirOwnBase()
+{
+    QWidget window;
+    auto* layout = new Layout(&window);
+    layout->setHorizontalSpacing(4);
+    layout->setVerticalSpacing(6);
+    const struct
+    {
+        double scale;
+        int horizontal;
+        int vertical;
+    } steps[] = {{2.0, 8, 12}, {1.0, 4, 6}, {1.5, 6, 9}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << "at " << step.scale);
+        scaleWidget(&window, true, step.scale);
+        EXPECT_EQ(layout->horizontalSpacing(), step.horizontal);
+        EXPECT_EQ(layout->verticalSpacing(), step.vertical);
+    }
+}
+
+TEST_F(Rescaling, GridAndFormSpacingsReturnToTheirOwnBase)
+{
+    {
+        SCOPED_TRACE("grid");
+        expectSpacingsFromTheirOwnBase<QGridLayout>();
+    }
+    {
+        SCOPED_TRACE("form");
+        expectSpacingsFromTheirOwnBase<QFormLayout>();
+    }
+}
+
 TEST_F(Rescaling, GridRowsAndColumnsKeepTheirTextForm)
 {
     QWidget widget;
