@@ -486,16 +486,28 @@ QStyleOptionSlider slidingOver(Qt::Orientation orientation, int minimum, int max
     return option;
 }
 
-// Distinct tick marks along the line next to the groove on the near side, where every tick,
-// the shortest included, leaves a pixel.
-int ticksAlong(const QImage& image, const QStyleOptionSlider& option)
+// Where the tick marks stand along the slider, read on the line next to the groove on the
+// near side, where every tick, the shortest included, leaves a pixel.
+std::vector<int> tickPositions(const QImage& image, const QStyleOptionSlider& option)
 {
     const TickProbe g = tickGeometry(option);
     const int gap = int(3 * kesto()->scale());
     const bool horizontal = option.orientation == Qt::Horizontal;
-    const QRect line = horizontal ? QRect(0, g.groove.top() - gap, image.width(), 1)
-                                  : QRect(g.groove.left() - gap, 0, 1, image.height());
-    return countPixels(image, [](QRgb px) { return grey(px) == 136; }, line);
+    std::vector<int> positions;
+    const int along = horizontal ? image.width() : image.height();
+    for (int l = 0; l < along; ++l) {
+        const QRgb px = horizontal ? image.pixel(l, g.groove.top() - gap)
+                                   : image.pixel(g.groove.left() - gap, l);
+        if (grey(px) == 136) {
+            positions.push_back(l);
+        }
+    }
+    return positions;
+}
+
+int ticksAlong(const QImage& image, const QStyleOptionSlider& option)
+{
+    return int(tickPositions(image, option).size());
 }
 
 // Without an interval of its own a slider marks every single step when one step moves the
@@ -572,6 +584,32 @@ TEST_F(KestoComplex, SliderTicksWithoutAnIntervalFlipWhereTheStepRoundsToThree)
                 const QImage image = drawComplex(option.rect.size(), QStyle::CC_Slider, option);
                 EXPECT_EQ(ticksAlong(image, option), c.ticks);
             }
+        }
+    }
+}
+
+// Each tick marks where the handle's middle stands at one of the marked values, along either
+// orientation and at either scale, whichever end the handle's travel starts from.
+TEST_F(KestoComplex, SliderTicksStandUnderTheHandlesMiddle)
+{
+    for (const double scale : {1.0, 2.0}) {
+        KestoStyleTestAccess::setStyleScale(scale);
+        for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+            const bool horizontal = orientation == Qt::Horizontal;
+            SCOPED_TRACE(testing::Message() << "scale " << scale
+                                            << (horizontal ? ", horizontal" : ", vertical"));
+            QStyleOptionSlider option = slidingOver(orientation, 0, 10, 200);
+            option.tickInterval = 2;
+            std::vector<int> middles;
+            for (int value = 0; value <= 10; value += 2) {
+                option.sliderPosition = option.sliderValue = value;
+                const QRect h = QApplication::style()->subControlRect(
+                    QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, nullptr);
+                middles.push_back(horizontal ? h.left() + h.width() / 2 : h.top() + h.height() / 2);
+            }
+            std::sort(middles.begin(), middles.end());
+            const QImage image = drawComplex(option.rect.size(), QStyle::CC_Slider, option);
+            EXPECT_EQ(tickPositions(image, option), middles);
         }
     }
 }
