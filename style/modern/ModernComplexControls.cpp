@@ -445,10 +445,8 @@ void ModernStyle::drawIconToolButton(const QStyleOptionToolButton* tool, QPainte
     // Qt turns only a null icon into a text-only button. A file that cannot be read still
     // gives a non-null icon, and one announced at a size even reports that size until its
     // first pixmap fails; such a button would stay blank, so it counts as having no icon.
-    // (A button with no room asks for no pixmap: there is nothing to show either way.)
-    const bool hasIcon
-        = tool->icon.actualSize(QSize(512, 512)).isValid()
-          && (iconSize.isEmpty() || !tool->icon.pixmap(iconSize, mode, state).isNull());
+    const bool hasIcon = tool->icon.actualSize(QSize(512, 512)).isValid()
+                         && !tool->icon.pixmap(iconSize, mode, state).isNull();
     const bool textOnly = !hasIcon || tool->toolButtonStyle == Qt::ToolButtonTextOnly;
     const bool none = shape == QLatin1String("None");
     const bool rounded = shape == QLatin1String("RoundedToolButton");
