@@ -212,12 +212,19 @@ TEST_F(Rescaling, BoxSpacingZeroStoresNothingGridSpacingZeroIsStored)
 }
 
 // Scales the window of a grid or form layout whose horizontal spacing is 4 and vertical 6 to
-// 2, back to 1 and then to 1.5: each spacing comes back from its own unscaled value.
+// 2, back to 1 and then to 1.5: each spacing comes back from its own unscaled value. The
+// layout was seen once at scale 1 before its owner set those spacings, which takes nothing
+// from it: its unscaled values are the ones it has when first scaled by another factor.
 template<typename Layout>
 void expectSpacingsFromTheirOwnBase()
 {
     QWidget window;
     auto* layout = new Layout(&window);
+    layout->setHorizontalSpacing(3);
+    layout->setVerticalSpacing(5);
+    scaleWidget(&window, true, 1.0);
+    EXPECT_EQ(layout->horizontalSpacing(), 3);
+    EXPECT_EQ(layout->verticalSpacing(), 5);
     layout->setHorizontalSpacing(4);
     layout->setVerticalSpacing(6);
     const struct
