@@ -149,6 +149,20 @@ TEST_F(Rescaling, IgnoreScaleSkipsOnlyTheObjectItself)
     inner->setMinimumSize(10, 10);
     scaleWidget(&shallow, false, 2.0);
     EXPECT_EQ(inner->minimumSize(), QSize(10, 10));
+
+    // The same on a layout: its own margins and spacing stay, its child layout's scale.
+    QWidget window;
+    auto* outer = new QVBoxLayout(&window);
+    outer->setContentsMargins(3, 3, 3, 3);
+    outer->setSpacing(5);
+    outer->setProperty("IgnoreScale", 1);
+    auto* nested = new QHBoxLayout;
+    outer->addLayout(nested);
+    nested->setSpacing(5);
+    scaleWidget(&window, true, 2.0);
+    EXPECT_EQ(outer->contentsMargins(), QMargins(3, 3, 3, 3));
+    EXPECT_EQ(outer->spacing(), 5);
+    EXPECT_EQ(nested->spacing(), 10);
 }
 
 TEST_F(Rescaling, LayoutConstraintOwnsTheSize)
