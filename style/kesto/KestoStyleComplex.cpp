@@ -460,8 +460,14 @@ void KestoStyle::drawSliderTicks(const QStyleOptionSlider* option, QPainter* pai
 
     std::int64_t interval = option->tickInterval;
     if (interval < 1) {
-        const double stepPixels = double(option->singleStep) * double(available) / double(span);
-        interval = stepPixels > 2.0 ? option->singleStep : option->pageStep;
+        // The move of one single step in whole pixels, as the ticks are placed: a step worth
+        // 2.4 pixels still puts most ticks 2 pixels apart, which reads as a solid wedge.
+        const int stepped = int(std::min<std::int64_t>(minimum + option->singleStep, maximum));
+        const int move = QStyle::sliderPositionFromValue(option->minimum, option->maximum,
+                                                         stepped, available)
+                       - QStyle::sliderPositionFromValue(option->minimum, option->maximum,
+                                                         option->minimum, available);
+        interval = move > 2 ? option->singleStep : option->pageStep;
     }
     interval = std::max<std::int64_t>(interval, 1);
     // Neighbouring ticks at least a pixel apart: a huge range with a small interval would

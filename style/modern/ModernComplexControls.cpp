@@ -428,7 +428,25 @@ void ModernStyle::drawIconToolButton(const QStyleOptionToolButton* tool, QPainte
     const QRect& rect = tool->rect;
     const bool enabled = tool->state & State_Enabled;
     const bool hovered = tool->state & State_MouseOver;
-    const bool hasIcon = tool->icon.actualSize(QSize(512, 512)).isValid();
+    QIcon::Mode mode = QIcon::Normal;
+    if (!enabled) {
+        mode = QIcon::Disabled;
+    } else if (hovered && (tool->state & State_Sunken)) {
+        mode = QIcon::Selected;
+    } else if (hovered) {
+        mode = QIcon::Active;
+    }
+    const QIcon::State state = (tool->state & State_On) ? QIcon::On : QIcon::Off;
+    // Centred in the whole button as QIcon::paint centres it, but no larger than the
+    // button's icon size: bigger pixmaps are scaled down to it.
+    const QSize limit
+        = tool->iconSize.isValid() ? tool->iconSize.boundedTo(rect.size()) : rect.size();
+    const QSize iconSize = tool->icon.actualSize(limit, mode, state);
+    // Qt turns only a null icon into a text-only button. A file that cannot be read still
+    // gives a non-null icon, and one announced at a size even reports that size until its
+    // first pixmap fails; such a button would stay blank, so it counts as having no icon.
+    const bool hasIcon = tool->icon.actualSize(QSize(512, 512)).isValid()
+                         && !tool->icon.pixmap(iconSize, mode, state).isNull();
     const bool textOnly = !hasIcon || tool->toolButtonStyle == Qt::ToolButtonTextOnly;
     const bool none = shape == QLatin1String("None");
     const bool rounded = shape == QLatin1String("RoundedToolButton");
@@ -473,14 +491,6 @@ void ModernStyle::drawIconToolButton(const QStyleOptionToolButton* tool, QPainte
 
     // 3. The icon.
     if (iconShown) {
-        QIcon::Mode mode = QIcon::Normal;
-        if (!enabled) {
-            mode = QIcon::Disabled;
-        } else if (hovered && (tool->state & State_Sunken)) {
-            mode = QIcon::Selected;
-        } else if (hovered) {
-            mode = QIcon::Active;
-        }
         if (widgetFlag(widget, "LearnPanelScrollButtons")) {
             const PainterStateGuard guard(painter, false);
             painter->fillRect(rect, QColor(155, 155, 155));
@@ -499,12 +509,6 @@ void ModernStyle::drawIconToolButton(const QStyleOptionToolButton* tool, QPainte
             painter->setBrush(tool->palette.color(QPalette::Window));
             painter->drawRect(rect);
         }
-        // Centred in the whole button as QIcon::paint centres it, but no larger than the
-        // button's icon size: bigger pixmaps are scaled down to it.
-        const QIcon::State state = (tool->state & State_On) ? QIcon::On : QIcon::Off;
-        const QSize limit
-            = tool->iconSize.isValid() ? tool->iconSize.boundedTo(rect.size()) : rect.size();
-        const QSize iconSize = tool->icon.actualSize(limit, mode, state);
         if (apart) {
             const QFontMetrics metrics = painter->fontMetrics();
             layout = layOutIconAndText(rect, tool->toolButtonStyle, iconSize,

@@ -10,12 +10,16 @@
 #include "style/UiScale.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QPainter>
 #include <QStyleOption>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Kesto::Style;
 
@@ -66,8 +70,8 @@ int iconPixels(const QImage& image)
 class ActionButton : public QToolButton
 {
 public:
-    ActionButton(const QString& shape, const QString& text)
-        : action(solidIcon(), text)
+    ActionButton(const QString& shape, const QString& text, const QIcon& icon = solidIcon())
+        : action(icon, text)
     {
         if (!shape.isEmpty()) {
             setProperty("kestoShape", shape);
@@ -97,17 +101,49 @@ public:
 };
 
 // A button made from an action stays icon-only, yet carries the action's text: the icon
-// buttons of the Modern styles show the icon alone, whatever the text.
+// buttons of the Modern styles show the icon alone, whatever the text. An icon that is there
+// but draws nothing leaves the button as bare as no icon would, so then the text shows.
 TEST_F(ToolButtonLook, IconOnlyIconButtonsShowNoText)
 {
-    const char* const styles[] = {"ModernStyle", "ModernGray", "ModernDarkShadow",
-                                  "ModernLightShadow", "ModernMidShadow"};
+    // Icons that are not null, so that Qt leaves the button icon-only, but that draw nothing:
+    // a file that is not there, and one that is there, announced at a size, but undecodable.
+    // Each button gets an icon of its own: an icon forgets a file that failed to load, so
+    // only its first paint meets the announced size.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString missing = folder.filePath(QStringLiteral("missing.png"));
+    const QString broken = folder.filePath(QStringLiteral("broken.bmp"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("BMnot the rest of a bitmap");
+    }
+    const struct
+    {
+        const char* name;
+        std::function<QIcon()> make;
+    } undrawable[] = {{"missing file", [&] { return QIcon(missing); }},
+                      {"undecodable file", [&] {
+                           QIcon icon;
+                           icon.addFile(broken, QSize(16, 16));
+                           return icon;
+                       }}};
+
+    // The Modern styles, and whether a rounded button is one of their icon buttons; where it
+    // is not, Qt's own drawing of a plain tool button shows an icon-only button's icon alone.
+    const struct
+    {
+        const char* name;
+        bool rounded;
+    } styles[] = {{"ModernStyle", false},     {"ModernGray", false},
+                  {"ModernDarkShadow", true}, {"ModernLightShadow", true},
+                  {"ModernMidShadow", true}};
     const char* const shapes[] = {"None", "ToolType", "ToolButton", "AboutButton",
                                   "RoundedToolButton"};
-    for (const char* style : styles) {
-        install(style, 1.0);
+    for (const auto& style : styles) {
+        install(style.name, 1.0);
         for (const char* shape : shapes) {
-            SCOPED_TRACE(std::string(style) + " " + shape);
+            SCOPED_TRACE(std::string(style.name) + " " + shape);
             ActionButton open(QString::fromLatin1(shape), QStringLiteral("Open"));
             ActionButton blank(QString::fromLatin1(shape), QString());
             // Room for the whole text, so that any of it would show.
@@ -118,6 +154,23 @@ TEST_F(ToolButtonLook, IconOnlyIconButtonsShowNoText)
             const QImage withText = open.draw();
             EXPECT_GT(iconPixels(withText), 0);
             EXPECT_TRUE(withText == blank.draw()) << "the text shows";
+
+            if (qstrcmp(shape, "RoundedToolButton") == 0 && !style.rounded) {
+                continue;
+            }
+            for (const auto& icon : undrawable) {
+                SCOPED_TRACE(icon.name);
+                ActionButton a(QString::fromLatin1(shape), QStringLiteral("Open"), icon.make());
+                ActionButton b(QString::fromLatin1(shape), QStringLiteral("Save"), icon.make());
+                a.resize(40, 40);
+                b.resize(40, 40);
+                ASSERT_EQ(a.option().toolButtonStyle, Qt::ToolButtonIconOnly);
+                ASSERT_FALSE(a.option().icon.isNull());
+                const QImage first = a.draw();
+                EXPECT_FALSE(first == b.draw()) << "the text is missing";
+                // Drawn again once the icon has given up on its file, the button looks the same.
+                EXPECT_TRUE(first == a.draw()) << "the second paint differs";
+            }
         }
     }
 }

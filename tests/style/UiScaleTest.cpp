@@ -149,6 +149,20 @@ TEST_F(Rescaling, IgnoreScaleSkipsOnlyTheObjectItself)
     inner->setMinimumSize(10, 10);
     scaleWidget(&shallow, false, 2.0);
     EXPECT_EQ(inner->minimumSize(), QSize(10, 10));
+
+    // The same on a layout: its own margins and spacing stay, its child layout's scale.
+    QWidget window;
+    auto* outer = new QVBoxLayout(&window);
+    outer->setContentsMargins(3, 3, 3, 3);
+    outer->setSpacing(5);
+    outer->setProperty("IgnoreScale", 1);
+    auto* nested = new QHBoxLayout;
+    outer->addLayout(nested);
+    nested->setSpacing(5);
+    scaleWidget(&window, true, 2.0);
+    EXPECT_EQ(outer->contentsMargins(), QMargins(3, 3, 3, 3));
+    EXPECT_EQ(outer->spacing(), 5);
+    EXPECT_EQ(nested->spacing(), 10);
 }
 
 TEST_F(Rescaling, LayoutConstraintOwnsTheSize)
@@ -209,6 +223,48 @@ TEST_F(Rescaling, BoxSpacingZeroStoresNothingGridSpacingZeroIsStored)
     scaleWidget(&form, true, 2.0);
     EXPECT_EQ(formLayout->horizontalSpacing(), 8);
     EXPECT_TRUE(formLayout->property("VSpacingScaled").isValid());
+}
+
+// Scales the window of a grid or form layout whose horizontal spacing is 4 and vertical 6 to
+// 2, back to 1 and then to 1.5: each spacing comes back from its own unscaled value. The
+// layout was seen once at scale 1 before its owner set those spacings, which takes nothing
+// from it: its unscaled values are the ones it has when first scaled by another factor.
+template<typename Layout>
+void expectSpacingsFromTheirOwnBase()
+{
+    QWidget window;
+    auto* layout = new Layout(&window);
+    layout->setHorizontalSpacing(3);
+    layout->setVerticalSpacing(5);
+    scaleWidget(&window, true, 1.0);
+    EXPECT_EQ(layout->horizontalSpacing(), 3);
+    EXPECT_EQ(layout->verticalSpacing(), 5);
+    layout->setHorizontalSpacing(4);
+    layout->setVerticalSpacing(6);
+    const struct
+    {
+        double scale;
+        int horizontal;
+        int vertical;
+    } steps[] = {{2.0, 8, 12}, {1.0, 4, 6}, {1.5, 6, 9}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(testing::Message() << "at " << step.scale);
+        scaleWidget(&window, true, step.scale);
+        EXPECT_EQ(layout->horizontalSpacing(), step.horizontal);
+        EXPECT_EQ(layout->verticalSpacing(), step.vertical);
+    }
+}
+
+TEST_F(Rescaling, GridAndFormSpacingsReturnToTheirOwnBase)
+{
+    {
+        SCOPED_TRACE("grid");
+        expectSpacingsFromTheirOwnBase<QGridLayout>();
+    }
+    {
+        SCOPED_TRACE("form");
+        expectSpacingsFromTheirOwnBase<QFormLayout>();
+    }
 }
 
 TEST_F(Rescaling, GridRowsAndColumnsKeepTheirTextForm)

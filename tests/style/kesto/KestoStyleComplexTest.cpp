@@ -466,6 +466,154 @@ TEST_F(KestoComplex, SliderTicksSurviveHugeAndOddRanges)
     }
 }
 
+// A slider of the given orientation whose handle can travel `available` pixels, ticked on both
+// sides, with Qt's default steps and no tick interval of its own.
+QStyleOptionSlider slidingOver(Qt::Orientation orientation, int minimum, int maximum,
+                               int available)
+{
+    SliderProbe slider(orientation);
+    slider.setRange(minimum, maximum);
+    slider.setTickPosition(QSlider::TicksBothSides);
+    slider.setTickInterval(0);
+    const int length = QApplication::style()->pixelMetric(QStyle::PM_SliderLength) + available;
+    const QSize hint = slider.sizeHint();
+    slider.setFixedSize(orientation == Qt::Horizontal ? QSize(length, hint.height())
+                                                      : QSize(hint.width(), length));
+    QStyleOptionSlider option;
+    slider.initStyleOption(&option);
+    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle
+                       | QStyle::SC_SliderTickmarks;
+    return option;
+}
+
+// Where the tick marks stand along the slider, read on the line next to the groove on the
+// near side, where every tick, the shortest included, leaves a pixel.
+std::vector<int> tickPositions(const QImage& image, const QStyleOptionSlider& option)
+{
+    const TickProbe g = tickGeometry(option);
+    const int gap = int(3 * kesto()->scale());
+    const bool horizontal = option.orientation == Qt::Horizontal;
+    std::vector<int> positions;
+    const int along = horizontal ? image.width() : image.height();
+    for (int l = 0; l < along; ++l) {
+        const QRgb px = horizontal ? image.pixel(l, g.groove.top() - gap)
+                                   : image.pixel(g.groove.left() - gap, l);
+        if (grey(px) == 136) {
+            positions.push_back(l);
+        }
+    }
+    return positions;
+}
+
+int ticksAlong(const QImage& image, const QStyleOptionSlider& option)
+{
+    return int(tickPositions(image, option).size());
+}
+
+// Without an interval of its own a slider marks every single step when one step moves the
+// handle more than 2 whole pixels, as the handle's positions are rounded, and every page step
+// otherwise: 2.4 pixels a step puts most ticks 2 pixels apart, a solid wedge.
+TEST_F(KestoComplex, SliderTicksWithoutAnIntervalFollowTheWholePixelStep)
+{
+    struct Range
+    {
+        int minimum;
+        int maximum;
+    };
+    // The handle's positions start from the minimum, wherever the range lies.
+    const Range ranges[] = {{0, 100}, {-50, 50}, {1000, 1100}, {0, 120}, {0, 50}};
+    for (const double scale : {1.0, 2.0}) {
+        KestoStyleTestAccess::setStyleScale(scale);
+        for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+            for (const Range& range : ranges) {
+                for (int available = 150; available <= 350; ++available) {
+                    SCOPED_TRACE(
+                        testing::Message()
+                        << "scale " << scale
+                        << (orientation == Qt::Horizontal ? ", horizontal, " : ", vertical, ")
+                        << range.minimum << ".." << range.maximum << " over " << available
+                        << " px");
+                    QStyleOptionSlider option
+                        = slidingOver(orientation, range.minimum, range.maximum, available);
+                    ASSERT_EQ(tickGeometry(option).available, available);
+                    const int move = QStyle::sliderPositionFromValue(
+                                         option.minimum, option.maximum,
+                                         option.minimum + option.singleStep, available)
+                                   - QStyle::sliderPositionFromValue(option.minimum, option.maximum,
+                                                                     option.minimum, available);
+                    const QSize size = option.rect.size();
+                    const QImage unset = drawComplex(size, QStyle::CC_Slider, option);
+                    option.tickInterval = move > 2 ? option.singleStep : option.pageStep;
+                    ASSERT_TRUE(unset == drawComplex(size, QStyle::CC_Slider, option))
+                        << "interval " << option.tickInterval << " for a step of " << move
+                        << " px";
+                }
+            }
+        }
+    }
+}
+
+// Where the rounding flips: 0..100 by 1 over 249 pixels rounds a step to 2 pixels and over 250
+// to 3; 201 pixels, 2.01 a step, is a page-step slider too. 0..120 flips between 299 and 300.
+TEST_F(KestoComplex, SliderTicksWithoutAnIntervalFlipWhereTheStepRoundsToThree)
+{
+    struct Case
+    {
+        int minimum;
+        int maximum;
+        int available;
+        int ticks;
+    };
+    const Case cases[] = {
+        {0, 100, 150, 11},     {0, 100, 201, 11},      {0, 100, 249, 11}, {0, 100, 250, 101},
+        {0, 100, 350, 101},    {-50, 50, 201, 11},     {-50, 50, 250, 101},
+        {1000, 1100, 249, 11}, {1000, 1100, 250, 101}, {0, 120, 299, 13}, {0, 120, 300, 121}};
+    for (const double scale : {1.0, 2.0}) {
+        KestoStyleTestAccess::setStyleScale(scale);
+        for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message()
+                             << "scale " << scale
+                             << (orientation == Qt::Horizontal ? ", horizontal, " : ", vertical, ")
+                             << c.minimum << ".." << c.maximum << " over " << c.available
+                             << " px");
+                const QStyleOptionSlider option
+                    = slidingOver(orientation, c.minimum, c.maximum, c.available);
+                ASSERT_EQ(option.singleStep, 1);
+                ASSERT_EQ(option.pageStep, 10);
+                const QImage image = drawComplex(option.rect.size(), QStyle::CC_Slider, option);
+                EXPECT_EQ(ticksAlong(image, option), c.ticks);
+            }
+        }
+    }
+}
+
+// Each tick marks where the handle's middle stands at one of the marked values, along either
+// orientation and at either scale, whichever end the handle's travel starts from.
+TEST_F(KestoComplex, SliderTicksStandUnderTheHandlesMiddle)
+{
+    for (const double scale : {1.0, 2.0}) {
+        KestoStyleTestAccess::setStyleScale(scale);
+        for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+            const bool horizontal = orientation == Qt::Horizontal;
+            SCOPED_TRACE(testing::Message() << "scale " << scale
+                                            << (horizontal ? ", horizontal" : ", vertical"));
+            QStyleOptionSlider option = slidingOver(orientation, 0, 10, 200);
+            option.tickInterval = 2;
+            std::vector<int> middles;
+            for (int value = 0; value <= 10; value += 2) {
+                option.sliderPosition = option.sliderValue = value;
+                const QRect h = QApplication::style()->subControlRect(
+                    QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, nullptr);
+                middles.push_back(horizontal ? h.left() + h.width() / 2 : h.top() + h.height() / 2);
+            }
+            std::sort(middles.begin(), middles.end());
+            const QImage image = drawComplex(option.rect.size(), QStyle::CC_Slider, option);
+            EXPECT_EQ(tickPositions(image, option), middles);
+        }
+    }
+}
+
 // Counts of inked pixels across a slider: before the band that its groove and handle cover
 // (above or left of it), and after it.
 struct TickInk

@@ -700,6 +700,14 @@ TEST_F(ShadowStyles, RoundedToolButtonTakesTheIconButtonFlow)
         EXPECT_EQ(drawShapedToolButton(button, c.state, icon, QString()).pixel(16, 16), c.centre)
             << int(c.state);
     }
+    // A checked button shows the icon's "on" picture.
+    QIcon onOff = icon;
+    QPixmap onPixmap(16, 16);
+    onPixmap.fill(QColor(0, 255, 255));
+    onOff.addPixmap(onPixmap, QIcon::Normal, QIcon::On);
+    EXPECT_EQ(drawShapedToolButton(button, on | QStyle::State_On, onOff, QString()).pixel(16, 16),
+              qRgb(0, 255, 255));
+    EXPECT_EQ(drawShapedToolButton(button, on, onOff, QString()).pixel(16, 16), qRgb(255, 0, 0));
 
     // The text: a rounded button of text alone shows it (a blank text draws no panel either).
     const QImage bare = drawShapedToolButton(button, on, QIcon(), QStringLiteral(" "));
