@@ -151,6 +151,11 @@ void eraseWithRetries(const std::string& path)
             thunkTrace("Eraser thread: successfully removed %s\n", path.c_str());
             return;
         }
+        // Someone else removed it meanwhile (a temporary-file cleaner, the user): done.
+        if (errno == ENOENT) {
+            thunkTrace("Eraser thread: %s is already gone\n", path.c_str());
+            return;
+        }
         if (lastTry)
             break;
         lastTry = pauseUnlessHurried(limits.eraserRetry);
@@ -339,6 +344,12 @@ Pump::~Pump()
         return;
     if (unlink_retrying_eintr(removeName_) == 0) {
         thunkTrace("Successfully removed %s\n", removeName_.c_str());
+        return;
+    }
+    // A file that is already gone needs no eraser, and so no pin: a plug-in whose mailboxes
+    // were cleaned away by someone else must still be unloadable.
+    if (errno == ENOENT) {
+        thunkTrace("%s is already gone\n", removeName_.c_str());
         return;
     }
     thunkTrace("Can't remove %s, use eraser thread\n", removeName_.c_str());

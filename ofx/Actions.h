@@ -24,6 +24,7 @@ OfxStatus create_instance(OfxImageEffectHandle effect);
 
 // Connection and parameter work, done with the render server.
 OfxStatus load_action();
+OfxStatus unload_action();
 OfxStatus describe_parameters(OfxImageEffectHandle effect);
 void enable_instance_parameters(OfxImageEffectHandle effect, OfxParamSetHandle params);
 OfxStatus begin_instance_changed(OfxImageEffectHandle effect, OfxPropertySetHandle inArgs);

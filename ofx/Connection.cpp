@@ -10,6 +10,8 @@
 #include "VRPC/MsgType.h"
 #include "VRPC/Thunk.h"
 
+#include <utility>
+
 namespace Kesto::OFX {
 
 namespace {
@@ -32,8 +34,25 @@ bool childStillRunning()
 OfxStatus initConnection()
 {
     std::lock_guard<std::recursive_mutex> lock(connectionMutex);
-    if (connection.tried)
-        return connection.connected ? kOfxStatOK : kOfxStatFailed;
+    const bool reloaded = std::exchange(connection.unloaded, false);
+    if (connection.tried) {
+        // Within one load a failure stands: the host asks again and again, and a server that
+        // would not start or has died is not started anew behind its back. Once the host has
+        // unloaded the plug-in and loads it again, it gets a fresh attempt, as it would if
+        // the module had really been unmapped in between (another handle on it, or an
+        // eraser's pin, keeps it and this state mapped).
+        if (!reloaded || (connection.connected && childStillRunning()))
+            return connection.connected ? kOfxStatOK : kOfxStatFailed;
+        VRPC::thunkTrace("initConnection(): loaded again after a failed connection, trying anew\n");
+        doneConnection();
+        // Definitions that never came are asked for again over the new connection.
+        std::lock_guard<std::mutex> fetch(fetchLock);
+        if (definitionsText.empty())
+            fetched = false;
+    }
+    // Nothing is set up now. A clean-up object left from a connection torn down since would
+    // tear the new one down when it is replaced below.
+    cleanUpHolder.reset();
 
     const std::string base = VRPC::sharedName();
     // The old broker goes first: its destruction removes the mailbox files of its base
@@ -169,6 +188,7 @@ void reset_plugin_state_for_testing()
     connection.tried = false;
     connection.connected = false;
     connection.childDone = false;
+    connection.unloaded = false;
     {
         std::lock_guard<std::mutex> definitions(definitionsLock);
         std::lock_guard<std::mutex> fetch(fetchLock);
@@ -187,6 +207,15 @@ namespace Kesto::OFX {
 OfxStatus load_action()
 {
     return initConnection();
+}
+
+OfxStatus unload_action()
+{
+    // The connection stays up until the module goes; a later load action decides whether
+    // a failed one gets another attempt.
+    std::lock_guard<std::recursive_mutex> lock(connectionMutex);
+    connection.unloaded = true;
+    return kOfxStatOK;
 }
 
 } // namespace Kesto::OFX

@@ -76,7 +76,7 @@ OfxStatus dispatch(const char* action, OfxImageEffectHandle effect, OfxPropertyS
     if (std::strcmp(action, kOfxActionLoad) == 0)
         return load_action();
     if (std::strcmp(action, kOfxActionUnload) == 0)
-        return kOfxStatOK;
+        return unload_action();
     if (std::strcmp(action, kOfxActionDescribe) == 0)
         return describe(effect);
     if (std::strcmp(action, kOfxImageEffectActionDescribeInContext) == 0)

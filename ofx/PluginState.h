@@ -35,6 +35,7 @@ struct ConnectionFlags {
     bool tried = false; // a set-up was attempted and not torn down since
     std::atomic<bool> connected{false};
     bool childDone = false; // the server of this connection was dealt with
+    bool unloaded = false;  // the host's unload action came after the last load action
 };
 
 // Its destruction, with the bundle's static objects, tears the connection down.
@@ -48,7 +49,7 @@ void arm_unload_teardown();
 
 extern BrokerHolder brokerHolder;
 extern std::recursive_mutex connectionMutex;
-extern ConnectionFlags connection; // tried and childDone under connectionMutex
+extern ConnectionFlags connection; // tried, childDone and unloaded under connectionMutex
 extern std::unique_ptr<ConnectionCleanUp> cleanUpHolder;
 
 // Held while the definitions are fetched and read, and while the fetch runs.

@@ -6,11 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -68,6 +70,12 @@ protected:
                 return std::stoi(line.substr(4));
         }
         return 0;
+    }
+
+    int serverStarts() const
+    {
+        const std::vector<std::string> lines = read_lines(logPath);
+        return int(std::count(lines.begin(), lines.end(), std::string("ready")));
     }
 
     TempDir tmp;
@@ -163,6 +171,88 @@ TEST_F(BundleServerTest, UnloadDoesNotWaitOutTheErasersOfVanishedMailboxFiles)
     EXPECT_FALSE(mapped(bundle.modulePath));
     EXPECT_THAT(child_pids(), testing::IsEmpty());
     EXPECT_EQ(process_state(server), 0);
+}
+
+// A render server whose first start fails, as a server that exits at once does, or one that
+// takes the mailbox files with it (as a temporary-file cleaner might). The host unloads the
+// plug-in and loads it again: the second load starts a server that connects and renders.
+// The module is either really unmapped in between, or kept by a second handle on it, as a
+// host that opened it twice keeps it; the reload must not depend on which.
+TEST_F(BundleServerTest, LoadingAgainAfterAFailedStartConnectsAndRenders)
+{
+    ::setenv("VYRO_FAKE_SERVER_DEFINITIONS", VYRO_DEFINITIONS_FIXTURE, 1);
+    struct Row {
+        const char* failure;
+        bool heldElsewhere;
+    } rows[] = {
+        {"exit-now", false},
+        {"remove-and-exit", false},
+        {"exit-now", true},
+        {"remove-and-exit", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.failure) + (row.heldElsewhere ? ", module held elsewhere" : ""));
+        std::filesystem::remove(logPath);
+        ::setenv("VYRO_FAKE_SERVER_MODE", row.failure, 1);
+        void* otherHandle = nullptr;
+        {
+            TestHost host;
+            ASSERT_TRUE(host.loadBundle(bundle.root)) << host.error();
+            if (row.heldElsewhere)
+                otherHandle = ::dlopen(bundle.modulePath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+            ASSERT_EQ(otherHandle != nullptr, row.heldElsewhere);
+            EXPECT_EQ(host.load(), kOfxStatFailed);
+            EXPECT_EQ(host.load(), kOfxStatFailed) << "within one load a failed start stands";
+            // A host that goes on regardless describes the effect without a server.
+            EXPECT_EQ(host.describe(), kOfxStatOK);
+            EXPECT_EQ(host.describeInContext(), kOfxStatOK);
+            EXPECT_EQ(host.unload(), kOfxStatOK);
+            host.closeBundle();
+        }
+        EXPECT_EQ(serverStarts(), 1) << "one server start for the failed load";
+        EXPECT_EQ(mapped(bundle.modulePath), row.heldElsewhere)
+            << (row.heldElsewhere ? "the second handle did not keep the module"
+                                  : "the plug-in stayed loaded after dlclose");
+        EXPECT_THAT(child_pids(), testing::IsEmpty());
+
+        ::setenv("VYRO_FAKE_SERVER_MODE", "normal", 1);
+        {
+            TestHost host;
+            ASSERT_TRUE(host.loadBundle(bundle.root)) << host.error();
+            ASSERT_EQ(host.load(), kOfxStatOK);
+            ASSERT_EQ(child_pids().size(), 1u);
+            ASSERT_EQ(host.describe(), kOfxStatOK);
+            ASSERT_EQ(host.describeInContext(), kOfxStatOK);
+            EXPECT_GT(host.descriptor().params().params().size(), 1u) << "the definitions were not fetched again";
+            Effect* instance = host.createInstance();
+            ASSERT_NE(instance, nullptr);
+            ImageSpec spec;
+            spec.bounds = {0, 0, 5, 3};
+            auto source = std::make_shared<Image>(spec);
+            auto output = std::make_shared<Image>(spec);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 5; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        put_sample(*source, x, y, c, uint8_t(x * 40 + y * 11 + c * 3));
+            instance->clip("Source")->setImage(source);
+            instance->clip("Output")->setImage(output);
+            ASSERT_EQ(host.render(instance, 0.0, spec.bounds), kOfxStatOK);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 5; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        ASSERT_EQ(get_sample(*output, x, y, c), c == 3 ? get_sample(*source, x, y, c)
+                                                                       : 255 - get_sample(*source, x, y, c))
+                            << x << "," << y << "," << c;
+            EXPECT_EQ(host.destroyInstance(instance), kOfxStatOK);
+            EXPECT_EQ(host.unload(), kOfxStatOK);
+            host.closeBundle();
+        }
+        if (otherHandle)
+            ::dlclose(otherHandle);
+        EXPECT_FALSE(mapped(bundle.modulePath));
+        EXPECT_THAT(child_pids(), testing::IsEmpty());
+        EXPECT_THAT(mailbox_files(rpcDir.path()), testing::IsEmpty());
+    }
 }
 
 // A host that exits with the plug-in still loaded: the teardown runs at exit.

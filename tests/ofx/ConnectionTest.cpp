@@ -4,6 +4,7 @@
 #include "VRPC/Pump.h"
 #include "ofx/Connection.h"
 #include "tests/vrpc/ChildProcess.h"
+#include "tests/vrpc/Unremovable.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -40,56 +41,82 @@ class ConnectionTest : public PluginServerTest {};
 
 } // namespace
 
+// The handshake's answer names the server's pid. Without one (a pid of 0, or too few bytes
+// for one) the plug-in keeps its handle on the process it started, so the teardown still
+// ends it.
 TEST_F(ConnectionTest, LoadConnectsOnceAndTeardownLeavesNothing)
 {
-    ASSERT_EQ(host.load(), kOfxStatOK);
-    ASSERT_EQ(child_pids().size(), 1u);
-    EXPECT_EQ(serverLines("message=1"), 1);
-    const std::string text = trace();
-    EXPECT_THAT(text, HasSubstr("[M]: initConnection(): childIsRunning() == false\n"));
-    EXPECT_THAT(text, HasSubstr("[M]: initConnection(): initChild() - OK\n"));
-    EXPECT_THAT(text, HasSubstr("[M]: child pid after handshake = " + std::to_string(child_pids()[0])));
+    struct Row {
+        const char* mode;
+        bool answersItsPid;
+    } rows[] = {{"normal", true}, {"zero-pid", false}, {"short-pid", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        setMode(row.mode);
+        const size_t from = trace().size();
+        const int handshakes = serverLines("message=1");
+        ASSERT_EQ(host.load(), kOfxStatOK);
+        ASSERT_EQ(child_pids().size(), 1u);
+        const int launched = child_pids()[0];
+        EXPECT_EQ(serverLines("message=1"), handshakes + 1);
+        const std::string text = trace().substr(from);
+        EXPECT_THAT(text, HasSubstr("[M]: initConnection(): childIsRunning() == false\n"));
+        EXPECT_THAT(text, HasSubstr("[M]: initConnection(): initChild() - OK\n"));
+        EXPECT_THAT(text, HasSubstr("[M]: child pid after handshake = " + std::to_string(launched) + " ("
+                                    + std::to_string(row.answersItsPid ? launched : 0) + ")\n"));
 
-    EXPECT_EQ(host.load(), kOfxStatOK);
-    EXPECT_EQ(child_pids().size(), 1u);
-    EXPECT_EQ(serverLines("message=1"), 1) << "a second load must not start anything";
+        EXPECT_EQ(host.load(), kOfxStatOK);
+        EXPECT_EQ(child_pids().size(), 1u);
+        EXPECT_EQ(serverLines("message=1"), handshakes + 1) << "a second load must not start anything";
 
-    Kesto::OFX::doneConnection();
-    EXPECT_TRUE(child_pids().empty()) << "the server is reaped before teardown returns";
-    EXPECT_TRUE(wait_for([&] { return mailbox_files(process_rpc_dir()).empty(); }));
-    EXPECT_THAT(alerts(), IsEmpty());
-    // Tearing down twice is harmless.
-    Kesto::OFX::doneConnection();
+        Kesto::OFX::doneConnection();
+        EXPECT_TRUE(child_pids().empty()) << "the server is reaped before teardown returns";
+        EXPECT_EQ(process_state(launched), 0);
+        EXPECT_TRUE(wait_for([&] { return mailbox_files(process_rpc_dir()).empty(); }));
+        EXPECT_THAT(alerts(), IsEmpty());
+        // Tearing down twice is harmless.
+        Kesto::OFX::doneConnection();
+    }
 }
 
-// A host that quits with the plug-in connected after its mailbox files have vanished: the
-// teardown at exit makes the last tries of their removal on its own thread. An eraser
-// thread started there could still run when an unload had taken its code away.
+// A host that quits with the plug-in connected after its mailbox files have vanished, or
+// have turned into something that cannot be removed: the teardown at exit makes the last
+// tries of their removal on its own thread. An eraser thread started there could still run
+// when an unload had taken its code away. A vanished file counts as removed.
 namespace {
 std::atomic<int>* erasersRun = nullptr;
 }
 
 TEST_F(ConnectionTest, TeardownRemovesVanishedMailboxesWithoutEraserThreads)
 {
-    Kesto::VRPC::Testing::SharedWithChild<std::atomic<int>> ran;
-    erasersRun = &*ran;
-    const int code = Kesto::VRPC::Testing::run_in_child([&] {
-        if (host.load() != kOfxStatOK)
-            return 10;
-        const std::vector<std::string> files = mailbox_files(process_rpc_dir());
-        for (const std::string& name : files)
-            ::unlink((process_rpc_dir() + "/" + name).c_str());
-        Kesto::VRPC::set_eraser_exit_hook_for_testing([](const char*) { ++*erasersRun; });
-        return files.size() == 2 ? 0 : 11;
-    });
-    ASSERT_EQ(code, 0);
-    EXPECT_EQ(ran->load(), 0) << "eraser threads ran during the teardown";
-    const std::string text = trace();
-    int gaveUp = 0;
-    for (size_t at = text.find("Eraser thread ERROR: can't remove "); at != std::string::npos;
-         at = text.find("Eraser thread ERROR: can't remove ", at + 1))
-        ++gaveUp;
-    EXPECT_EQ(gaveUp, 2) << "each mailbox file ends with its error line";
+    for (const bool removable : {false, true}) {
+        SCOPED_TRACE(removable ? "files gone" : "files that cannot be removed");
+        const size_t from = trace().size();
+        Kesto::VRPC::Testing::SharedWithChild<std::atomic<int>> ran;
+        erasersRun = &*ran;
+        const int code = Kesto::VRPC::Testing::run_in_child([&] {
+            if (host.load() != kOfxStatOK)
+                return 10;
+            const std::vector<std::string> files = mailbox_files(process_rpc_dir());
+            for (const std::string& name : files) {
+                const std::string path = process_rpc_dir() + "/" + name;
+                if (removable ? ::unlink(path.c_str()) != 0 : !Kesto::VRPC::Testing::make_unremovable(path))
+                    return 12;
+            }
+            Kesto::VRPC::set_eraser_exit_hook_for_testing([](const char*) { ++*erasersRun; });
+            return files.size() == 2 ? 0 : 11;
+        });
+        ASSERT_EQ(code, 0);
+        EXPECT_EQ(ran->load(), 0) << "eraser threads ran during the teardown";
+        const std::string text = trace().substr(from);
+        int gaveUp = 0;
+        for (size_t at = text.find("Eraser thread ERROR: can't remove "); at != std::string::npos;
+             at = text.find("Eraser thread ERROR: can't remove ", at + 1))
+            ++gaveUp;
+        EXPECT_EQ(gaveUp, removable ? 0 : 2) << "each file that cannot be removed ends with its error line";
+        for (const std::string& name : mailbox_files(process_rpc_dir()))
+            std::filesystem::remove_all(process_rpc_dir() + "/" + name);
+    }
 }
 
 TEST_F(ConnectionTest, StrayExitingMessageRaisesTheAlert)

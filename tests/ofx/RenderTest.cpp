@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -354,7 +356,11 @@ TEST_F(RenderTest, ConcurrentRendersGetTheirOwnFrames)
     EXPECT_EQ(renders(), kThreads * kFrames);
 }
 
-TEST_F(RenderTest, ServerThatDiesDuringARenderFailsIt)
+// A server that dies stays dead within one load: later renders and load actions fail or
+// return at once without a new server. Once the host has unloaded the plug-in and loads it
+// again, a new server starts and renders; a server still running is kept over such a
+// reload, and one that dies after it stays dead again until the next.
+TEST_F(RenderTest, ServerThatDiesDuringARenderFailsItUntilTheHostLoadsAgain)
 {
     setMode("invert,die-in-render");
     Effect* instance = loadAndCreate();
@@ -373,6 +379,29 @@ TEST_F(RenderTest, ServerThatDiesDuringARenderFailsIt)
     // At once: well below another 5 s wait for the peer. Failing on the dead connection
     // takes milliseconds, under a sanitizer on a loaded machine too.
     EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(3));
+    EXPECT_EQ(host.load(), kOfxStatOK);
+    EXPECT_EQ(host.render(instance, 0.0, {0, 0, 12, 10}), kOfxStatFailed);
+    EXPECT_EQ(serverLines("ready"), 1) << "a new server within one load";
+
+    setMode("invert");
+    EXPECT_EQ(host.unload(), kOfxStatOK);
+    ASSERT_EQ(host.load(), kOfxStatOK);
+    EXPECT_EQ(serverLines("ready"), 2);
+    ASSERT_EQ(child_pids().size(), 1u) << "the dead server is reaped, the new one runs";
+    ASSERT_EQ(host.render(instance, 0.0, {0, 0, 12, 10}), kOfxStatOK);
+    EXPECT_EQ(output->memory(), expectedOutput({0, 0, 12, 10}));
+
+    const int running = child_pids()[0];
+    EXPECT_EQ(host.unload(), kOfxStatOK);
+    EXPECT_EQ(host.load(), kOfxStatOK);
+    EXPECT_EQ(child_pids(), std::vector<int>{running}) << "a running server is kept over a reload";
+    ::kill(running, SIGKILL);
+    ASSERT_TRUE(wait_for([&] {
+        const char state = process_state(running);
+        return state == 'Z' || state == 0;
+    }));
+    EXPECT_EQ(host.load(), kOfxStatOK);
+    EXPECT_EQ(serverLines("ready"), 2) << "a new server within one load";
     // The teardown reaps it: no zombie is left.
     Kesto::OFX::doneConnection();
     EXPECT_TRUE(child_pids().empty());

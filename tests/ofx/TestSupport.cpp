@@ -21,10 +21,13 @@ TempDir::TempDir()
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
+    owner_ = int(::getpid());
 }
 
 TempDir::~TempDir()
 {
+    if (int(::getpid()) != owner_)
+        return;
     std::error_code ignored;
     fs::remove_all(path_, ignored);
 }

@@ -9,7 +9,8 @@
 
 namespace Kesto::OFXTest {
 
-// A fresh directory, removed with its contents when the object goes.
+// A fresh directory, removed with its contents when the object goes in the process that
+// made it: a forked child that exits leaves it to its parent.
 class TempDir {
 public:
     TempDir();
@@ -20,6 +21,7 @@ public:
 
 private:
     std::string path_;
+    int owner_ = 0;
 };
 
 // The directory for the mailbox base path of this test process. The base path is made

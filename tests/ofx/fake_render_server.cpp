@@ -7,6 +7,9 @@
 //   exit-now     exits at once with code 0
 //   exit-on-handshake  exits with code 0 once the handshake request has arrived, unanswered
 //   wrong-pid    as normal, but S2M_Started carries a pid that is not its own
+//   zero-pid     as normal, but S2M_Started carries the pid 0
+//   short-pid    as normal, but S2M_Started carries only 4 bytes, too few for a pid
+//   remove-and-exit  removes both mailbox files of its base path and exits with code 0
 //   ignore-term  as normal, but ignores SIGTERM, so only SIGKILL ends it
 // The mode is a list of words separated by commas; these add to any of the above:
 //   exiting-early     right after the handshake, sends S2M_Exiting as a request (waiter 0)
@@ -189,9 +192,13 @@ void onMessage(Kesto::VRPC::Message& message)
         ::_exit(0);
     switch (message.type) {
     case M2S_Handshake: {
-        const int32_t pid =
-            mode == "wrong-pid" ? static_cast<int32_t>(::getpid()) + 100000 : static_cast<int32_t>(::getpid());
-        reply(S2M_Started, message.replyTo, make_started(pid));
+        const int32_t pid = mode == "wrong-pid" ? static_cast<int32_t>(::getpid()) + 100000
+                            : mode == "zero-pid" ? 0
+                                                 : static_cast<int32_t>(::getpid());
+        Payload started = make_started(pid);
+        if (mode == "short-pid")
+            started.resize(4);
+        reply(S2M_Started, message.replyTo, started);
         if (has("exiting-early"))
             reply(S2M_Exiting, 0, {});
         break;
@@ -270,6 +277,11 @@ int main(int argc, char** argv)
         return 0;
     if (argc < 4)
         return 1;
+    if (mode == "remove-and-exit") {
+        for (const char* suffix : {"_m2s", "_s2m"})
+            ::unlink((std::string(argv[1]) + suffix).c_str());
+        return 0;
+    }
     Kesto::VRPC::setThunkPaths(argv[2], argv[3]);
 
     {

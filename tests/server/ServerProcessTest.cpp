@@ -8,7 +8,6 @@
 #include "VRPC/Messages.h"
 #include "VRPC/MsgType.h"
 #include "VRPC/ParamTree.h"
-#include "VRPC/TimeLimits.h"
 #include "server/presets/presets.h"
 #include "server/renderer.h"
 
@@ -451,11 +450,7 @@ TEST_F(ServedTest, ParentDeathEndsTheServer)
     startServing();
     ASSERT_EQ(master.handshake(int32_t(parent)).type, VRPC::S2M_Started);
     // The server takes the mailbox files along, so this master's own removal finds nothing
-    // and hands over to its eraser, which need not retry for long.
-    VRPC::TimeLimits limits = VRPC::time_limits();
-    limits.eraser = 200ms;
-    limits.eraserRetry = 50ms;
-    VRPC::set_time_limits_for_testing(limits);
+    // left to remove.
     ::kill(parent, SIGKILL);
     // The main loop notices within a pass of 20 ms; the watchdog could take 3 s. Even under
     // a sanitizer on a loaded machine the main loop needs well under a tenth of this bound.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <new>
 #include <thread>
@@ -89,29 +90,30 @@ void operator delete[](void* memory, const std::nothrow_t&) noexcept
 
 class EraserStart : public BrokerFixture {};
 
-// A mailbox whose directory is away when the mailbox removes its file, and back a moment
-// later. Whichever allocation on the way to an eraser thread fails, the destructor
-// returns, and the file is removed all the same.
+// A mailbox whose file cannot be removed when the mailbox goes (a directory stands in its
+// place), and can a moment later. Whichever allocation on the way to an eraser thread
+// fails, the destructor returns, and the file is removed all the same.
 TEST_F(EraserStart, AFailedAllocationLeavesTheRemovalToTheCallersThread)
 {
     limits.eraserRetry = milliseconds(20);
     set_time_limits_for_testing(limits);
-    const std::filesystem::path box = dir.path() / "box";
-    const std::filesystem::path away = dir.path() / "away";
-    std::filesystem::create_directory(box);
     SharedWithChild<bool> failed;
     int failures = 0;
     for (int nth = 1; nth < 100; ++nth) {
         SCOPED_TRACE("allocation " + std::to_string(nth) + " fails");
-        const std::string file = (box / ("conn" + std::to_string(nth) + "_m2s")).string();
+        const std::string file = dir.file("conn" + std::to_string(nth) + "_m2s");
+        const std::string aside = file + ".aside";
         const int code = run_in_child([&] {
             std::thread mover;
             {
                 Pump pump(file, uint32_t(4096), true);
-                std::filesystem::rename(box, away);
+                std::filesystem::rename(file, aside);
+                std::filesystem::create_directory(file);
                 mover = std::thread([&] {
                     waitUntil([&] { return traceText().find("Can't remove " + file + ",") != std::string::npos; });
-                    std::filesystem::rename(away, box);
+                    // In one step: a moment without either would read as a file already gone.
+                    ::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE);
+                    std::filesystem::remove(aside);
                 });
                 failAllocation(nth);
             }

@@ -27,7 +27,7 @@ const std::string kModule = VRPC_ERASER_MODULE;
 struct Module {
     void* handle = nullptr;
     void (*configure)(const char* log, int eraserMs, int retryMs, void (*exitHook)(const char* path)) = nullptr;
-    void (*dropMailbox)(const char* path) = nullptr;
+    void (*dropMailbox)(const char* path, int alreadyGone) = nullptr;
     void (*dropMailboxAtUnload)(const char* path) = nullptr;
 };
 
@@ -146,7 +146,7 @@ TEST_F(EraserUnload, StalledEraserGoesOnSafelyAfterTheUnload)
         Module module = loadModule(log, eraserMs, retryMs, &noteEraserLeft);
         if (!module.handle)
             return 10;
-        module.dropMailbox(mailbox.c_str());
+        module.dropMailbox(mailbox.c_str(), 0);
         ::dlclose(module.handle);
         outcome->mappedAfterUnload = mapped(kModule);
         // The eraser gives up after its retries and stalls until the log is read.
@@ -159,6 +159,26 @@ TEST_F(EraserUnload, StalledEraserGoesOnSafelyAfterTheUnload)
     EXPECT_TRUE(outcome->mappedAfterUnload) << "dlclose unmapped the code of a running eraser";
     EXPECT_TRUE(outcome->lineRead);
     EXPECT_TRUE(outcome->eraserLeft);
+}
+
+// A mailbox file that someone else has already removed needs no eraser, and so no pin:
+// the host's dlclose unmaps the module as usual.
+TEST_F(EraserUnload, AMailboxAlreadyGoneLeavesTheModuleUnloadable)
+{
+    const int code = run_in_child([&] {
+        Module module = loadModule(log, 1000, 50, &noteEraserLeft);
+        if (!module.handle)
+            return 10;
+        module.dropMailbox(mailbox.c_str(), 1);
+        ::dlclose(module.handle);
+        outcome->mappedAfterUnload = mapped(kModule);
+        outcome->eraserLeft = eraserLeft;
+        return 0;
+    });
+    ASSERT_NE(10, code) << "cannot load " << kModule;
+    EXPECT_EQ(0, code);
+    EXPECT_FALSE(outcome->mappedAfterUnload) << "the module stayed pinned for a file that was already gone";
+    EXPECT_FALSE(outcome->eraserLeft) << "an eraser thread ran for a file that was already gone";
 }
 
 // A host that exits with such an eraser stalled: the module's teardown runs at exit and
@@ -176,7 +196,7 @@ TEST_F(EraserUnload, ExitWithAStalledEraserWaitsOneBound)
         Module module = loadModule(log, eraserMs, retryMs, nullptr);
         if (!module.handle)
             return 10;
-        module.dropMailbox(mailbox.c_str());
+        module.dropMailbox(mailbox.c_str(), 0);
         outcome->exitCalledAt = nowNs();
         return 0;
     });

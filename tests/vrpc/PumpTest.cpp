@@ -1,6 +1,7 @@
 #include "BrokerFixture.h"
 #include "ChildProcess.h"
 #include "ThreadSleep.h"
+#include "Unremovable.h"
 
 #include "VRPC/Limits.h"
 #include "VRPC/Pump.h"
@@ -200,7 +201,7 @@ TEST_F(PumpFile, FailedReservationGivesTheSlotBackAndWritesNothing)
     EXPECT_EQ(1u, fileValue<uint32_t>(m2s, 4));
 }
 
-TEST_F(PumpFile, EraserRetriesAGoneFileAndTeardownWaitsForIt)
+TEST_F(PumpFile, EraserRetriesAFileItCannotRemoveAndTeardownWaitsForIt)
 {
     limits.eraser = milliseconds(300);
     limits.eraserRetry = milliseconds(50);
@@ -209,7 +210,8 @@ TEST_F(PumpFile, EraserRetriesAGoneFileAndTeardownWaitsForIt)
     ASSERT_EQ(0, run_in_child([&] {
         {
             Pump pump(m2s, kCapacity, true);
-            ::unlink(m2s.c_str()); // already gone when the pump removes it
+            if (!make_unremovable(m2s))
+                return 1;
         }
         return 0; // exit() runs the static teardown, which must wait for the eraser
     }));
@@ -222,7 +224,60 @@ TEST_F(PumpFile, EraserRetriesAGoneFileAndTeardownWaitsForIt)
     EXPECT_LT(cant, gaveUp);
 }
 
-// An unload ends the eraser of a file that has vanished at once, after one last try,
+// A file that someone else has removed (a temporary-file cleaner, the user) has been
+// removed: whether it is gone before the mailbox's own removal or while an eraser retries
+// it, no error line follows, and no eraser thread runs for the first.
+namespace {
+std::atomic<int> erasersEnded{0};
+} // namespace
+
+TEST_F(PumpFile, AFileAlreadyGoneCountsAsRemoved)
+{
+    limits.eraser = seconds(60);
+    limits.eraserRetry = milliseconds(50);
+    set_time_limits_for_testing(limits);
+    struct Row {
+        const char* when;
+        bool whileErasing;
+    } rows[] = {{"gone before the removal", false}, {"gone while an eraser retries", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.when);
+        SharedWithChild<int> ended;
+        const int code = run_in_child([&] {
+            set_eraser_exit_hook_for_testing([](const char*) { ++erasersEnded; });
+            {
+                Pump pump(m2s, kCapacity, true);
+                if (row.whileErasing ? !make_unremovable(m2s) : ::unlink(m2s.c_str()) != 0)
+                    return 1;
+            }
+            if (row.whileErasing) {
+                const std::string handedOver = "Can't remove " + m2s + ",";
+                if (!waitUntil([&] { return traceText().find(handedOver) != std::string::npos; }, seconds(30)))
+                    return 2;
+                ::rmdir(m2s.c_str());
+                if (!waitUntil([] { return erasersEnded.load() > 0; }, seconds(30)))
+                    return 3;
+            }
+            Pump::wait_for_erasers();
+            *ended = erasersEnded;
+            return 0;
+        });
+        ASSERT_EQ(0, code);
+        const std::string trace = traceText();
+        EXPECT_EQ(std::string::npos, trace.find("Eraser thread ERROR"));
+        if (row.whileErasing) {
+            EXPECT_NE(std::string::npos, trace.find("Eraser thread: " + m2s + " is already gone\n"));
+            EXPECT_EQ(1, *ended);
+        } else {
+            EXPECT_NE(std::string::npos, trace.find(m2s + " is already gone\n"));
+            EXPECT_EQ(std::string::npos, trace.find("Can't remove " + m2s));
+            EXPECT_EQ(0, *ended) << "an eraser thread ran for a file that was already gone";
+        }
+        std::filesystem::remove(log);
+    }
+}
+
+// An unload ends the eraser of a file it cannot remove at once, after one last try,
 // instead of letting it retry for its whole window: also one that already sleeps in its
 // pause between two tries. Each case runs in a child, since an unload is for good.
 TEST_F(PumpFile, EndingTheErasersCutsTheirRetriesShort)
@@ -235,7 +290,8 @@ TEST_F(PumpFile, EndingTheErasersCutsTheirRetriesShort)
         const pid_t self = ::gettid();
         {
             Pump pump(m2s, kCapacity, true);
-            ::unlink(m2s.c_str());
+            if (!make_unremovable(m2s))
+                return 3;
         }
         // The eraser fails its first try and goes to sleep in its pause. Besides this one, it
         // is the child's only thread, and the only one to wait on a condition.
@@ -283,7 +339,7 @@ TEST_F(PumpFile, EndingTheErasersWaitsUntilTheirThreadsHaveLeft)
         });
         for (const std::string& path : {m2s, s2m}) {
             Pump pump(path, kCapacity, true);
-            ::unlink(path.c_str());
+            make_unremovable(path);
         }
         Pump::end_erasers();
         *left = erasersLeft;

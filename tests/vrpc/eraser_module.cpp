@@ -5,6 +5,7 @@
 #include "VRPC/Pump.h"
 #include "VRPC/Thunk.h"
 #include "VRPC/TimeLimits.h"
+#include "Unremovable.h"
 
 #include <chrono>
 #include <memory>
@@ -32,11 +33,14 @@ UnloadTeardown& unloadTeardown()
     return teardown;
 }
 
-// A mailbox whose file has already gone, so that its removal fails.
-std::unique_ptr<Pump> vanishedMailbox(const char* path)
+// A mailbox whose file cannot be removed, or has already gone.
+std::unique_ptr<Pump> mailboxToDrop(const char* path, bool alreadyGone)
 {
     auto pump = std::make_unique<Pump>(path, kCapacity, true);
-    ::unlink(path);
+    if (alreadyGone)
+        ::unlink(path);
+    else
+        Testing::make_unremovable(path);
     return pump;
 }
 
@@ -57,16 +61,17 @@ __attribute__((visibility("default"))) void eraser_module_configure(const char* 
     unloadTeardown();
 }
 
-// Removes a mailbox now; its eraser starts.
-__attribute__((visibility("default"))) void eraser_module_drop_mailbox(const char* path)
+// Removes a mailbox now: one whose file cannot be removed starts an eraser; one whose file
+// has already gone does not.
+__attribute__((visibility("default"))) void eraser_module_drop_mailbox(const char* path, int alreadyGone)
 {
-    vanishedMailbox(path).reset();
+    mailboxToDrop(path, alreadyGone != 0).reset();
 }
 
-// Leaves a mailbox to the unload's teardown.
+// Leaves a mailbox whose file cannot be removed to the unload's teardown.
 __attribute__((visibility("default"))) void eraser_module_drop_mailbox_at_unload(const char* path)
 {
-    unloadTeardown().mailboxes.push_back(vanishedMailbox(path));
+    unloadTeardown().mailboxes.push_back(mailboxToDrop(path, false));
 }
 
 } // extern "C"
