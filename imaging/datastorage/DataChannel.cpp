@@ -257,10 +257,12 @@ void DataChannel::exchangeSlot(int tile, Tile *expected, Tile *newTile)
     Tile *dropped = newTile;
     {
         std::lock_guard<SpinLock> lock(lock_);
-        Tile *&slot = tiles_[std::size_t(tile)];
-        if (slot == expected) {
-            dropped = slot;
-            slot = newTile;
+        if (validTile(tile)) {
+            Tile *&slot = tiles_[std::size_t(tile)];
+            if (slot == expected) {
+                dropped = slot;
+                slot = newTile;
+            }
         }
     }
     dropped->dropOwner();
@@ -268,16 +270,24 @@ void DataChannel::exchangeSlot(int tile, Tile *expected, Tile *newTile)
 
 void DataChannel::setTileUniform(int tile, const void *value)
 {
-    if (!validTile(tile))
-        return;
-    Tile *cached = UniformTileCache::instance().acquire(value, elementSize_);
-    Tile *old;
+    // The cache is asked between two holds (it allocates and takes its own mutex), and a swap
+    // in between may take the slot away or change the element size that the value was read
+    // with; then the write is dropped rather than leave a tile of another size in the slot.
+    int size;
     {
         std::lock_guard<SpinLock> lock(lock_);
-        old = tiles_[std::size_t(tile)];
-        tiles_[std::size_t(tile)] = cached;
+        if (!validTile(tile))
+            return;
+        size = elementSize_;
     }
-    old->dropOwner();
+    Tile *cached = UniformTileCache::instance().acquire(value, size);
+    Tile *dropped = cached;
+    {
+        std::lock_guard<SpinLock> lock(lock_);
+        if (validTile(tile) && elementSize_ == size)
+            std::swap(dropped, tiles_[std::size_t(tile)]);
+    }
+    dropped->dropOwner();
 }
 
 void DataChannel::shareTile(int tile, const DataChannel &src, int srcTile)
@@ -299,12 +309,16 @@ void DataChannel::shareTile(int tile, const DataChannel &src, int srcTile)
 
 // --- writing ------------------------------------------------------------------------
 
-Tile *DataChannel::attachWriter(int tile, bool overwrite)
+Tile *DataChannel::attachWriter(int tile, bool overwrite, std::size_t &slotCount)
 {
     Tile *t;
     Tile *shared = nullptr;
     {
         std::lock_guard<SpinLock> lock(lock_);
+        if (!validTile(tile)) {
+            slotCount = tiles_.size();
+            return nullptr;
+        }
         t = tiles_[std::size_t(tile)];
         t->addWriter();
         if (t->owners() > 1) {
@@ -338,13 +352,25 @@ void DataChannel::finishWrite(int tile, Tile *t, int mode)
     const HeldWriter writer(t);
     if (t->writers() != 1)
         return;
+    // The tile's place in the grid is read in the hold that finds it still in its slot: a
+    // swap since the attach may have moved it to the other channel, and this channel's grid
+    // would then be the other side's. A moved tile is left as written, which costs memory
+    // only.
+    bool edge;
+    Rect inside;
+    {
+        std::lock_guard<SpinLock> lock(lock_);
+        if (!validTile(tile) || tiles_[std::size_t(tile)] != t)
+            return;
+        edge = isEdgeTile(tile);
+        inside = tileRect(tile);
+    }
     try {
-        if (isEdgeTile(tile)) {
-            const Rect r = tileRect(tile);
-            if (t->isPartEqual(r.width(), r.height())) {
+        if (edge) {
+            if (t->isPartEqual(inside.width(), inside.height())) {
                 unsigned char value[256];
-                std::memcpy(value, t->data(), std::size_t(elementSize_));
-                Tile *cached = UniformTileCache::instance().acquire(value, elementSize_);
+                std::memcpy(value, t->data(), std::size_t(t->elementSize()));
+                Tile *cached = UniformTileCache::instance().acquire(value, t->elementSize());
                 exchangeSlot(tile, t, cached);
             }
             return;
@@ -572,12 +598,14 @@ void DataChannel::TileReadWrite::switchTo(int tile, bool overwrite)
     release();
     if (tile == -1)
         return;
-    if (channel_ == nullptr || !channel_->validTile(tile)) {
-        logSwitch("TileReadWrite", current, tile, channel_ ? channel_->tiles_.size() : 0);
+    std::size_t slotCount = 0;
+    Tile *t = channel_ ? channel_->attachWriter(tile, overwrite, slotCount) : nullptr;
+    if (t == nullptr) {
+        logSwitch("TileReadWrite", current, tile, slotCount);
         return;
     }
-    tile_ = channel_->attachWriter(tile, overwrite);
-    data_ = tile_->data();
+    tile_ = t;
+    data_ = t->data();
     tNum_ = tile;
 }
 

@@ -21,7 +21,8 @@ class Tile;
 // slot vector is guarded by a one-byte spin lock; different tiles of one channel may be
 // written from different threads at once, but one tile is never read and written at the
 // same time. A copy or a reader of a channel that another thread swaps sees it as it stood
-// at one moment.
+// at one moment, and a tile entry's write lands on one side of the swap or, when that side
+// has no such tile, nowhere.
 class DataChannel : public RefCounted<MultiThreadedLocks>, public Tagged {
 public:
     static constexpr int kTileSide = 64;
@@ -125,8 +126,8 @@ private:
     friend class TileReadWrite;
 
     void init(Size size, int type);
-    // Readers ask in the lock hold that reads the slot: a swap from another thread may
-    // change the slot count between two holds.
+    // Every entry asks in the lock hold that reads or replaces the slot: a swap from
+    // another thread may change the slot count between two holds.
     bool validTile(int tile) const { return tile >= 0 && tile < int(tiles_.size()); }
     bool isEdgeTile(int tile) const;
     // Under the lock: resolves a pending uniformity check of the slot.
@@ -139,7 +140,9 @@ private:
     // The last step of a write: uniformity examination and the drop of the writer count.
     // Throws no std::bad_alloc: when the cache has no room, the slot keeps the tile.
     void finishWrite(int tile, Tile *t, int mode);
-    Tile *attachWriter(int tile, bool overwrite);
+    // The slot's tile with a writer count, owned by this channel alone; null, with the slot
+    // count for the log, when there is no such slot.
+    Tile *attachWriter(int tile, bool overwrite, std::size_t &slotCount);
     // copy() from a channel that no other thread reaches.
     void copyFromSnapshot(const DataChannel &src, const Rect &srcRect, Point dstPos);
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sched.h>
@@ -705,40 +706,143 @@ TEST(DataChannelConcurrency, CopiesRacingSwapsOfTheirSourceTakeOneSide)
     }
 }
 
-// A reader of a channel that another thread swaps between a small and a large side meets
-// the slot of its tile number on one side, or stays detached when the side it meets has no
-// such slot; it never reads past the slots.
-TEST(DataChannelConcurrency, ReadersRacingSwapsStayInsideTheSlots)
-{
-    DataChannel a = patternChannel(100, 100, 1);
-    DataChannel b = patternChannel(300, 200, 2);
+// The two sides that SwapsInTheBackground exchanges under an entry: the identity of each
+// slot's tile on either side before the race.
+struct SwapSides {
     std::vector<const void *> small, large;
-    for (int tile = 0; tile < a.tileCount(); ++tile)
-        small.push_back(tileId(a, tile));
-    for (int tile = 0; tile < b.tileCount(); ++tile)
-        large.push_back(tileId(b, tile));
-    // A reader that meets the small side past its slots logs at debug level each time.
+    // The tile that a reader of slot `tile` may meet: one of the two sides', or none when
+    // the side it meets has no such slot.
+    bool isEitherSide(int tile, const void *d) const
+    {
+        const bool smallSide
+            = tile < int(small.size()) ? d == small[std::size_t(tile)] : d == nullptr;
+        return smallSide || d == large[std::size_t(tile)];
+    }
+};
+
+// Every entry that takes a tile number, called on a channel that another thread swaps
+// between a small and a large side (4 and 20 slots, uint8 unless a case says otherwise, no
+// tile holding one value). An entry meets the slot of its tile number on one side, or does
+// nothing when the side it meets has no such slot; it never reaches past the slots, and a
+// writer's result may land on either side. Afterwards both channels are whole: each has one
+// side's grid and type with all its slots, each slot a tile of its element size, and no
+// count stays behind on any tile.
+TEST(DataChannelConcurrency, TileEntriesRacingSwapsStayInsideTheSlots)
+{
+    struct Case {
+        const char *name;
+        int largeType;
+        // Calls the entry on slot `tile` in round `round`; returns whether what it saw was
+        // possible on one of the sides.
+        bool (*touch)(DataChannel &a, int tile, int round, const SwapSides &sides, Writer &kept);
+    };
+    // A writer that fills its whole tile with one value, so that its release finds the tile
+    // uniform and exchanges it for the cache's tile (interior tiles in the checking mode,
+    // edge tiles in both).
+    static const auto fillWhole = [](Writer &w, int round) {
+        if (w.data() != nullptr)
+            std::memset(w.data(), 1 + round % 3, 64 * 64);
+    };
+    const Case cases[] = {
+        {"reader", kTypeU8,
+         [](DataChannel &a, int tile, int, const SwapSides &sides, Writer &) {
+             const Reader reader(&a, tile);
+             return sides.isEitherSide(tile, reader.data());
+         }},
+        {"isTileUniform", kTypeU8,
+         [](DataChannel &a, int tile, int, const SwapSides &, Writer &) {
+             return !a.isTileUniform(tile);
+         }},
+        {"uniformValue", kTypeU8,
+         [](DataChannel &a, int tile, int, const SwapSides &, Writer &) {
+             unsigned char out[2] = {0xEE, 0xEE};
+             a.uniformValue(tile, out);
+             return out[1] == 0xEE;
+         }},
+        {"checking writer on a flat tile", kTypeU8,
+         [](DataChannel &a, int tile, int round, const SwapSides &sides, Writer &) {
+             Writer w(&a, tile, Writer::kModeCheck);
+             fillWhole(w, round);
+             return w.data() != nullptr || tile >= int(sides.small.size());
+         }},
+        {"sampling writer moved from tile to tile", kTypeU8,
+         [](DataChannel &, int tile, int round, const SwapSides &sides, Writer &kept) {
+             // The writer keeps its tile until the next round, so that swaps fall between its
+             // attach and its release.
+             kept.switchTo(tile);
+             fillWhole(kept, round);
+             return kept.data() != nullptr || tile >= int(sides.small.size());
+         }},
+        {"setTileUniform", kTypeU8,
+         [](DataChannel &a, int tile, int round, const SwapSides &, Writer &) {
+             const unsigned char value[4] = {static_cast<unsigned char>(1 + round % 3)};
+             a.setTileUniform(tile, round % 4 == 0 ? nullptr : value);
+             return true;
+         }},
+        // The element size the value was meant for may change under the entry.
+        {"setTileUniform, the large side float", kTypeF32,
+         [](DataChannel &a, int tile, int round, const SwapSides &, Writer &) {
+             const unsigned char value[4] = {static_cast<unsigned char>(1 + round % 3)};
+             a.setTileUniform(tile, round % 4 == 0 ? nullptr : value);
+             return true;
+         }},
+        {"shareTile within the channel", kTypeU8,
+         [](DataChannel &a, int tile, int, const SwapSides &, Writer &) {
+             a.shareTile(tile, a, tile / 5);
+             return true;
+         }},
+    };
+    // A reader or writer that meets the small side past its slots logs at debug level.
     QLoggingCategory::setFilterRules(QStringLiteral("lib.ds.debug=false"));
 #if defined(__SANITIZE_THREAD__)
     constexpr int kRounds = 2000;
 #else
-    constexpr int kRounds = 400000;
+    constexpr int kRounds = 200000;
 #endif
-    int strays = 0;
-    {
-        const SwapsInTheBackground swaps(a, b);
-        for (int round = 0; round < kRounds; ++round) {
-            const int tile = round % int(large.size());
-            const Reader reader(&a, tile);
-            const void *d = reader.data();
-            const bool smallSide = tile < int(small.size()) ? d == small[std::size_t(tile)] : d == nullptr;
-            // No tile of either side holds one value.
-            if ((!smallSide && d != large[std::size_t(tile)]) || a.isTileUniform(tile))
-                ++strays;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const long liveBefore = liveTileCountForTesting();
+        const long cachedBefore = long(uniformCacheEntryCountForTesting());
+        {
+            DataChannel a = patternChannel(100, 100, 1);
+            DataChannel b(patternChannel(300, 200, 2), c.largeType);
+            SwapSides sides;
+            for (int tile = 0; tile < a.tileCount(); ++tile)
+                sides.small.push_back(tileId(a, tile));
+            for (int tile = 0; tile < b.tileCount(); ++tile)
+                sides.large.push_back(tileId(b, tile));
+            int strays = 0;
+            {
+                Writer kept(&a, -1, Writer::kModeSample);
+                const SwapsInTheBackground swaps(a, b);
+                for (int round = 0; round < kRounds; ++round) {
+                    const int tile = round % int(sides.large.size());
+                    if (!c.touch(a, tile, round, sides, kept))
+                        ++strays;
+                }
+            }
+            EXPECT_EQ(strays, 0) << "of " << kRounds;
+            std::vector<std::pair<int, int>> sideOf; // width and type
+            for (const DataChannel *ch : {&a, &b}) {
+                sideOf.emplace_back(ch->width(), ch->type());
+                ASSERT_EQ(ch->tileCount(), ch->tilesX() * ch->tilesY());
+                for (int tile = 0; tile < ch->tileCount(); ++tile)
+                    EXPECT_NE(tileId(*ch, tile), nullptr) << tile;
+                // Reads every element through readers, a tile's whole part inside: a slot
+                // holding a tile of a smaller element size is read past its end.
+                EXPECT_EQ(allBytes(*ch).size(),
+                          std::size_t(ch->width() * ch->height() * ch->elementSize()));
+            }
+            std::sort(sideOf.begin(), sideOf.end());
+            EXPECT_EQ(sideOf,
+                      (std::vector<std::pair<int, int>>{{100, kTypeU8}, {300, c.largeType}}));
+            EXPECT_EQ(a.height() + b.height(), 300);
         }
+        // Tiles made during the race died with the channels, but for the cache's new entries.
+        EXPECT_EQ(liveTileCountForTesting() - liveBefore,
+                  long(uniformCacheEntryCountForTesting()) - cachedBefore);
     }
     QLoggingCategory::setFilterRules(QString());
-    EXPECT_EQ(strays, 0) << "of " << kRounds;
 }
 
 // Two channels share every tile, and two threads write one channel each, meeting before

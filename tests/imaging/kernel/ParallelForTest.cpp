@@ -1,5 +1,7 @@
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -367,6 +369,188 @@ TEST_F(PoolTest, JobsPoolConcurrencyLoopsKeepTheirGroupsAcrossResets)
     running = false;
     resetter.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+// Two loops whose callers sleep in their waits at the same time, each until its own chunk
+// on the pool ends. Loop 0's chunk ends while both callers sleep; loop 1's ends 20 ms
+// later, after its caller has gone back to sleep. Each loop must return, only after its own
+// chunk, well within a bound of many times its work. Eight rounds on two workers, so that
+// the workers and both callers sleep again and again. No reset takes part unless a loop
+// misses its bound: then, once every chunk has ended, resets (stopping a pool wakes every
+// waiter) free it so that the threads can be joined.
+TEST_F(PoolTest, JobsPoolWakeUpsEveryWaitingLoopIsWokenByItsOwnChunk)
+{
+    using Clock = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
+    setenv("KESTO_OVERRIDE_THREADS", "2", 1);
+    constexpr int kRounds = 8;
+    // A round's work is about 40 ms; the bound leaves room for a loaded machine and a
+    // sanitizer.
+    constexpr auto kBound = std::chrono::seconds(5);
+
+    std::atomic<int> go{0};
+    // Per loop, the last round in which its pool chunk started and ended, its caller's own
+    // chunk ended, and its parallelFor returned.
+    std::atomic<int> started[2] = {}, ended[2] = {}, callerDone[2] = {}, returned[2] = {};
+    std::atomic<int> loopsFinished{0};
+    std::atomic<bool> abandon{false};
+    std::mutex notesMutex;
+    std::vector<std::string> notes;
+    auto note = [&](int k, int round, const std::string &what) {
+        const std::lock_guard<std::mutex> lock(notesMutex);
+        notes.push_back("loop " + std::to_string(k) + ", round " + std::to_string(round) + ": "
+                        + what);
+    };
+    auto await = [&](int k, int round, const char *what, auto condition) {
+        const auto deadline = Clock::now() + kBound;
+        while (!condition()) {
+            if (abandon.load())
+                return;
+            if (Clock::now() > deadline) {
+                note(k, round, std::string("no ") + what + " within the bound");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    };
+    auto bothCallersDone = [&](int round) {
+        return callerDone[0].load() >= round && callerDone[1].load() >= round;
+    };
+
+    auto loop = [&](int k) {
+        const std::thread::id caller = std::this_thread::get_id();
+        for (int round = 1; round <= kRounds && !abandon.load(); ++round) {
+            // Loop 1 starts once a worker holds loop 0's chunk, so that neither caller finds
+            // the other's chunk still queued and runs it itself.
+            await(k, round, "start", [&] { return (k == 0 ? go : started[0]).load() >= round; });
+            if (abandon.load())
+                break;
+            parallelFor(
+                0, 2,
+                [&, k, round](unsigned lo, unsigned) {
+                    if (lo == 1) {
+                        if (std::this_thread::get_id() != caller)
+                            note(k, round, "the last chunk ran off its caller");
+                        // The caller waits only once a worker has taken its pool chunk.
+                        await(k, round, "worker on the pool chunk",
+                              [&] { return started[k].load() >= round; });
+                        if (k == 0) {
+                            // Caller 1 falls asleep first, caller 0 a little later.
+                            await(k, round, "caller 1 done",
+                                  [&] { return callerDone[1].load() >= round; });
+                            std::this_thread::sleep_for(milliseconds(5));
+                        }
+                        callerDone[k] = round;
+                        return;
+                    }
+                    if (currentThreadName().rfind("JobsPool #", 0) != 0)
+                        note(k, round, "the pool chunk ran off the workers");
+                    started[k] = round;
+                    await(k, round, "callers done", [&] { return bothCallersDone(round); });
+                    // Time for both callers to fall asleep in their waits.
+                    std::this_thread::sleep_for(milliseconds(10));
+                    if (k == 1) {
+                        await(k, round, "end of loop 0's chunk",
+                              [&] { return ended[0].load() >= round; });
+                        std::this_thread::sleep_for(milliseconds(20));
+                    }
+                    ended[k] = round;
+                },
+                1, 2);
+            if (ended[k].load() < round)
+                note(k, round, "returned before its pool chunk ended");
+            returned[k] = round;
+        }
+        ++loopsFinished;
+    };
+
+    std::thread loops[2] = {std::thread(loop, 0), std::thread(loop, 1)};
+    for (int round = 1; round <= kRounds && !abandon.load(); ++round) {
+        go = round;
+        const auto deadline = Clock::now() + kBound;
+        while (returned[0].load() < round || returned[1].load() < round) {
+            if (Clock::now() > deadline) {
+                auto state = [&](int k) {
+                    return returned[k].load() >= round ? "returned" : "stuck";
+                };
+                ADD_FAILURE() << "round " << round << ": loop 0 " << state(0) << ", loop 1 "
+                              << state(1);
+                abandon = true;
+                break;
+            }
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+    }
+    if (abandon.load()) {
+        // A loop that not even a stopped pool lets go cannot be joined, and a reset waits
+        // for it for ever: end the process with a word rather than hang.
+        std::promise<void> freed;
+        std::thread watchdog([done = freed.get_future(), kBound]() mutable {
+            if (done.wait_for(2 * kBound) != std::future_status::ready) {
+                std::fprintf(stderr, "a loop stays stuck even after its pool stopped\n");
+                std::abort();
+            }
+        });
+        while (loopsFinished.load() < 2) {
+            // Only once no chunk runs any more, so that every sleeping caller's group is done
+            // and the stop's wake-up lets it return.
+            if (started[0].load() == ended[0].load() && started[1].load() == ended[1].load()) {
+                std::this_thread::sleep_for(milliseconds(50));
+                resetJobsPoolForTesting();
+            }
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+        freed.set_value();
+        watchdog.join();
+    }
+    for (std::thread &t : loops)
+        t.join();
+    // A loop that returned early leaves its chunk running on this test's state.
+    for (int k = 0; k < 2; ++k)
+        await(k, kRounds, "end of the last chunk",
+              [&] { return ended[k].load() == started[k].load(); });
+    for (const std::string &n : notes)
+        ADD_FAILURE() << n;
+}
+
+// More loops, one after another, than the pool has group records: every record serves a
+// second loop, after one whose chunk threw, and must come back free and clean. A record
+// that stayed taken would leave the next loop searching the table for ever, so the loops
+// run on a thread of their own under a bound.
+TEST_F(PoolTest, JobsPoolGroupsEveryRecordServesAgainAfterAThrow)
+{
+    constexpr int kLoops = JobsPool::kGroups + 64;
+    std::atomic<int> done{0};
+    std::atomic<int> wrong{0};
+    std::promise<void> finished;
+    std::thread loops([&] {
+        for (int i = 0; i < kLoops; ++i) {
+            const bool firstPass = i < JobsPool::kGroups;
+            try {
+                parallelFor(
+                    0, 2,
+                    [&](unsigned lo, unsigned) {
+                        if (lo == 0 && firstPass)
+                            throw std::runtime_error("first pass");
+                    },
+                    1, 2);
+                if (firstPass)
+                    ++wrong;
+            } catch (const std::runtime_error &) {
+                if (!firstPass)
+                    ++wrong;
+            }
+            ++done;
+        }
+        finished.set_value();
+    });
+    // The loops take about a second under a sanitizer; the bound is many times that.
+    if (finished.get_future().wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        std::fprintf(stderr, "parallelFor stuck after %d loops\n", done.load());
+        std::abort();
+    }
+    loops.join();
+    EXPECT_EQ(wrong.load(), 0) << "of " << kLoops;
 }
 
 } // namespace
