@@ -33,6 +33,39 @@ void advanceHandClock(IdlePoolBase::Clock::duration by)
     handClockNs += std::chrono::duration_cast<std::chrono::nanoseconds>(by).count();
 }
 
+// Set on the threads that lease and return as renders do.
+thread_local bool renderThread = false;
+
+// The heap's hand-backs, by the kind of thread that made them.
+std::atomic<int> handBacksOnRenders {0};
+std::atomic<int> handBacksElsewhere {0};
+
+void countHandBack()
+{
+    (renderThread ? handBacksOnRenders : handBacksElsewhere).fetch_add(1);
+}
+
+// Polls for `done`. The limit is for a loaded machine under a sanitizer: what it waits for
+// takes milliseconds when idle.
+template<class Done>
+bool eventually(Done done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Whether the pools' timer sleeps until `deadline` or later, on the pools' clock.
+bool timerSleepsUntilAtLeast(IdlePoolBase::Clock::time_point deadline)
+{
+    const IdlePoolBase::Clock::time_point until = idlePoolTimerSleepsUntilForTesting();
+    return until != IdlePoolBase::Clock::time_point::max() && until >= deadline;
+}
+
 class WorkAreaPoolTest : public ::testing::Test
 {
 protected:
@@ -52,6 +85,7 @@ protected:
         setIdlePoolClockForTesting(nullptr);
         setIdlePoolRuleForTesting(kWarmIdleObjects, kIdleObjectAge);
         poisonReturnedWorkAreasForTesting(false);
+        setIdlePoolHeapHandBackForTesting(nullptr);
         clearWorkAreaPoolForTesting();
         FilterCoreDetail::clearPlanarFramePool();
     }
@@ -67,12 +101,30 @@ void overlappingRenders(int n, During during)
     std::vector<std::thread> threads;
     for (int i = 0; i < n; ++i)
         threads.emplace_back([&, i] {
+            renderThread = true;
             const WorkAreaLease area = acquireWorkArea();
             const FilterCoreDetail::PlanarFrameLease frame;
             holding.fetch_add(1);
             while (holding.load() < n)
                 std::this_thread::yield();
             during(i, *area, *frame);
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+// n work areas leased at once, each on a thread of its own, then returned.
+void overlappingAreaLeases(int n)
+{
+    std::atomic<int> holding {0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < n; ++i)
+        threads.emplace_back([&] {
+            renderThread = true;
+            const WorkAreaLease area = acquireWorkArea();
+            holding.fetch_add(1);
+            while (holding.load() < n)
+                std::this_thread::yield();
         });
     for (std::thread &thread : threads)
         thread.join();
@@ -307,6 +359,40 @@ TEST_F(WorkAreaPoolTest, OverlappingRendersLeaveOneIdleAreaBehind)
            && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     expectIdle(1, 1);
+}
+
+// The lease or return that finds a burst's areas past the idle age frees them itself, but the
+// heap goes back to the system on the pools' timer, so no render waits for that.
+TEST_F(WorkAreaPoolTest, LeasesAndReturnsLeaveTheHeapHandBackToTheTimer)
+{
+    hostKind = 3;
+    // So long that the timer, asleep until the burst's deadline, wakes within the test only
+    // when something asks it to.
+    const std::chrono::hours age(1);
+    setIdlePoolRuleForTesting(kWarmIdleObjects, age);
+    handBacksOnRenders = 0;
+    handBacksElsewhere = 0;
+    setIdlePoolHeapHandBackForTesting(&countHandBack);
+    renderThread = true;
+    for (const bool byReturn : {false, true}) {
+        SCOPED_TRACE(byReturn ? "freed by a return" : "freed by a lease");
+        overlappingAreaLeases(4);
+        ASSERT_EQ(idleWorkAreaCountForTesting(), 4u);
+        ASSERT_TRUE(eventually([&] { return timerSleepsUntilAtLeast(handClock() + age / 2); }));
+        const int before = handBacksElsewhere.load();
+        if (!byReturn)
+            advanceHandClock(age + std::chrono::milliseconds(1));
+        {
+            const WorkAreaLease lease = acquireWorkArea();
+            EXPECT_EQ(idleWorkAreaCountForTesting(), byReturn ? 3u : 0u);
+            if (byReturn)
+                advanceHandClock(age + std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(idleWorkAreaCountForTesting(), 1u);
+        EXPECT_TRUE(eventually([&] { return handBacksElsewhere.load() > before; }));
+    }
+    renderThread = false;
+    EXPECT_EQ(handBacksOnRenders.load(), 0);
 }
 
 TEST_F(WorkAreaPoolTest, ConsecutiveRendersOnNewThreadsReuseOneArea)
