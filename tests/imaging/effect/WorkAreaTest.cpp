@@ -66,6 +66,11 @@ bool timerSleepsUntilAtLeast(IdlePoolBase::Clock::time_point deadline)
     return until != IdlePoolBase::Clock::time_point::max() && until >= deadline;
 }
 
+bool timerSleepsWithoutDeadline()
+{
+    return idlePoolTimerSleepsUntilForTesting() == IdlePoolBase::Clock::time_point::max();
+}
+
 class WorkAreaPoolTest : public ::testing::Test
 {
 protected:
@@ -112,6 +117,8 @@ void overlappingRenders(int n, During during)
     for (std::thread &thread : threads)
         thread.join();
 }
+
+void noWork(int, WorkArea &, FilterCoreDetail::PlanarFrame &) { }
 
 // n work areas leased at once, each on a thread of its own, then returned.
 void overlappingAreaLeases(int n)
@@ -393,6 +400,106 @@ TEST_F(WorkAreaPoolTest, LeasesAndReturnsLeaveTheHeapHandBackToTheTimer)
     }
     renderThread = false;
     EXPECT_EQ(handBacksOnRenders.load(), 0);
+}
+
+// The timer falls asleep without a deadline once a burst's memory is back; the next burst
+// must wake it, with no lease or return after it. The pools' clock stands still while the
+// renders run, so none of their returns finds an area due: the timer alone frees them.
+TEST_F(WorkAreaPoolTest, EveryBurstGivesItsMemoryBackThroughTheTimer)
+{
+    hostKind = 3;
+    const std::chrono::milliseconds age(20);
+    setIdlePoolRuleForTesting(kWarmIdleObjects, age);
+    handBacksOnRenders = 0;
+    handBacksElsewhere = 0;
+    setIdlePoolHeapHandBackForTesting(&countHandBack);
+    for (int burst = 1; burst <= 3; ++burst) {
+        SCOPED_TRACE(::testing::Message() << "burst " << burst);
+        overlappingRenders(4, noWork);
+        expectIdle(4, 4);
+        const int before = handBacksElsewhere.load();
+        advanceHandClock(age + std::chrono::milliseconds(1));
+        EXPECT_TRUE(eventually([] {
+            return idleWorkAreaCountForTesting() == 1
+                && FilterCoreDetail::idlePlanarFrameCountForTesting() == 1;
+        }));
+        expectIdle(1, 1);
+        EXPECT_TRUE(eventually([&] { return handBacksElsewhere.load() > before; }));
+        ASSERT_TRUE(eventually(timerSleepsWithoutDeadline));
+    }
+    EXPECT_EQ(handBacksOnRenders.load(), 0);
+}
+
+// The timer sleeps until another pool's deadline an hour away; a burst due sooner must wake
+// it.
+TEST_F(WorkAreaPoolTest, ABurstWakesTheTimerFromALaterDeadline)
+{
+    hostKind = 3;
+    const std::chrono::hours later(1);
+    setIdlePoolRuleForTesting(kWarmIdleObjects, later);
+    auto other = std::make_unique<IdlePool<int>>();
+    other->give(std::make_unique<int>(1));
+    other->give(std::make_unique<int>(2));
+    const std::chrono::milliseconds age(20);
+    setIdlePoolRuleForTesting(kWarmIdleObjects, age);
+    ASSERT_TRUE(eventually([&] { return timerSleepsUntilAtLeast(handClock() + later / 2); }));
+
+    overlappingRenders(4, noWork);
+    expectIdle(4, 4);
+    advanceHandClock(age + std::chrono::milliseconds(1));
+    EXPECT_TRUE(eventually([] {
+        return idleWorkAreaCountForTesting() == 1
+            && FilterCoreDetail::idlePlanarFrameCountForTesting() == 1;
+    }));
+    expectIdle(1, 1);
+}
+
+namespace {
+
+// An idle object whose destruction waits until the test lets it end.
+struct HeldObject
+{
+    static std::atomic<bool> freeing;
+    static std::atomic<bool> release;
+    ~HeldObject()
+    {
+        freeing = true;
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+std::atomic<bool> HeldObject::freeing {false};
+std::atomic<bool> HeldObject::release {false};
+
+} // namespace
+
+// A pool destroyed while the timer frees its objects waits until the timer is done with it.
+TEST_F(WorkAreaPoolTest, APoolOutlivesTheTimersTrimOfIt)
+{
+    const std::chrono::milliseconds age(20);
+    setIdlePoolRuleForTesting(kWarmIdleObjects, age);
+    HeldObject::freeing = false;
+    HeldObject::release = false;
+    auto pool = std::make_unique<IdlePool<HeldObject>>();
+    pool->give(std::make_unique<HeldObject>());
+    pool->give(std::make_unique<HeldObject>());
+    advanceHandClock(age + std::chrono::milliseconds(1));
+    ASSERT_TRUE(eventually([] { return HeldObject::freeing.load(); }));
+
+    std::atomic<bool> destroyed {false};
+    std::thread destroyer([&] {
+        pool.reset();
+        destroyed = true;
+    });
+    // However long this waits, the pool must stay while the timer frees its object.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(destroyed.load());
+    HeldObject::release = true;
+    const bool left = eventually([&] { return destroyed.load(); });
+    if (!left)
+        wakeIdlePoolTimerForTesting(); // lets the test end
+    destroyer.join();
+    EXPECT_TRUE(left);
 }
 
 TEST_F(WorkAreaPoolTest, ConsecutiveRendersOnNewThreadsReuseOneArea)
