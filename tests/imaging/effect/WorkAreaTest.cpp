@@ -418,14 +418,16 @@ TEST_F(WorkAreaPoolTest, EveryBurstGivesItsMemoryBackThroughTheTimer)
         overlappingRenders(4, noWork);
         expectIdle(4, 4);
         const int before = handBacksElsewhere.load();
-        advanceHandClock(age + std::chrono::milliseconds(1));
+        // An area idle for exactly the age is due.
+        advanceHandClock(age);
         EXPECT_TRUE(eventually([] {
             return idleWorkAreaCountForTesting() == 1
                 && FilterCoreDetail::idlePlanarFrameCountForTesting() == 1;
         }));
         expectIdle(1, 1);
-        EXPECT_TRUE(eventually([&] { return handBacksElsewhere.load() > before; }));
         ASSERT_TRUE(eventually(timerSleepsWithoutDeadline));
+        // One walk of the heap for both pools' frees.
+        EXPECT_EQ(handBacksElsewhere.load(), before + 1);
     }
     EXPECT_EQ(handBacksOnRenders.load(), 0);
 }
