@@ -483,6 +483,11 @@ TEST_F(WorkAreaPoolTest, APoolOutlivesTheTimersTrimOfIt)
     HeldObject::freeing = false;
     HeldObject::release = false;
     auto pool = std::make_unique<IdlePool<HeldObject>>();
+    // Whatever fails, the pool's objects can be freed at the end.
+    const struct Release
+    {
+        ~Release() { HeldObject::release = true; }
+    } releaseAtEnd;
     pool->give(std::make_unique<HeldObject>());
     pool->give(std::make_unique<HeldObject>());
     advanceHandClock(age + std::chrono::milliseconds(1));
