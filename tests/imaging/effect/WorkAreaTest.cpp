@@ -415,9 +415,9 @@ TEST_F(WorkAreaPoolTest, EveryBurstGivesItsMemoryBackThroughTheTimer)
     setIdlePoolHeapHandBackForTesting(&countHandBack);
     for (int burst = 1; burst <= 3; ++burst) {
         SCOPED_TRACE(::testing::Message() << "burst " << burst);
+        const int before = handBacksElsewhere.load();
         overlappingRenders(4, noWork);
         expectIdle(4, 4);
-        const int before = handBacksElsewhere.load();
         // An area idle for exactly the age is due.
         advanceHandClock(age);
         EXPECT_TRUE(eventually([] {
@@ -426,45 +426,60 @@ TEST_F(WorkAreaPoolTest, EveryBurstGivesItsMemoryBackThroughTheTimer)
         }));
         expectIdle(1, 1);
         ASSERT_TRUE(eventually(timerSleepsWithoutDeadline));
-        // One walk of the heap for both pools' frees.
+        // One walk of the heap for both pools' frees, none for the leases and returns that
+        // freed nothing.
         EXPECT_EQ(handBacksElsewhere.load(), before + 1);
     }
     EXPECT_EQ(handBacksOnRenders.load(), 0);
 }
 
-// The timer sleeps until another pool's deadline an hour away; a burst due sooner must wake
-// it.
+// The timer sleeps until a deadline an hour away, another pool's or the burst's own pools'
+// (set before the idle age was shortened); a burst due sooner must wake it.
 TEST_F(WorkAreaPoolTest, ABurstWakesTheTimerFromALaterDeadline)
 {
     hostKind = 3;
     const std::chrono::hours later(1);
-    setIdlePoolRuleForTesting(kWarmIdleObjects, later);
-    auto other = std::make_unique<IdlePool<int>>();
-    other->give(std::make_unique<int>(1));
-    other->give(std::make_unique<int>(2));
     const std::chrono::milliseconds age(20);
-    setIdlePoolRuleForTesting(kWarmIdleObjects, age);
-    ASSERT_TRUE(eventually([&] { return timerSleepsUntilAtLeast(handClock() + later / 2); }));
+    for (const bool ownPools : {false, true}) {
+        SCOPED_TRACE(ownPools ? "the burst's own pools" : "another pool");
+        setIdlePoolRuleForTesting(kWarmIdleObjects, later);
+        auto other = std::make_unique<IdlePool<int>>();
+        if (ownPools) {
+            overlappingRenders(4, noWork);
+        } else {
+            other->give(std::make_unique<int>(1));
+            other->give(std::make_unique<int>(2));
+        }
+        setIdlePoolRuleForTesting(kWarmIdleObjects, age);
+        ASSERT_TRUE(eventually([&] { return timerSleepsUntilAtLeast(handClock() + later / 2); }));
 
-    overlappingRenders(4, noWork);
-    expectIdle(4, 4);
-    advanceHandClock(age + std::chrono::milliseconds(1));
-    EXPECT_TRUE(eventually([] {
-        return idleWorkAreaCountForTesting() == 1
-            && FilterCoreDetail::idlePlanarFrameCountForTesting() == 1;
-    }));
-    expectIdle(1, 1);
+        overlappingRenders(4, noWork);
+        expectIdle(4, 4);
+        advanceHandClock(age + std::chrono::milliseconds(1));
+        EXPECT_TRUE(eventually([] {
+            return idleWorkAreaCountForTesting() == 1
+                && FilterCoreDetail::idlePlanarFrameCountForTesting() == 1;
+        }));
+        expectIdle(1, 1);
+    }
 }
 
 namespace {
 
-// An idle object whose destruction waits until the test lets it end.
+// An idle object; a held one's destruction waits until the test lets it end.
 struct HeldObject
 {
     static std::atomic<bool> freeing;
     static std::atomic<bool> release;
+    bool held;
+    explicit HeldObject(bool held)
+        : held(held)
+    {
+    }
     ~HeldObject()
     {
+        if (!held)
+            return;
         freeing = true;
         while (!release.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -488,8 +503,9 @@ TEST_F(WorkAreaPoolTest, APoolOutlivesTheTimersTrimOfIt)
     {
         ~Release() { HeldObject::release = true; }
     } releaseAtEnd;
-    pool->give(std::make_unique<HeldObject>());
-    pool->give(std::make_unique<HeldObject>());
+    // The timer frees the older one; the warm one goes with the pool.
+    pool->give(std::make_unique<HeldObject>(true));
+    pool->give(std::make_unique<HeldObject>(false));
     advanceHandClock(age + std::chrono::milliseconds(1));
     ASSERT_TRUE(eventually([] { return HeldObject::freeing.load(); }));
 
