@@ -91,6 +91,7 @@ protected:
         setIdlePoolRuleForTesting(kWarmIdleObjects, kIdleObjectAge);
         poisonReturnedWorkAreasForTesting(false);
         setIdlePoolHeapHandBackForTesting(nullptr);
+        renderThread = false;
         clearWorkAreaPoolForTesting();
         FilterCoreDetail::clearPlanarFramePool();
     }
@@ -398,7 +399,6 @@ TEST_F(WorkAreaPoolTest, LeasesAndReturnsLeaveTheHeapHandBackToTheTimer)
         EXPECT_EQ(idleWorkAreaCountForTesting(), 1u);
         EXPECT_TRUE(eventually([&] { return handBacksElsewhere.load() > before; }));
     }
-    renderThread = false;
     EXPECT_EQ(handBacksOnRenders.load(), 0);
 }
 
@@ -443,10 +443,11 @@ TEST_F(WorkAreaPoolTest, ABurstWakesTheTimerFromALaterDeadline)
     for (const bool ownPools : {false, true}) {
         SCOPED_TRACE(ownPools ? "the burst's own pools" : "another pool");
         setIdlePoolRuleForTesting(kWarmIdleObjects, later);
-        auto other = std::make_unique<IdlePool<int>>();
+        std::unique_ptr<IdlePool<int>> other;
         if (ownPools) {
             overlappingRenders(4, noWork);
         } else {
+            other = std::make_unique<IdlePool<int>>();
             other->give(std::make_unique<int>(1));
             other->give(std::make_unique<int>(2));
         }
