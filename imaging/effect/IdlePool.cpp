@@ -33,6 +33,7 @@ IdlePoolBase::Clock::time_point steadyNow()
 struct IdlePoolRule
 {
     std::atomic<IdlePoolClockForTesting> clock {&steadyNow};
+    std::atomic<IdlePoolHeapHandBackForTesting> handBack {nullptr};
     std::atomic<std::size_t> warm {kWarmIdleObjects};
     std::atomic<std::int64_t> age {
         std::chrono::duration_cast<IdlePoolBase::Clock::duration>(kIdleObjectAge).count()};
@@ -44,11 +45,24 @@ IdlePoolRule &rule()
     return *instance;
 }
 
+void giveBackHeap() noexcept
+{
+    if (const IdlePoolHeapHandBackForTesting handBack = rule().handBack.load()) {
+        handBack();
+        return;
+    }
+#ifdef VYRO_TRIM_GLIBC_HEAP
+    malloc_trim(0);
+#endif
+}
+
 } // namespace
 
-// Calls each pool's trim() once its deadline has passed. Its thread starts with the first
-// deadline and sleeps until the earliest one, or without a deadline while no pool has one.
-// Never destroyed: pools and their deadlines may outlive static destructors.
+// Calls each pool's freeExpired() once its deadline has passed, and hands the heap back to
+// the system after objects were freed, by a pool's lease or return or by itself. Its thread
+// starts with the first deadline or hand-back and sleeps until the earliest deadline, or
+// without one while no pool has one. Never destroyed: pools and their deadlines may outlive
+// static destructors.
 class IdlePoolTimer
 {
 public:
@@ -80,21 +94,29 @@ public:
     void arm(IdlePoolBase *pool, IdlePoolBase::Clock::time_point deadline) noexcept
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_started) {
-            try {
-                std::thread([this] { run(); }).detach();
-                m_started = true;
-            } catch (...) {
-                // No timer: the pools are trimmed at their leases and returns alone. The
-                // next deadline tries again.
-                return;
-            }
-        }
+        // No timer: the pools are trimmed at their leases and returns alone.
+        if (!start())
+            return;
         if (pool->m_armed && pool->m_deadline <= deadline)
             return;
         pool->m_armed = true;
         pool->m_deadline = deadline;
         m_wake.notify_all();
+    }
+
+    void disarm(IdlePoolBase *pool) noexcept
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        pool->m_armed = false;
+    }
+
+    void giveBackHeapSoon() noexcept
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // Kept without a timer: the heap goes back once one starts.
+        m_heapDue = true;
+        if (start())
+            m_wake.notify_all();
     }
 
     void wake()
@@ -103,8 +125,28 @@ public:
         m_wake.notify_all();
     }
 
+    IdlePoolBase::Clock::time_point sleepsUntil()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sleepsUntil;
+    }
+
 private:
     IdlePoolTimer() = default;
+
+    // Starts the thread unless it runs; false when it could not be started, and the next
+    // deadline or hand-back tries again. Under the lock.
+    bool start() noexcept
+    {
+        if (!m_started) {
+            try {
+                std::thread([this] { run(); }).detach();
+                m_started = true;
+            } catch (...) {
+            }
+        }
+        return m_started;
+    }
 
     [[noreturn]] void run()
     {
@@ -125,14 +167,25 @@ private:
                 due->m_armed = false;
                 m_trimming = due;
                 lock.unlock();
-                due->trim();
+                const bool freed = due->freeExpired();
                 lock.lock();
                 m_trimming = nullptr;
+                m_heapDue = m_heapDue || freed;
                 m_wake.notify_all();
+            } else if (m_heapDue) {
+                // Once every due pool is trimmed: one hand-back for all that they freed.
+                m_heapDue = false;
+                lock.unlock();
+                giveBackHeap();
+                lock.lock();
             } else if (next) {
+                m_sleepsUntil = next->m_deadline;
                 m_wake.wait_for(lock, next->m_deadline - now);
+                m_sleepsUntil = IdlePoolBase::Clock::time_point::min();
             } else {
+                m_sleepsUntil = IdlePoolBase::Clock::time_point::max();
                 m_wake.wait(lock);
+                m_sleepsUntil = IdlePoolBase::Clock::time_point::min();
             }
         }
     }
@@ -142,6 +195,8 @@ private:
     IdlePoolBase *m_pools = nullptr;
     IdlePoolBase *m_trimming = nullptr;
     bool m_started = false;
+    bool m_heapDue = false;
+    IdlePoolBase::Clock::time_point m_sleepsUntil = IdlePoolBase::Clock::time_point::min();
 };
 
 IdlePoolBase::IdlePoolBase()
@@ -171,16 +226,19 @@ IdlePoolBase::Clock::duration IdlePoolBase::idleAge() noexcept
     return Clock::duration(rule().age.load());
 }
 
-void IdlePoolBase::giveBackHeap() noexcept
+void IdlePoolBase::giveBackHeapOnTimer() noexcept
 {
-#ifdef VYRO_TRIM_GLIBC_HEAP
-    malloc_trim(0);
-#endif
+    IdlePoolTimer::instance().giveBackHeapSoon();
 }
 
 void IdlePoolBase::trimAt(Clock::time_point deadline) noexcept
 {
     IdlePoolTimer::instance().arm(this, deadline);
+}
+
+void IdlePoolBase::cancelTrim() noexcept
+{
+    IdlePoolTimer::instance().disarm(this);
 }
 
 void setIdlePoolClockForTesting(IdlePoolClockForTesting clock)
@@ -199,6 +257,16 @@ void setIdlePoolRuleForTesting(std::size_t warm, IdlePoolBase::Clock::duration a
 void wakeIdlePoolTimerForTesting()
 {
     IdlePoolTimer::instance().wake();
+}
+
+void setIdlePoolHeapHandBackForTesting(IdlePoolHeapHandBackForTesting handBack)
+{
+    rule().handBack.store(handBack);
+}
+
+IdlePoolBase::Clock::time_point idlePoolTimerSleepsUntilForTesting()
+{
+    return IdlePoolTimer::instance().sleepsUntil();
 }
 
 } // namespace Kesto

@@ -25,8 +25,9 @@ constexpr std::size_t kWarmIdleObjects = 1;
 //
 // Idle objects are freed at the pool's next lease or return, or else by one timer thread
 // that sleeps until the earliest of them is due (and without a deadline while none is); no
-// thread polls. The effect makes each pool once and never destroys it; a pool that is
-// destroyed leaves the timer first.
+// thread polls. Whoever frees them, the free pages of the heap go back to the system on the
+// timer thread alone (see giveBackHeapOnTimer()). The effect makes each pool once and never
+// destroys it; a pool that is destroyed leaves the timer first.
 class IdlePoolBase
 {
 public:
@@ -35,15 +36,12 @@ public:
     IdlePoolBase(const IdlePoolBase &) = delete;
     IdlePoolBase &operator=(const IdlePoolBase &) = delete;
 
-    // Frees the idle objects that are due and asks the timer back for the next one.
-    virtual void trim() noexcept = 0;
-
 protected:
     IdlePoolBase();
     ~IdlePoolBase();
 
     // The derived pool's destructor calls this first: once it returns the timer no longer
-    // calls trim().
+    // calls freeExpired().
     void leaveTimer() noexcept;
 
     // The rule's clock and figures, the same for every pool.
@@ -51,17 +49,26 @@ protected:
     static std::size_t warmCount() noexcept;
     static Clock::duration idleAge() noexcept;
 
-    // Hands the free pages of the heap back to the system. The renders that overlapped leave
-    // free heap behind besides their objects (their frames' tiles, in the arenas of their
-    // threads), which the heap would otherwise keep for good.
-    static void giveBackHeap() noexcept;
+    // Has the timer hand the free pages of the heap back to the system soon. The renders that
+    // overlapped leave free heap behind besides their objects (their frames' tiles, in the
+    // arenas of their threads), which the heap would otherwise keep for good. Handing it back
+    // walks every arena under its lock, tens of milliseconds after a burst: a lease or return
+    // that freed objects leaves that to the timer, so no render waits for it.
+    static void giveBackHeapOnTimer() noexcept;
 
-    // Has the timer call trim() once `deadline` has passed. Without a timer thread (one that
-    // could not be started) the pool is trimmed at its next lease or return only.
+    // Has the timer call freeExpired() once `deadline` has passed. Without a timer thread (one
+    // that could not be started) the pool is trimmed at its next lease or return only.
     void trimAt(Clock::time_point deadline) noexcept;
+    // Drops the pool's deadline: nothing idle is left for the timer.
+    void cancelTrim() noexcept;
 
 private:
     friend class IdlePoolTimer;
+
+    // Frees the idle objects that are due and asks the timer back for the next one; true when
+    // it freed any.
+    virtual bool freeExpired() noexcept = 0;
+
     IdlePoolBase *m_nextPool = nullptr; // the timer's list, under its lock
     bool m_armed = false;
     Clock::time_point m_deadline;
@@ -103,17 +110,6 @@ public:
         trim();
     }
 
-    void trim() noexcept override
-    {
-        bool freed = false;
-        // One object at a time, each freed outside the lock: freeing hundreds of MB takes a
-        // while, and other renders lease and return meanwhile.
-        while (std::unique_ptr<T> expired = takeExpired())
-            freed = true;
-        if (freed)
-            giveBackHeap();
-    }
-
     std::size_t idleCount() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -126,6 +122,7 @@ public:
         std::vector<Idle> dropped;
         std::lock_guard<std::mutex> lock(m_mutex);
         dropped.swap(m_idle);
+        cancelTrim();
     }
 
 private:
@@ -134,6 +131,23 @@ private:
         std::unique_ptr<T> object;
         Clock::time_point since;
     };
+
+    // At a lease or return: the freeing stays with the caller, the heap goes to the timer.
+    void trim() noexcept
+    {
+        if (freeExpired())
+            giveBackHeapOnTimer();
+    }
+
+    bool freeExpired() noexcept override
+    {
+        bool freed = false;
+        // One object at a time, each freed outside the lock: freeing hundreds of MB takes a
+        // while, and other renders lease and return meanwhile.
+        while (std::unique_ptr<T> expired = takeExpired())
+            freed = true;
+        return freed;
+    }
 
     // The oldest idle object when it is due and not warm; else null, with the timer asked
     // back for when the oldest is due.
@@ -164,5 +178,13 @@ void setIdlePoolClockForTesting(IdlePoolClockForTesting clock);
 void setIdlePoolRuleForTesting(std::size_t warm, IdlePoolBase::Clock::duration age);
 // Has the timer look at its deadlines again, as after a clock set forward by hand.
 void wakeIdlePoolTimerForTesting();
+// Called on the timer thread in place of handing the heap back to the system; nullptr: the
+// system's hand-back (none under a sanitizer).
+using IdlePoolHeapHandBackForTesting = void (*)();
+void setIdlePoolHeapHandBackForTesting(IdlePoolHeapHandBackForTesting handBack);
+// Until when the timer sleeps, on the pools' clock: Clock::time_point::max() while it sleeps
+// with no deadline, when only a new deadline or hand-back wakes it; Clock::time_point::min()
+// while it is awake or not yet started.
+IdlePoolBase::Clock::time_point idlePoolTimerSleepsUntilForTesting();
 
 } // namespace Kesto

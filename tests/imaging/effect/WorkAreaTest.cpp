@@ -33,6 +33,44 @@ void advanceHandClock(IdlePoolBase::Clock::duration by)
     handClockNs += std::chrono::duration_cast<std::chrono::nanoseconds>(by).count();
 }
 
+// Set on the threads that lease and return as renders do.
+thread_local bool renderThread = false;
+
+// The heap's hand-backs, by the kind of thread that made them.
+std::atomic<int> handBacksOnRenders {0};
+std::atomic<int> handBacksElsewhere {0};
+
+void countHandBack()
+{
+    (renderThread ? handBacksOnRenders : handBacksElsewhere).fetch_add(1);
+}
+
+// Polls for `done`. The limit is for a loaded machine under a sanitizer: what it waits for
+// takes milliseconds when idle.
+template<class Done>
+bool eventually(Done done)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Whether the pools' timer sleeps until `deadline` or later, on the pools' clock.
+bool timerSleepsUntilAtLeast(IdlePoolBase::Clock::time_point deadline)
+{
+    const IdlePoolBase::Clock::time_point until = idlePoolTimerSleepsUntilForTesting();
+    return until != IdlePoolBase::Clock::time_point::max() && until >= deadline;
+}
+
+bool timerSleepsWithoutDeadline()
+{
+    return idlePoolTimerSleepsUntilForTesting() == IdlePoolBase::Clock::time_point::max();
+}
+
 class WorkAreaPoolTest : public ::testing::Test
 {
 protected:
@@ -52,6 +90,8 @@ protected:
         setIdlePoolClockForTesting(nullptr);
         setIdlePoolRuleForTesting(kWarmIdleObjects, kIdleObjectAge);
         poisonReturnedWorkAreasForTesting(false);
+        setIdlePoolHeapHandBackForTesting(nullptr);
+        renderThread = false;
         clearWorkAreaPoolForTesting();
         FilterCoreDetail::clearPlanarFramePool();
     }
@@ -67,12 +107,32 @@ void overlappingRenders(int n, During during)
     std::vector<std::thread> threads;
     for (int i = 0; i < n; ++i)
         threads.emplace_back([&, i] {
+            renderThread = true;
             const WorkAreaLease area = acquireWorkArea();
             const FilterCoreDetail::PlanarFrameLease frame;
             holding.fetch_add(1);
             while (holding.load() < n)
                 std::this_thread::yield();
             during(i, *area, *frame);
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+void noWork(int, WorkArea &, FilterCoreDetail::PlanarFrame &) { }
+
+// n work areas leased at once, each on a thread of its own, then returned.
+void overlappingAreaLeases(int n)
+{
+    std::atomic<int> holding {0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < n; ++i)
+        threads.emplace_back([&] {
+            renderThread = true;
+            const WorkAreaLease area = acquireWorkArea();
+            holding.fetch_add(1);
+            while (holding.load() < n)
+                std::this_thread::yield();
         });
     for (std::thread &thread : threads)
         thread.join();
@@ -307,6 +367,163 @@ TEST_F(WorkAreaPoolTest, OverlappingRendersLeaveOneIdleAreaBehind)
            && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     expectIdle(1, 1);
+}
+
+// The lease or return that finds a burst's areas past the idle age frees them itself, but the
+// heap goes back to the system on the pools' timer, so no render waits for that.
+TEST_F(WorkAreaPoolTest, LeasesAndReturnsLeaveTheHeapHandBackToTheTimer)
+{
+    hostKind = 3;
+    // So long that the timer, asleep until the burst's deadline, wakes within the test only
+    // when something asks it to.
+    const std::chrono::hours age(1);
+    setIdlePoolRuleForTesting(kWarmIdleObjects, age);
+    handBacksOnRenders = 0;
+    handBacksElsewhere = 0;
+    setIdlePoolHeapHandBackForTesting(&countHandBack);
+    renderThread = true;
+    for (const bool byReturn : {false, true}) {
+        SCOPED_TRACE(byReturn ? "freed by a return" : "freed by a lease");
+        overlappingAreaLeases(4);
+        ASSERT_EQ(idleWorkAreaCountForTesting(), 4u);
+        ASSERT_TRUE(eventually([&] { return timerSleepsUntilAtLeast(handClock() + age / 2); }));
+        const int before = handBacksElsewhere.load();
+        if (!byReturn)
+            advanceHandClock(age + std::chrono::milliseconds(1));
+        {
+            const WorkAreaLease lease = acquireWorkArea();
+            EXPECT_EQ(idleWorkAreaCountForTesting(), byReturn ? 3u : 0u);
+            if (byReturn)
+                advanceHandClock(age + std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(idleWorkAreaCountForTesting(), 1u);
+        EXPECT_TRUE(eventually([&] { return handBacksElsewhere.load() > before; }));
+    }
+    EXPECT_EQ(handBacksOnRenders.load(), 0);
+}
+
+// The timer falls asleep without a deadline once a burst's memory is back; the next burst
+// must wake it, with no lease or return after it. The pools' clock stands still while the
+// renders run, so none of their returns finds an area due: the timer alone frees them.
+TEST_F(WorkAreaPoolTest, EveryBurstGivesItsMemoryBackThroughTheTimer)
+{
+    hostKind = 3;
+    const std::chrono::milliseconds age(20);
+    setIdlePoolRuleForTesting(kWarmIdleObjects, age);
+    handBacksOnRenders = 0;
+    handBacksElsewhere = 0;
+    setIdlePoolHeapHandBackForTesting(&countHandBack);
+    for (int burst = 1; burst <= 3; ++burst) {
+        SCOPED_TRACE(::testing::Message() << "burst " << burst);
+        const int before = handBacksElsewhere.load();
+        overlappingRenders(4, noWork);
+        expectIdle(4, 4);
+        // An area idle for exactly the age is due.
+        advanceHandClock(age);
+        EXPECT_TRUE(eventually([] {
+            return idleWorkAreaCountForTesting() == 1
+                && FilterCoreDetail::idlePlanarFrameCountForTesting() == 1;
+        }));
+        expectIdle(1, 1);
+        ASSERT_TRUE(eventually(timerSleepsWithoutDeadline));
+        // One walk of the heap for both pools' frees, none for the leases and returns that
+        // freed nothing.
+        EXPECT_EQ(handBacksElsewhere.load(), before + 1);
+    }
+    EXPECT_EQ(handBacksOnRenders.load(), 0);
+}
+
+// The timer sleeps until a deadline an hour away, another pool's or the burst's own pools'
+// (set before the idle age was shortened); a burst due sooner must wake it.
+TEST_F(WorkAreaPoolTest, ABurstWakesTheTimerFromALaterDeadline)
+{
+    hostKind = 3;
+    const std::chrono::hours later(1);
+    const std::chrono::milliseconds age(20);
+    for (const bool ownPools : {false, true}) {
+        SCOPED_TRACE(ownPools ? "the burst's own pools" : "another pool");
+        setIdlePoolRuleForTesting(kWarmIdleObjects, later);
+        std::unique_ptr<IdlePool<int>> other;
+        if (ownPools) {
+            overlappingRenders(4, noWork);
+        } else {
+            other = std::make_unique<IdlePool<int>>();
+            other->give(std::make_unique<int>(1));
+            other->give(std::make_unique<int>(2));
+        }
+        setIdlePoolRuleForTesting(kWarmIdleObjects, age);
+        ASSERT_TRUE(eventually([&] { return timerSleepsUntilAtLeast(handClock() + later / 2); }));
+
+        overlappingRenders(4, noWork);
+        expectIdle(4, 4);
+        advanceHandClock(age + std::chrono::milliseconds(1));
+        EXPECT_TRUE(eventually([] {
+            return idleWorkAreaCountForTesting() == 1
+                && FilterCoreDetail::idlePlanarFrameCountForTesting() == 1;
+        }));
+        expectIdle(1, 1);
+    }
+}
+
+namespace {
+
+// An idle object; a held one's destruction waits until the test lets it end.
+struct HeldObject
+{
+    static std::atomic<bool> freeing;
+    static std::atomic<bool> release;
+    bool held;
+    explicit HeldObject(bool held)
+        : held(held)
+    {
+    }
+    ~HeldObject()
+    {
+        if (!held)
+            return;
+        freeing = true;
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+std::atomic<bool> HeldObject::freeing {false};
+std::atomic<bool> HeldObject::release {false};
+
+} // namespace
+
+// A pool destroyed while the timer frees its objects waits until the timer is done with it.
+TEST_F(WorkAreaPoolTest, APoolOutlivesTheTimersTrimOfIt)
+{
+    const std::chrono::milliseconds age(20);
+    setIdlePoolRuleForTesting(kWarmIdleObjects, age);
+    HeldObject::freeing = false;
+    HeldObject::release = false;
+    auto pool = std::make_unique<IdlePool<HeldObject>>();
+    // Whatever fails, the pool's objects can be freed at the end.
+    const struct Release
+    {
+        ~Release() { HeldObject::release = true; }
+    } releaseAtEnd;
+    // The timer frees the older one; the warm one goes with the pool.
+    pool->give(std::make_unique<HeldObject>(true));
+    pool->give(std::make_unique<HeldObject>(false));
+    advanceHandClock(age + std::chrono::milliseconds(1));
+    ASSERT_TRUE(eventually([] { return HeldObject::freeing.load(); }));
+
+    std::atomic<bool> destroyed {false};
+    std::thread destroyer([&] {
+        pool.reset();
+        destroyed = true;
+    });
+    // However long this waits, the pool must stay while the timer frees its object.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(destroyed.load());
+    HeldObject::release = true;
+    const bool left = eventually([&] { return destroyed.load(); });
+    if (!left)
+        wakeIdlePoolTimerForTesting(); // lets the test end
+    destroyer.join();
+    EXPECT_TRUE(left);
 }
 
 TEST_F(WorkAreaPoolTest, ConsecutiveRendersOnNewThreadsReuseOneArea)
