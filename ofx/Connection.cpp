@@ -4,6 +4,7 @@
 
 #include "ofx/PluginState.h"
 
+#include "VRPC/Broker.h"
 #include "VRPC/Linux/ChildProcess.h"
 #include "VRPC/Linux/Process.h"
 #include "VRPC/Messages.h"
@@ -34,14 +35,17 @@ bool childStillRunning()
 OfxStatus initConnection()
 {
     std::lock_guard<std::recursive_mutex> lock(connectionMutex);
-    const bool reloaded = std::exchange(connection.unloaded, false);
+    const bool startedOver = std::exchange(connection.startedOver, false);
     if (connection.tried) {
         // Within one load a failure stands: the host asks again and again, and a server that
         // would not start or has died is not started anew behind its back. Once the host has
-        // unloaded the plug-in and loads it again, it gets a fresh attempt, as it would if
-        // the module had really been unmapped in between (another handle on it, or an
-        // eraser's pin, keeps it and this state mapped).
-        if (!reloaded || (connection.connected && childStillRunning()))
+        // unloaded the plug-in or opened its module again (after a failed load it sends no
+        // unload), the next load gets a fresh attempt, as it would if the module had really
+        // been unmapped in between: another handle on it, or an eraser's pin, keeps it and
+        // this state mapped. A connection that still works is kept.
+        const bool working =
+            connection.connected && childStillRunning() && !VRPC::processShutdown.load();
+        if (!startedOver || working)
             return connection.connected ? kOfxStatOK : kOfxStatFailed;
         VRPC::thunkTrace("initConnection(): loaded again after a failed connection, trying anew\n");
         doneConnection();
@@ -188,7 +192,7 @@ void reset_plugin_state_for_testing()
     connection.tried = false;
     connection.connected = false;
     connection.childDone = false;
-    connection.unloaded = false;
+    connection.startedOver = false;
     {
         std::lock_guard<std::mutex> definitions(definitionsLock);
         std::lock_guard<std::mutex> fetch(fetchLock);
@@ -213,9 +217,18 @@ OfxStatus unload_action()
 {
     // The connection stays up until the module goes; a later load action decides whether
     // a failed one gets another attempt.
-    std::lock_guard<std::recursive_mutex> lock(connectionMutex);
-    connection.unloaded = true;
+    note_host_started_over();
     return kOfxStatOK;
+}
+
+void note_host_started_over() noexcept
+{
+    try {
+        std::lock_guard<std::recursive_mutex> lock(connectionMutex);
+        connection.startedOver = true;
+    } catch (...) {
+        // A lock that cannot be taken: the next load keeps the connection's state as it is.
+    }
 }
 
 } // namespace Kesto::OFX

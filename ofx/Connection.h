@@ -16,6 +16,9 @@ namespace Kesto::OFX {
 OfxStatus initConnection();
 // Tears the connection down; safe when nothing is set up.
 void doneConnection();
+// The host has unloaded the plug-in, or opened its module again: the next load action
+// gives a connection that failed, or whose server has died, a fresh attempt.
+void note_host_started_over() noexcept;
 // The master broker's handler of messages that answer nothing.
 void onUnexpectedMessage(VRPC::Message& message);
 

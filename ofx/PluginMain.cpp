@@ -1,4 +1,5 @@
 #include "ofx/Actions.h"
+#include "ofx/Connection.h"
 #include "ofx/HostSuites.h"
 #include "ofx/PluginIdentity.h"
 
@@ -155,6 +156,9 @@ VYRO_OFX_EXPORT int OfxGetNumberOfPlugins(void)
     Kesto::VRPC::thunkRole = 'M';
     static std::once_flag registered;
     std::call_once(registered, [] { Kesto::VRPC::setBundleLocator(&Kesto::OFX::ownBundleInfo); });
+    // A host asks this first after opening the module, also when the module was never
+    // unmapped since it last used it.
+    Kesto::OFX::note_host_started_over();
     return 1;
 }
 

@@ -35,7 +35,8 @@ struct ConnectionFlags {
     bool tried = false; // a set-up was attempted and not torn down since
     std::atomic<bool> connected{false};
     bool childDone = false; // the server of this connection was dealt with
-    bool unloaded = false;  // the host's unload action came after the last load action
+    // Since the last load action the host has unloaded the plug-in or opened its module anew.
+    bool startedOver = false;
 };
 
 // Its destruction, with the bundle's static objects, tears the connection down.
@@ -49,7 +50,7 @@ void arm_unload_teardown();
 
 extern BrokerHolder brokerHolder;
 extern std::recursive_mutex connectionMutex;
-extern ConnectionFlags connection; // tried, childDone and unloaded under connectionMutex
+extern ConnectionFlags connection; // tried, childDone and startedOver under connectionMutex
 extern std::unique_ptr<ConnectionCleanUp> cleanUpHolder;
 
 // Held while the definitions are fetched and read, and while the fetch runs.

@@ -174,24 +174,28 @@ TEST_F(BundleServerTest, UnloadDoesNotWaitOutTheErasersOfVanishedMailboxFiles)
 }
 
 // A render server whose first start fails, as a server that exits at once does, or one that
-// takes the mailbox files with it (as a temporary-file cleaner might). The host unloads the
-// plug-in and loads it again: the second load starts a server that connects and renders.
-// The module is either really unmapped in between, or kept by a second handle on it, as a
-// host that opened it twice keeps it; the reload must not depend on which.
+// takes the mailbox files with it (as a temporary-file cleaner might). The host closes the
+// plug-in and opens and loads it again: the second load starts a server that connects and
+// renders. The module is either really unmapped in between, or kept by a second handle on
+// it, as a host that opened it twice keeps it; the reload must not depend on which. Nor on
+// the unload action, which a host that follows the standard does not send after a failed
+// load.
 TEST_F(BundleServerTest, LoadingAgainAfterAFailedStartConnectsAndRenders)
 {
     ::setenv("VYRO_FAKE_SERVER_DEFINITIONS", VYRO_DEFINITIONS_FIXTURE, 1);
     struct Row {
         const char* failure;
         bool heldElsewhere;
+        bool unloadSent;
     } rows[] = {
-        {"exit-now", false},
-        {"remove-and-exit", false},
-        {"exit-now", true},
-        {"remove-and-exit", true},
+        {"exit-now", false, true},
+        {"remove-and-exit", false, false},
+        {"exit-now", true, false},
+        {"remove-and-exit", true, true},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.failure) + (row.heldElsewhere ? ", module held elsewhere" : ""));
+        SCOPED_TRACE(std::string(row.failure) + (row.heldElsewhere ? ", module held elsewhere" : "")
+                     + (row.unloadSent ? ", unloaded" : ", closed without an unload"));
         std::filesystem::remove(logPath);
         ::setenv("VYRO_FAKE_SERVER_MODE", row.failure, 1);
         void* otherHandle = nullptr;
@@ -206,7 +210,9 @@ TEST_F(BundleServerTest, LoadingAgainAfterAFailedStartConnectsAndRenders)
             // A host that goes on regardless describes the effect without a server.
             EXPECT_EQ(host.describe(), kOfxStatOK);
             EXPECT_EQ(host.describeInContext(), kOfxStatOK);
-            EXPECT_EQ(host.unload(), kOfxStatOK);
+            if (row.unloadSent) {
+                EXPECT_EQ(host.unload(), kOfxStatOK);
+            }
             host.closeBundle();
         }
         EXPECT_EQ(serverStarts(), 1) << "one server start for the failed load";

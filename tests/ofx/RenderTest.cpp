@@ -2,6 +2,7 @@
 #include "tests/ofx/PluginServerFixture.h"
 
 #include "VRPC/ParamTree.h"
+#include "VRPC/TimeLimits.h"
 #include "ofx/Connection.h"
 #include "ofx/HostSuites.h"
 #include "ofx/ParamChanges.h"
@@ -354,6 +355,39 @@ TEST_F(RenderTest, ConcurrentRendersGetTheirOwnFrames)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(renders(), kThreads * kFrames);
+}
+
+// A server whose handler hangs holds the slot: the next request gives up after the slot's
+// limit and stops the connection, while the server process lives on. That connection is
+// of no more use, so a reload replaces it, ending the hung server.
+TEST_F(RenderTest, ConnectionStoppedByASlotTimeOutIsReplacedAtTheNextLoad)
+{
+    setMode("invert,hang-on-dialog");
+    Effect* instance = loadAndCreate();
+    ASSERT_NE(instance, nullptr);
+    const int hung = child_pids().at(0);
+    Kesto::VRPC::TimeLimits limits = Kesto::VRPC::time_limits();
+    limits.slot = std::chrono::milliseconds(500);
+    Kesto::VRPC::set_time_limits_for_testing(limits);
+    std::thread about([&] { host.instanceChanged(instance, "about"); });
+    EXPECT_TRUE(wait_for([&] { return serverLines("message=4") == 1; }));
+    setImages(instance, spec({0, 0, 12, 10}, kOfxBitDepthByte, kOfxImageComponentRGBA),
+              spec({0, 0, 12, 10}, kOfxBitDepthByte, kOfxImageComponentRGBA));
+    EXPECT_EQ(host.render(instance, 0.0, {0, 0, 12, 10}), kOfxStatFailed);
+    about.join();
+    Kesto::VRPC::set_time_limits_for_testing(Kesto::VRPC::TimeLimits{});
+    EXPECT_THAT(alerts(), testing::Contains(testing::HasSubstr("Writer: s_empty.timed_wait() failed")));
+    EXPECT_EQ(child_pids(), std::vector<int>{hung});
+
+    setMode("invert");
+    EXPECT_EQ(host.unload(), kOfxStatOK);
+    ASSERT_EQ(host.load(), kOfxStatOK);
+    EXPECT_EQ(serverLines("ready"), 2);
+    EXPECT_EQ(process_state(hung), 0) << "the hung server was not ended";
+    ASSERT_EQ(host.render(instance, 0.0, {0, 0, 12, 10}), kOfxStatOK);
+    EXPECT_EQ(output->memory(), expectedOutput({0, 0, 12, 10}));
+    Kesto::OFX::doneConnection();
+    EXPECT_TRUE(child_pids().empty());
 }
 
 // A server that dies stays dead within one load: later renders and load actions fail or

@@ -20,6 +20,8 @@
 //   result-1          the rendered reply carries result 1
 //   failed-1          the rendered reply carries the failed byte 1
 //   slow=MS           each render takes MS milliseconds more
+//   hang-on-dialog    M2S_DoDialog is never answered and holds the slot, as a handler that
+//                     hangs: the receiver waits in it until the process is ended
 //   die-in-render     the first render request ends the process with SIGKILL
 // M2S_ParamsSetup answers the text of the file VYRO_FAKE_SERVER_DEFINITIONS, and
 // M2S_ParamChanged that of VYRO_FAKE_SERVER_CHANGES (empty without them). Every request is
@@ -217,6 +219,10 @@ void onMessage(Kesto::VRPC::Message& message)
         break;
     }
     case M2S_DoDialog: {
+        if (has("hang-on-dialog")) {
+            for (;;)
+                ::pause();
+        }
         const uint64_t waiter = message.replyTo;
         // Answered from another thread, as the real server does once its dialog closes.
         std::thread([waiter] {
