@@ -112,7 +112,8 @@ TEST_F(EraserStart, AFailedAllocationLeavesTheRemovalToTheCallersThread)
                 mover = std::thread([&] {
                     waitUntil([&] { return traceText().find("Can't remove " + file + ",") != std::string::npos; });
                     // In one step: a moment without either would read as a file already gone.
-                    ::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE);
+                    if (::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE) != 0)
+                        std::_Exit(3);
                     std::filesystem::remove(aside);
                 });
                 failAllocation(nth);
@@ -123,7 +124,9 @@ TEST_F(EraserStart, AFailedAllocationLeavesTheRemovalToTheCallersThread)
             mover.join();
             return std::filesystem::exists(file) ? 1 : 0;
         });
-        ASSERT_EQ(0, code) << (code == 1 ? "the file is still there" : "the process died");
+        ASSERT_EQ(0, code) << (code == 1   ? "the file is still there"
+                               : code == 3 ? "the file system cannot exchange two names"
+                                           : "the process died");
         if (!*failed)
             break; // past the last allocation: the eraser thread started as usual
         ++failures;
