@@ -53,7 +53,7 @@ protected:
     // overlapped leave free heap behind besides their objects (their frames' tiles, in the
     // arenas of their threads), which the heap would otherwise keep for good. Handing it back
     // walks every arena under its lock, tens of milliseconds after a burst: a lease or return
-    // that freed objects leaves that to the timer, so no render waits for it.
+    // that freed objects leaves that to the timer, so no render walks the heap itself.
     static void giveBackHeapOnTimer() noexcept;
 
     // Has the timer call freeExpired() once `deadline` has passed. Without a timer thread (one
