@@ -83,6 +83,8 @@ protected:
         setIdlePoolClockForTesting(&handClock);
     }
     void TearDown() override { reset(); }
+    // The heap's hand-backs are counted by thread kind instead of made.
+    static void countHandBacks() { setIdlePoolHeapHandBackForTesting(&countHandBack); }
     static void reset()
     {
         hostKind = 0;
@@ -91,6 +93,8 @@ protected:
         setIdlePoolRuleForTesting(kWarmIdleObjects, kIdleObjectAge);
         poisonReturnedWorkAreasForTesting(false);
         setIdlePoolHeapHandBackForTesting(nullptr);
+        handBacksOnRenders = 0;
+        handBacksElsewhere = 0;
         renderThread = false;
         clearWorkAreaPoolForTesting();
         FilterCoreDetail::clearPlanarFramePool();
@@ -165,6 +169,17 @@ void expectIdle(std::size_t areas, std::size_t frames)
 {
     EXPECT_EQ(idleWorkAreaCountForTesting(), areas);
     EXPECT_EQ(FilterCoreDetail::idlePlanarFrameCountForTesting(), frames);
+}
+
+// The pools' timer frees what is due on its own thread: waits until the pools are down to
+// one area and one frame, then checks them.
+void expectTimerLeavesOneIdle()
+{
+    EXPECT_TRUE(eventually([] {
+        return idleWorkAreaCountForTesting() == 1
+            && FilterCoreDetail::idlePlanarFrameCountForTesting() == 1;
+    }));
+    expectIdle(1, 1);
 }
 
 struct SizeCase
@@ -378,9 +393,7 @@ TEST_F(WorkAreaPoolTest, LeasesAndReturnsLeaveTheHeapHandBackToTheTimer)
     // when something asks it to.
     const std::chrono::hours age(1);
     setIdlePoolRuleForTesting(kWarmIdleObjects, age);
-    handBacksOnRenders = 0;
-    handBacksElsewhere = 0;
-    setIdlePoolHeapHandBackForTesting(&countHandBack);
+    countHandBacks();
     renderThread = true;
     for (const bool byReturn : {false, true}) {
         SCOPED_TRACE(byReturn ? "freed by a return" : "freed by a lease");
@@ -410,9 +423,7 @@ TEST_F(WorkAreaPoolTest, EveryBurstGivesItsMemoryBackThroughTheTimer)
     hostKind = 3;
     const std::chrono::milliseconds age(20);
     setIdlePoolRuleForTesting(kWarmIdleObjects, age);
-    handBacksOnRenders = 0;
-    handBacksElsewhere = 0;
-    setIdlePoolHeapHandBackForTesting(&countHandBack);
+    countHandBacks();
     for (int burst = 1; burst <= 3; ++burst) {
         SCOPED_TRACE(::testing::Message() << "burst " << burst);
         const int before = handBacksElsewhere.load();
@@ -420,11 +431,7 @@ TEST_F(WorkAreaPoolTest, EveryBurstGivesItsMemoryBackThroughTheTimer)
         expectIdle(4, 4);
         // An area idle for exactly the age is due.
         advanceHandClock(age);
-        EXPECT_TRUE(eventually([] {
-            return idleWorkAreaCountForTesting() == 1
-                && FilterCoreDetail::idlePlanarFrameCountForTesting() == 1;
-        }));
-        expectIdle(1, 1);
+        expectTimerLeavesOneIdle();
         ASSERT_TRUE(eventually(timerSleepsWithoutDeadline));
         // One walk of the heap for both pools' frees, none for the leases and returns that
         // freed nothing.
@@ -457,11 +464,7 @@ TEST_F(WorkAreaPoolTest, ABurstWakesTheTimerFromALaterDeadline)
         overlappingRenders(4, noWork);
         expectIdle(4, 4);
         advanceHandClock(age + std::chrono::milliseconds(1));
-        EXPECT_TRUE(eventually([] {
-            return idleWorkAreaCountForTesting() == 1
-                && FilterCoreDetail::idlePlanarFrameCountForTesting() == 1;
-        }));
-        expectIdle(1, 1);
+        expectTimerLeavesOneIdle();
     }
 }
 
