@@ -49,6 +49,7 @@ OfxStatus initConnection()
             return connection.connected ? kOfxStatOK : kOfxStatFailed;
         VRPC::thunkTrace("initConnection(): loaded again after a failed connection, trying anew\n");
         doneConnection();
+        VRPC::forget_shared_name();
         // Definitions that never came are asked for again over the new connection.
         std::lock_guard<std::mutex> fetch(fetchLock);
         if (definitionsText.empty())

@@ -95,6 +95,12 @@ std::string sharedName()
     return sharedNameBuffer;
 }
 
+void forget_shared_name()
+{
+    std::lock_guard<std::mutex> lock(sharedNameMutex);
+    sharedNameBuffer[0] = '\0';
+}
+
 std::string SelfBundle()
 {
     thunkTrace("SelfBundle() : bundle_id = %s\n", self_bundle_identifier().c_str());

@@ -32,6 +32,10 @@ inline constexpr std::size_t kModulePathCapacity = 2048;
 // TMP or TEMP (or "/tmp/") and reserved with mkstemp. Throws std::runtime_error when the
 // directory is too long or the reservation cannot be made; a later call tries again.
 std::string sharedName();
+// Has the next sharedName() reserve a new name. A connection made anew in the same process
+// takes it, so that it stays clear of the old mailbox files: one that could not be removed
+// stands in the way, and an eraser still retrying the old name would take the new files.
+void forget_shared_name();
 
 // The root of the plug-in's own bundle, or "" when the plug-in is not inside one.
 std::string SelfBundle();
