@@ -390,6 +390,36 @@ TEST_F(RenderTest, ConnectionStoppedByASlotTimeOutIsReplacedAtTheNextLoad)
     EXPECT_TRUE(child_pids().empty());
 }
 
+// A failed start whose mailbox files cannot be removed: an eraser retries them for seconds.
+// The host loads the plug-in again meanwhile; the new connection must not trip over the old
+// files, whose eraser could otherwise also take the new ones.
+TEST_F(RenderTest, ReloadKeepsClearOfMailboxFilesThatCouldNotBeRemoved)
+{
+    setMode("block-and-exit");
+    EXPECT_EQ(host.load(), kOfxStatFailed);
+    std::vector<std::string> blocked;
+    for (const std::string& name : mailbox_files(process_rpc_dir()))
+        blocked.push_back(process_rpc_dir() + "/" + name);
+    ASSERT_EQ(blocked.size(), 2u);
+
+    setMode("invert");
+    EXPECT_EQ(host.unload(), kOfxStatOK);
+    ASSERT_EQ(host.load(), kOfxStatOK);
+    EXPECT_EQ(mailbox_files(process_rpc_dir()).size(), 4u);
+    ASSERT_EQ(host.describe(), kOfxStatOK);
+    ASSERT_EQ(host.describeInContext(), kOfxStatOK);
+    Effect* instance = host.createInstance();
+    ASSERT_NE(instance, nullptr);
+    setImages(instance, spec({0, 0, 12, 10}, kOfxBitDepthByte, kOfxImageComponentRGBA),
+              spec({0, 0, 12, 10}, kOfxBitDepthByte, kOfxImageComponentRGBA));
+    ASSERT_EQ(host.render(instance, 0.0, {0, 0, 12, 10}), kOfxStatOK);
+    EXPECT_EQ(output->memory(), expectedOutput({0, 0, 12, 10}));
+    Kesto::OFX::doneConnection();
+    EXPECT_TRUE(child_pids().empty());
+    for (const std::string& path : blocked)
+        ::rmdir(path.c_str());
+}
+
 // A server that dies stays dead within one load: later renders and load actions fail or
 // return at once without a new server. Once the host has unloaded the plug-in and loads it
 // again, a new server starts and renders; a server still running is kept over such a

@@ -10,6 +10,8 @@
 //   zero-pid     as normal, but S2M_Started carries the pid 0
 //   short-pid    as normal, but S2M_Started carries only 4 bytes, too few for a pid
 //   remove-and-exit  removes both mailbox files of its base path and exits with code 0
+//   block-and-exit   puts a directory in place of both mailbox files, so that they cannot be
+//                    removed, and exits with code 0
 //   ignore-term  as normal, but ignores SIGTERM, so only SIGKILL ends it
 // The mode is a list of words separated by commas; these add to any of the above:
 //   exiting-early     right after the handshake, sends S2M_Exiting as a request (waiter 0)
@@ -40,6 +42,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -283,9 +286,13 @@ int main(int argc, char** argv)
         return 0;
     if (argc < 4)
         return 1;
-    if (mode == "remove-and-exit") {
-        for (const char* suffix : {"_m2s", "_s2m"})
-            ::unlink((std::string(argv[1]) + suffix).c_str());
+    if (mode == "remove-and-exit" || mode == "block-and-exit") {
+        for (const char* suffix : {"_m2s", "_s2m"}) {
+            const std::string path = std::string(argv[1]) + suffix;
+            ::unlink(path.c_str());
+            if (mode == "block-and-exit")
+                ::mkdir(path.c_str(), 0700);
+        }
         return 0;
     }
     Kesto::VRPC::setThunkPaths(argv[2], argv[3]);
