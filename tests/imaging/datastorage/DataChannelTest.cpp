@@ -3,9 +3,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -13,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include <immintrin.h>
 #include <sched.h>
 
 #include <QLoggingCategory>
@@ -602,13 +605,18 @@ TEST(DataChannelConcurrency, OppositeSwapsAndSharesFinish)
     EXPECT_EQ(b.tileCount(), 9);
 }
 
-// Swaps two channels back and forth on a thread of its own while it lives.
+// Swaps two channels back and forth on a thread of its own while it lives. Swaps back to
+// back keep the locks taken nearly all the time, so that another thread waiting for one
+// mostly yields; a few spin hints between two swaps let it in at once.
 class SwapsInTheBackground {
 public:
-    SwapsInTheBackground(DataChannel &a, DataChannel &b)
-        : thread_([this, &a, &b] {
-            while (!stop_.load())
+    SwapsInTheBackground(DataChannel &a, DataChannel &b, int pausesBetweenSwaps = 0)
+        : thread_([this, &a, &b, pausesBetweenSwaps] {
+            while (!stop_.load()) {
                 a.swap(b);
+                for (int i = 0; i < pausesBetweenSwaps; ++i)
+                    _mm_pause();
+            }
         })
     {
     }
@@ -843,6 +851,137 @@ TEST(DataChannelConcurrency, TileEntriesRacingSwapsStayInsideTheSlots)
                   long(uniformCacheEntryCountForTesting()) - cachedBefore);
     }
     QLoggingCategory::setFilterRules(QString());
+}
+
+// How a tile of a private copy looks: the tile's own element size (the bytes that
+// uniformValue writes, seen against two fillings of its output), its value and, when its
+// size is the copy's element size, whether every element of its buffer holds that value. A
+// tile of another size is not read: its buffer is not as long as the copy's tiles are.
+std::string tileLooks(const DataChannel &copy, int tile)
+{
+    unsigned char low[8] = {};
+    unsigned char high[8];
+    std::memset(high, 0xFF, sizeof high);
+    copy.uniformValue(tile, low);
+    copy.uniformValue(tile, high);
+    int size = 0;
+    while (size < int(sizeof low) && low[size] == high[size])
+        ++size;
+    std::string looks = std::to_string(size) + "-byte tile of";
+    char hex[4];
+    for (int i = 0; i < size; ++i) {
+        std::snprintf(hex, sizeof hex, " %02x", low[i]);
+        looks += hex;
+    }
+    if (size != copy.elementSize())
+        return looks;
+    const Reader reader(&copy, tile);
+    const auto *d = static_cast<const unsigned char *>(reader.data());
+    // Each element equals its successor exactly when all equal the first.
+    if (std::memcmp(d, low, std::size_t(size)) != 0
+        || std::memcmp(d, d + size, std::size_t(64 * 64 - 1) * std::size_t(size)) != 0)
+        return looks + ", not throughout";
+    return looks + " throughout";
+}
+
+// Uniform writes to a channel that another thread keeps swapping with one of another element
+// size, looked at after every write. Each value is four bytes: a write that lands on the
+// uint8 side makes the slot the cache's byte tile of the value's first byte, one on the
+// float side the float tile of all four. A write meets its slot on the side the channel
+// holds when it stores, and lands nowhere when that side's element size is not the one the
+// tile was made for; so after each write either side's tile holds what it held before or
+// the value in the side's own element size, and the two do not both change. A write that
+// took the element size from one side and stored the tile in the other leaves a byte tile
+// among the floats or a float tile among the bytes until a later write replaces it, so both
+// sides are looked at before the next write.
+TEST(DataChannelConcurrency, UniformTileWritesRacingSwapsLandWholeOnOneSide)
+{
+    constexpr int kTiles = 4;
+    // Every value the cache is asked for stays in it: few values, whose first bytes differ
+    // from each other and from the zero the sides start with.
+    constexpr int kValues = 11;
+#if defined(__SANITIZE_THREAD__)
+    constexpr int kRounds = 3000;
+#else
+    constexpr int kRounds = 50000;
+#endif
+    DataChannel a({128, 128}, kTypeU8);
+    DataChannel b({128, 128}, kTypeF32);
+    constexpr int kSizes[2] = {1, 4}; // the uint8 side, the float side
+    const unsigned char zeros[4] = {};
+    std::optional<DataChannel> copies[2];
+    std::string held[2][kTiles];
+    for (int side = 0; side < 2; ++side) {
+        copies[side].emplace(side == 0 ? a : b);
+        ASSERT_EQ(copies[side]->elementSize(), kSizes[side]);
+        for (int tile = 0; tile < kTiles; ++tile)
+            held[side][tile] = tileLooks(*copies[side], tile);
+    }
+    // The looks of a tile of the value, for comparison with tileLooks.
+    const auto uniformTile = [](const unsigned char *value, int size) {
+        DataChannel c({64, 64}, size == 1 ? kTypeU8 : kTypeF32);
+        c.setTileUniform(0, value);
+        return tileLooks(c, 0);
+    };
+    ASSERT_EQ(held[0][0], uniformTile(zeros, 1));
+    ASSERT_EQ(held[1][0], uniformTile(zeros, 4));
+    std::string fresh[kValues][2];
+    unsigned char values[kValues][4];
+    for (int v = 0; v < kValues; ++v) {
+        // Floats from 1.0078 up; first bytes 1 to 11.
+        const std::uint32_t bits = 0x3F800000u + 0x00010101u * std::uint32_t(v + 1);
+        std::memcpy(values[v], &bits, 4);
+        for (int side = 0; side < 2; ++side)
+            fresh[v][side] = uniformTile(values[v], kSizes[side]);
+    }
+
+    int round = 0;
+    std::string fault;
+    int landed[2] = {0, 0};
+    {
+        // A writer that takes the lock several times a round would otherwise spend most of
+        // the run waiting for it.
+        const SwapsInTheBackground swaps(a, b, 1);
+        for (; round < kRounds && fault.empty(); ++round) {
+            const int tile = round % kTiles;
+            const int v = round % kValues;
+            a.setTileUniform(tile, values[v]);
+            // A copy takes one side whole; copies of the two channels in turn meet both sides
+            // at once unless a swap falls between them.
+            copies[0].reset();
+            copies[1].reset();
+            for (int i = 0; !copies[0] || !copies[1]; ++i) {
+                const DataChannel copy(i % 2 == 0 ? a : b);
+                copies[copy.type() == kTypeF32 ? 1 : 0].emplace(copy);
+            }
+            bool changed[2] = {false, false};
+            for (int side = 0; side < 2 && fault.empty(); ++side) {
+                const char *name = side == 0 ? "uint8" : "float";
+                for (int t = 0; t < kTiles; ++t) {
+                    const std::string looks = tileLooks(*copies[side], t);
+                    if (looks == held[side][t])
+                        continue;
+                    if (t == tile && looks == fresh[v][side]) {
+                        changed[side] = true;
+                        ++landed[side];
+                        held[side][t] = looks;
+                        continue;
+                    }
+                    fault = std::string("the ") + name + " side's tile " + std::to_string(t)
+                        + " is a " + looks + "; it held a " + held[side][t]
+                        + (t == tile ? ", and may hold a " + fresh[v][side] : std::string());
+                    break;
+                }
+            }
+            if (fault.empty() && changed[0] && changed[1])
+                fault = "the write landed on both sides";
+        }
+    }
+    EXPECT_EQ(fault, "") << "after write " << round << " of " << kRounds << " (to tile "
+                         << (round - 1) % kTiles << ")";
+    // The swaps fell between the writes: some changed either side.
+    EXPECT_GT(landed[0], 0);
+    EXPECT_GT(landed[1], 0);
 }
 
 // Two channels share every tile, and two threads write one channel each, meeting before
