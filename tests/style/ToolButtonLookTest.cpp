@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 using namespace Kesto::Style;
@@ -236,6 +238,87 @@ TEST_F(ToolButtonLook, RoundedButtonsLayTextBesideOrUnderTheIcon)
                     EXPECT_GT(text.left(), icon.right());
                 } else {
                     EXPECT_LT(text.right(), icon.left());
+                }
+            }
+        }
+    }
+}
+
+// An icon button squeezed below its icon size shrinks its icon to fit rather than spill over
+// its neighbours: drawn with room all round, the icon keeps inside the button, as large as the
+// button's shorter side allows and centred to the pixel. A button at or above its icon size
+// shows the icon at that size.
+TEST_F(ToolButtonLook, IconStaysInsideAButtonSmallerThanItsIconSize)
+{
+    const int iconSide = 24;
+    const int margin = 16;
+    const QSize buttons[] = {{8, 8},   {12, 30}, {30, 12}, {23, 23}, {23, 40},
+                             {24, 24}, {24, 9},  {25, 25}, {40, 24}, {41, 40}};
+    // The Modern styles, and whether a rounded button is one of their icon buttons.
+    const struct
+    {
+        const char* name;
+        bool rounded;
+    } styles[] = {{"ModernStyle", false},
+                  {"ModernGray", false},
+                  {"ModernDarkShadow", true},
+                  {"ModernLightShadow", true},
+                  {"ModernMidShadow", true}};
+    const char* const shapes[]
+        = {"None", "ToolType", "ToolButton", "AboutButton", "RoundedToolButton"};
+    for (const auto& style : styles) {
+        for (const double scale : {1.0, 2.0}) {
+            install(style.name, scale);
+            for (const char* shape : shapes) {
+                if (qstrcmp(shape, "RoundedToolButton") == 0 && !style.rounded) {
+                    continue;
+                }
+                ActionButton button(QString::fromLatin1(shape), QString());
+                button.ensurePolished();
+                button.setIconSize(QSize(iconSide, iconSide));
+                for (const QSize& size : buttons) {
+                    SCOPED_TRACE(testing::Message()
+                                 << style.name << " at " << scale << ", " << shape << ", "
+                                 << size.width() << "x" << size.height());
+                    button.resize(size);
+                    QStyleOptionToolButton option = button.option();
+                    ASSERT_EQ(option.iconSize, QSize(iconSide, iconSide));
+                    ASSERT_EQ(option.toolButtonStyle, Qt::ToolButtonIconOnly);
+                    const QRect rect(QPoint(margin, margin), size);
+                    option.rect = rect;
+
+                    QImage image(size + QSize(2 * margin, 2 * margin), QImage::Format_ARGB32);
+                    image.fill(kSentinel);
+                    {
+                        QPainter painter(&image);
+                        button.style()->drawComplexControl(QStyle::CC_ToolButton, &option, &painter,
+                                                           &button);
+                    }
+                    QRect icon;
+                    int outside = 0;
+                    for (int y = 0; y < image.height(); ++y) {
+                        for (int x = 0; x < image.width(); ++x) {
+                            if (image.pixel(x, y) == kIconColour.rgb()) {
+                                icon |= QRect(x, y, 1, 1);
+                                outside += rect.contains(x, y) ? 0 : 1;
+                            }
+                        }
+                    }
+                    EXPECT_EQ(outside, 0) << "icon pixels outside the button";
+                    if (icon.isNull()) {
+                        ADD_FAILURE() << "no icon";
+                        continue;
+                    }
+                    const int side = std::min({iconSide, size.width(), size.height()});
+                    EXPECT_EQ(icon.width(), side);
+                    EXPECT_EQ(icon.height(), side);
+                    // Centred: the gaps on either side differ by a pixel at most.
+                    const int left = icon.left() - rect.left();
+                    const int right = rect.right() - icon.right();
+                    const int top = icon.top() - rect.top();
+                    const int bottom = rect.bottom() - icon.bottom();
+                    EXPECT_LE(std::abs(left - right), 1) << left << " left, " << right << " right";
+                    EXPECT_LE(std::abs(top - bottom), 1) << top << " above, " << bottom << " below";
                 }
             }
         }

@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -583,6 +584,75 @@ TEST_F(KestoComplex, SliderTicksWithoutAnIntervalFlipWhereTheStepRoundsToThree)
                 ASSERT_EQ(option.pageStep, 10);
                 const QImage image = drawComplex(option.rect.size(), QStyle::CC_Slider, option);
                 EXPECT_EQ(ticksAlong(image, option), c.ticks);
+            }
+        }
+    }
+}
+
+// A single step as long as the range or longer takes the handle from one end to the other, a
+// move of the whole travel: more than 2 pixels marks the ends alone, as the step does; a travel
+// of exactly 2 pixels is no more than 2, so the page step marks it. The step is measured to the
+// value one step above the minimum held at the maximum, wherever the range lies, and that value
+// can lie past INT_MAX. The page step of 1 would mark more than the ends on every row.
+TEST_F(KestoComplex, SliderTicksWithoutAnIntervalMarkTheEndsForAStepOverTheWholeRange)
+{
+    struct Range
+    {
+        int minimum;
+        int maximum;
+    };
+    const Range ranges[]
+        = {{0, 10},      {0, 100},      {-100, -20},       {-50, 50},
+           {1000, 1100}, {INT_MIN, -1}, {-1, INT_MAX - 1}, {INT_MAX - 100, INT_MAX}};
+    for (const double scale : {1.0, 2.0}) {
+        KestoStyleTestAccess::setStyleScale(scale);
+        for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
+            const bool horizontal = orientation == Qt::Horizontal;
+            for (const Range& range : ranges) {
+                const std::int64_t span = std::int64_t(range.maximum) - range.minimum;
+                std::vector<std::int64_t> steps{span, span + 1, span * 3, INT_MAX};
+                steps.erase(std::remove_if(steps.begin(), steps.end(),
+                                           [](std::int64_t s) { return s > INT_MAX; }),
+                            steps.end());
+                steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+                for (const std::int64_t step : steps) {
+                    for (const int available : {2, 3, 200}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "scale " << scale
+                                     << (horizontal ? ", horizontal, " : ", vertical, ")
+                                     << range.minimum << ".." << range.maximum << " by " << step
+                                     << " over " << available << " px");
+                        QStyleOptionSlider option
+                            = slidingOver(orientation, range.minimum, range.maximum, available);
+                        ASSERT_EQ(tickGeometry(option).available, available);
+                        option.singleStep = int(step);
+                        option.pageStep = 1;
+                        const QSize size = option.rect.size();
+                        const QImage image = drawComplex(size, QStyle::CC_Slider, option);
+                        const std::vector<int> ticks = tickPositions(image, option);
+
+                        if (available > 2) {
+                            // The handle's middle at either end.
+                            std::vector<int> ends;
+                            for (const int value : {range.minimum, range.maximum}) {
+                                QStyleOptionSlider at = option;
+                                at.sliderPosition = at.sliderValue = value;
+                                const QRect h = QApplication::style()->subControlRect(
+                                    QStyle::CC_Slider, &at, QStyle::SC_SliderHandle, nullptr);
+                                ends.push_back(horizontal ? h.left() + h.width() / 2
+                                                          : h.top() + h.height() / 2);
+                            }
+                            std::sort(ends.begin(), ends.end());
+                            EXPECT_EQ(ticks, ends);
+                        } else {
+                            // Ticks a pixel apart over the three positions.
+                            EXPECT_EQ(ticks.size(), 3u);
+                        }
+                        option.tickInterval = available > 2 ? option.singleStep : option.pageStep;
+                        EXPECT_TRUE(image == drawComplex(size, QStyle::CC_Slider, option))
+                            << "not the ticks of an interval of " << option.tickInterval;
+                    }
+                }
             }
         }
     }
