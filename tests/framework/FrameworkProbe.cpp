@@ -4,6 +4,7 @@
 //   framework_probe logger [--path P] [--path-after-init P]
 //   framework_probe logger-burst --path P      (8 threads, 250 critical lines each)
 //   framework_probe logger-message-box --path P (an information box shown and closed)
+//   framework_probe logger-last-line critical|fatal --path P
 //   framework_probe writable-log
 //   framework_probe cmdline [args...]
 //
@@ -103,6 +104,26 @@ int runBurst(int argc, char **argv)
     return 0;
 }
 
+// A critical line, then the last line at the level asked for: critical, after which the
+// process ends as usual, or fatal, which ends it there and then.
+int runLastLine(int argc, char **argv)
+{
+    if (argc < 5)
+        return 2;
+    const bool fatal = std::strcmp(argv[2], "fatal") == 0;
+    if (!fatal && std::strcmp(argv[2], "critical") != 0)
+        return 2;
+    Kesto::Logger::setLogFilePath(argv[4]);
+    Kesto::Logger::init();
+    std::printf("%d\n", static_cast<int>(::getpid()));
+    std::fflush(stdout);
+    qCritical("before-the-last");
+    if (fatal)
+        qFatal("last-words");
+    qCritical("last-words");
+    return 0;
+}
+
 // An information box as the render server shows one: shown, painted, hovered over its
 // button, closed. "box-closed" marks the end.
 int runMessageBox(int argc, char **argv)
@@ -154,6 +175,8 @@ int main(int argc, char **argv)
         return runBurst(argc, argv);
     if (mode == "logger-message-box")
         return runMessageBox(argc, argv);
+    if (mode == "logger-last-line")
+        return runLastLine(argc, argv);
     if (mode == "writable-log") {
         std::printf("%s\n", qPrintable(Kesto::Locations::writable(Kesto::Dir::Log)));
         return 0;

@@ -281,6 +281,45 @@ TEST_F(LoggerProcess, EveryLineHasTheFixedFormatOnStderrAndTheSystemLog)
     EXPECT_TRUE(contains(raw, "3|[" + pid)) << raw; // critical
 }
 
+// A critical and a fatal line name their source between the category and the text, in
+// every sink; the fatal one ends the process, and only after its line is out. Each sink is
+// judged by its last logger line, so what a sanitizer prints after the abort does no harm.
+TEST_F(LoggerProcess, CriticalAndFatalLinesNameTheirSource)
+{
+    struct Case {
+        const char *level;
+        const char *tag;
+        bool endsTheProcess;
+    };
+    for (const Case &c : {Case{"critical", "crt", false}, Case{"fatal", "fatal", true}}) {
+        SCOPED_TRACE(c.level);
+        const std::string logPath = path("last.log");
+        QFile::remove(QString::fromStdString(logPath));
+        QFile::remove(QString::fromStdString(path("syslog.txt")));
+        const ProbeResult result = Kesto::Testing::runProcess(
+            FRAMEWORK_PROBE, {FRAMEWORK_PROBE, "logger-last-line", c.level, "--path", logPath}, env);
+        if (c.endsTheProcess)
+            EXPECT_NE(result.exitCode, 0) << "the process went on after the fatal line";
+        else
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+        const std::string childPid = result.out.substr(0, result.out.find('\n'));
+        ASSERT_FALSE(childPid.empty()) << result.err;
+
+        const std::string linePrefix = "[" + childPid + "] [";
+        const auto lastLoggerLine = [&](const Lines &lines) {
+            auto it = std::find_if(lines.rbegin(), lines.rend(),
+                                   [&](const std::string &l) { return l.rfind(linePrefix, 0) == 0; });
+            return it == lines.rend() ? std::string("<no logger line>") : *it;
+        };
+        const std::string expected = "^\\[" + childPid + R"(\] \[\d\d:\d\d:\d\d\] \[main\] \[)" + c.tag
+            + R"(\] \[default\] \[tests/framework/FrameworkProbe\.cpp:\d+ [^\]]*runLastLine[^\]]*\] last-words$)";
+        const std::string onStderr = lastLoggerLine(splitLines(result.err));
+        EXPECT_TRUE(matches(onStderr, expected)) << result.err;
+        EXPECT_EQ(lastLoggerLine(splitLines(readWholeFile(logPath))), onStderr) << "log file";
+        EXPECT_EQ(lastLoggerLine(systemLogLines()), onStderr) << "system log";
+    }
+}
+
 TEST_F(LoggerProcess, LinesFromManyThreadsNeverInterleave)
 {
     const std::string logPath = path("burst.log");

@@ -225,32 +225,57 @@ TEST_F(PumpFile, EraserRetriesAFileItCannotRemoveAndTeardownWaitsForIt)
 }
 
 // A file that someone else has removed (a temporary-file cleaner, the user) has been
-// removed: whether it is gone before the mailbox's own removal or while an eraser retries
-// it, no error line follows, and no eraser thread runs for the first.
+// removed: whether it is gone before the mailbox's own removal, while an eraser retries it,
+// or while an eraser sleeps in the pause that an unload then cuts short for its last try,
+// no error line follows, and no eraser thread runs for the first. Each row runs in a child:
+// an unload's hurry stays for the rest of the process.
 namespace {
 std::atomic<int> erasersEnded{0};
+
+// True once the eraser sleeps in its pause between two tries: besides the thread `self`,
+// it is the process's only thread, and the only one to wait on a condition.
+bool eraserAsleepInItsPause(pid_t self)
+{
+    return waitUntil(
+        [self] {
+            for (pid_t tid : threadIds()) {
+                if (tid != self && sleepsOnACondition(tid))
+                    return true;
+            }
+            return false;
+        },
+        seconds(30));
+}
 } // namespace
 
 TEST_F(PumpFile, AFileAlreadyGoneCountsAsRemoved)
 {
-    limits.eraser = seconds(60);
-    limits.eraserRetry = milliseconds(50);
-    set_time_limits_for_testing(limits);
+    enum class Gone { BeforeTheRemoval, WhileAnEraserRetries, DuringAPauseThatAnUnloadCutsShort };
     struct Row {
         const char* when;
-        bool whileErasing;
-    } rows[] = {{"gone before the removal", false}, {"gone while an eraser retries", true}};
+        Gone gone;
+        milliseconds pause; // between two tries of the eraser
+    } rows[] = {
+        {"gone before the removal", Gone::BeforeTheRemoval, milliseconds(50)},
+        {"gone while an eraser retries", Gone::WhileAnEraserRetries, milliseconds(50)},
+        // A pause far longer than the row's waits: only the unload's hurry can end it.
+        {"gone during a pause that an unload cuts short", Gone::DuringAPauseThatAnUnloadCutsShort, minutes(10)},
+    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.when);
         SharedWithChild<int> ended;
         const int code = run_in_child([&] {
+            limits.eraser = minutes(1);
+            limits.eraserRetry = row.pause;
+            set_time_limits_for_testing(limits);
             set_eraser_exit_hook_for_testing([](const char*) { ++erasersEnded; });
+            const pid_t self = ::gettid();
             {
                 Pump pump(m2s, kCapacity, true);
-                if (row.whileErasing ? !make_unremovable(m2s) : ::unlink(m2s.c_str()) != 0)
+                if (row.gone == Gone::BeforeTheRemoval ? ::unlink(m2s.c_str()) != 0 : !make_unremovable(m2s))
                     return 1;
             }
-            if (row.whileErasing) {
+            if (row.gone == Gone::WhileAnEraserRetries) {
                 const std::string handedOver = "Can't remove " + m2s + ",";
                 if (!waitUntil([&] { return traceText().find(handedOver) != std::string::npos; }, seconds(30)))
                     return 2;
@@ -258,20 +283,38 @@ TEST_F(PumpFile, AFileAlreadyGoneCountsAsRemoved)
                 if (!waitUntil([] { return erasersEnded.load() > 0; }, seconds(30)))
                     return 3;
             }
+            if (row.gone == Gone::DuringAPauseThatAnUnloadCutsShort) {
+                if (!eraserAsleepInItsPause(self))
+                    return 2;
+                ::rmdir(m2s.c_str());
+                // The unload from a thread of its own: an eraser that the hurry does not wake
+                // would hold it for the whole pause, and the row is to fail, not to wait.
+                std::atomic<bool> unloaded{false};
+                std::thread unload([&] {
+                    Pump::end_erasers();
+                    unloaded = true;
+                });
+                if (!waitUntil([] { return erasersEnded.load() > 0; }, seconds(30))
+                    || !waitUntil([&] { return unloaded.load(); }, seconds(30)))
+                    ::_exit(4);
+                unload.join();
+            }
             Pump::wait_for_erasers();
             *ended = erasersEnded;
             return 0;
         });
+        ASSERT_NE(2, code) << "the eraser was never seen at work";
+        ASSERT_NE(4, code) << "the unload did not end the eraser's pause";
         ASSERT_EQ(0, code);
         const std::string trace = traceText();
-        EXPECT_EQ(std::string::npos, trace.find("Eraser thread ERROR"));
-        if (row.whileErasing) {
-            EXPECT_NE(std::string::npos, trace.find("Eraser thread: " + m2s + " is already gone\n"));
-            EXPECT_EQ(1, *ended);
-        } else {
+        EXPECT_EQ(std::string::npos, trace.find("Eraser thread ERROR")) << trace;
+        if (row.gone == Gone::BeforeTheRemoval) {
             EXPECT_NE(std::string::npos, trace.find(m2s + " is already gone\n"));
             EXPECT_EQ(std::string::npos, trace.find("Can't remove " + m2s));
             EXPECT_EQ(0, *ended) << "an eraser thread ran for a file that was already gone";
+        } else {
+            EXPECT_NE(std::string::npos, trace.find("Eraser thread: " + m2s + " is already gone\n")) << trace;
+            EXPECT_EQ(1, *ended);
         }
         std::filesystem::remove(log);
     }
@@ -293,18 +336,8 @@ TEST_F(PumpFile, EndingTheErasersCutsTheirRetriesShort)
             if (!make_unremovable(m2s))
                 return 3;
         }
-        // The eraser fails its first try and goes to sleep in its pause. Besides this one, it
-        // is the child's only thread, and the only one to wait on a condition.
-        const bool asleep = waitUntil(
-            [self] {
-                for (pid_t tid : threadIds()) {
-                    if (tid != self && sleepsOnACondition(tid))
-                        return true;
-                }
-                return false;
-            },
-            seconds(30));
-        if (!asleep)
+        // The eraser fails its first try and goes to sleep in its pause.
+        if (!eraserAsleepInItsPause(self))
             return 2;
         const auto start = steady_clock::now();
         Pump::end_erasers();
