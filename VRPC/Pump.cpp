@@ -70,6 +70,7 @@ struct EraserRegistry {
     // teardown follows, and a thread started there could outlive the mapping of its code.
     bool hurry = false;
     bool pinned = false;   // this code's object stays mapped until the process ends
+    bool sharedObjectPinned = false; // and it is a shared object, which dlclose would unmap
     bool tornDown = false; // after teardown, removals are retried on the caller's thread
 };
 
@@ -169,17 +170,20 @@ void eraseWithRetries(const std::string& path)
 // mapped for as long as the process runs. That has to be settled before the thread starts:
 // once the host's dlclose is under way, marking the object permanent no longer keeps it.
 // In a program rather than a plug-in this changes nothing.
-bool pinThisModule()
+enum class Pin { Failed, Program, SharedObject };
+Pin pinThisModule()
 {
     Dl_info info;
     link_map* module = nullptr;
     if (::dladdr1(reinterpret_cast<void*>(&pinThisModule), &info, reinterpret_cast<void**>(&module),
                   RTLD_DL_LINKMAP) == 0
         || !module)
-        return false;
+        return Pin::Failed;
     // The name the loader knows the object by (empty for the program itself), so that no
     // file is looked up again.
-    return ::dlopen(module->l_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+    if (!::dlopen(module->l_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
+        return Pin::Failed;
+    return module->l_name && module->l_name[0] != '\0' ? Pin::SharedObject : Pin::Program;
 }
 
 // Called from ~Pump, so it must not throw: whatever keeps a thread from starting (no
@@ -195,9 +199,13 @@ void startEraser(const std::string& path) noexcept
     }
     // Outside the lock: dlopen takes the loader's lock, which an unload holds while it runs
     // the teardown that takes this one.
-    if (pinNow && pinThisModule()) {
-        std::lock_guard lock(registry.mutex);
-        registry.pinned = true;
+    if (pinNow) {
+        const Pin pin = pinThisModule();
+        if (pin != Pin::Failed) {
+            std::lock_guard lock(registry.mutex);
+            registry.pinned = true;
+            registry.sharedObjectPinned = pin == Pin::SharedObject;
+        }
     }
     std::list<EraserRegistry::Eraser> finished;
     bool started = false;
@@ -261,6 +269,13 @@ void Pump::end_erasers()
     }
     registry.wake.notify_all();
     waitForErasers(false);
+}
+
+bool Pump::module_pinned()
+{
+    EraserRegistry& registry = erasers();
+    std::lock_guard lock(registry.mutex);
+    return registry.sharedObjectPinned;
 }
 
 Pump::Pump(const std::string& name, uint32_t capacity, bool create)

@@ -77,6 +77,10 @@ public:
     // out its time, then waits for them as above. From then on a file that cannot be removed
     // gets its last try on the caller's thread, and no eraser thread starts.
     static void end_erasers();
+    // Whether an eraser has pinned the shared object that holds this code: it then stays
+    // mapped, and its static objects live, until the process ends, whatever dlclose is
+    // called. Never so for a program, which nothing unmaps.
+    static bool module_pinned();
 
 private:
     void reserve(int64_t end);

@@ -9,8 +9,12 @@
 #include "VRPC/Linux/Process.h"
 #include "VRPC/Messages.h"
 #include "VRPC/MsgType.h"
+#include "VRPC/Pump.h"
 #include "VRPC/Thunk.h"
 
+#include <chrono>
+#include <functional>
+#include <mutex>
 #include <utility>
 
 namespace Kesto::OFX {
@@ -18,6 +22,25 @@ namespace Kesto::OFX {
 namespace {
 
 std::atomic<int> handshakeSeconds{30};
+
+// How long a new connection waits for the broker of the one before it to be destroyed. A
+// request still inside the old broker is woken when it stops and lets go of it at once, so
+// this bound only cuts short a host thread that hangs with it.
+std::atomic<int> oldConnectionWaitMs{10000};
+
+std::mutex requestHookMutex;
+std::function<void()> requestDoneHook;
+
+void runRequestDoneHook()
+{
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> lock(requestHookMutex);
+        hook = requestDoneHook;
+    }
+    if (hook)
+        hook();
+}
 
 // Set from just before M2S_Quit until the broker is gone: the server's S2M_Exiting that
 // may arrive meanwhile is the expected answer, not a stray message.
@@ -30,12 +53,18 @@ bool childStillRunning()
     return VRPC::childPID() == 0 || VRPC::childIsRunning();
 }
 
+// Only a server we hold a handle on can be known to have ended.
+bool serverKnownGone()
+{
+    return VRPC::childPID() != 0 && !VRPC::childIsRunning();
+}
+
 } // namespace
 
 OfxStatus initConnection()
 {
     std::lock_guard<std::recursive_mutex> lock(connectionMutex);
-    const bool startedOver = std::exchange(connection.startedOver, false);
+    const bool startedOver = connection.startedOver.exchange(false);
     if (connection.tried) {
         // Within one load a failure stands: the host asks again and again, and a server that
         // would not start or has died is not started anew behind its back. Once the host has
@@ -49,7 +78,8 @@ OfxStatus initConnection()
             return connection.connected ? kOfxStatOK : kOfxStatFailed;
         VRPC::thunkTrace("initConnection(): loaded again after a failed connection, trying anew\n");
         doneConnection();
-        VRPC::forget_shared_name();
+    }
+    if (startedOver) {
         // Definitions that never came are asked for again over the new connection.
         std::lock_guard<std::mutex> fetch(fetchLock);
         if (definitionsText.empty())
@@ -59,14 +89,29 @@ OfxStatus initConnection()
     // tear the new one down when it is replaced below.
     cleanUpHolder.reset();
 
-    const std::string base = VRPC::sharedName();
-    // The old broker goes first: its destruction removes the mailbox files of its base
-    // path and marks the process shut down, which must not hit the new one.
+    // The old broker goes first: its destruction removes the mailbox files of its base path
+    // and marks the process shut down, which must not hit the new one. A request that was
+    // still waiting in it when it stopped holds it until that request returns.
     brokerHolder.take().reset();
-    auto broker = std::make_shared<VRPC::Broker>(base, VRPC::Master, &onUnexpectedMessage);
+    const int waitMs = oldConnectionWaitMs.load();
+    if (brokerHolder.alive() > 0)
+        VRPC::thunkTrace("initConnection(): waiting for the previous connection to end\n");
+    if (!brokerHolder.wait_until_all_gone(std::chrono::milliseconds(waitMs))) {
+        VRPC::thunkError("initConnection(): the previous connection has not ended within %d ms\n", waitMs);
+        connection.tried = true;
+        connection.connected = false;
+        return kOfxStatFailed;
+    }
+    // Each connection gets a base path of its own, clear of files that an earlier one could
+    // not remove and of the erasers still retrying them.
+    if (brokerHolder.made_any())
+        VRPC::forget_shared_name();
+    const std::string base = VRPC::sharedName();
+    std::shared_ptr<VRPC::Broker> broker = brokerHolder.make(base, &onUnexpectedMessage);
     broker->base()->set_peer_check(&childStillRunning);
-    brokerHolder.set(broker);
     arm_unload_teardown();
+    // The server about to start is this attempt's own, whatever an earlier one left behind.
+    connection.childDone = false;
 
     VRPC::thunkTrace("initConnection(): childIsRunning() == false\n");
     if (!VRPC::initChild()) {
@@ -111,11 +156,17 @@ void doneConnection()
         return;
     connection.connected = false;
     if (std::shared_ptr<VRPC::Broker> broker = brokerHolder.take()) {
-        tearingDown = true;
-        try {
-            broker->send_message_async(VRPC::M2S_Quit, 0, nullptr, 0);
-        } catch (const std::exception& e) {
-            VRPC::thunkError("doneConnection(): %s\n", e.what());
+        if (serverKnownGone()) {
+            // Nobody reads the quit any more, and a server that died inside a request keeps
+            // the slot that the quit would wait for.
+            VRPC::thunkTrace("doneConnection(): the server is gone, no M2S_Quit\n");
+        } else {
+            tearingDown = true;
+            try {
+                broker->send_message_async(VRPC::M2S_Quit, 0, nullptr, 0);
+            } catch (const std::exception& e) {
+                VRPC::thunkError("doneConnection(): %s\n", e.what());
+            }
         }
         // Stopping wakes every request still waiting in it; whoever holds the last
         // reference then destroys it.
@@ -155,6 +206,7 @@ void request(int32_t type, const void* extra, int64_t size, VRPC::Message& reply
     // The broker refuses a payload beyond its slot by name; the cast keeps that check.
     const int32_t length = size > INT32_MAX ? INT32_MAX : int32_t(size);
     broker->send_message_sync(type, 0, extra, length, reply, seconds);
+    runRequestDoneHook();
 }
 
 const std::string& fetchDefinitions()
@@ -184,8 +236,21 @@ void set_handshake_seconds_for_testing(int seconds)
     handshakeSeconds = seconds;
 }
 
+void set_request_done_hook_for_testing(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(requestHookMutex);
+    requestDoneHook = std::move(hook);
+}
+
+void set_old_connection_wait_for_testing(int milliseconds)
+{
+    oldConnectionWaitMs = milliseconds > 0 ? milliseconds : 10000;
+}
+
 void reset_plugin_state_for_testing()
 {
+    set_request_done_hook_for_testing(nullptr);
+    set_old_connection_wait_for_testing(0);
     doneConnection();
     std::lock_guard<std::recursive_mutex> lock(connectionMutex);
     brokerHolder.take().reset();
@@ -219,17 +284,19 @@ OfxStatus unload_action()
     // The connection stays up until the module goes; a later load action decides whether
     // a failed one gets another attempt.
     note_host_started_over();
+    // A module pinned for an eraser stays mapped when the host closes it, and so runs its
+    // static teardown only when the host process ends: until then the server would go on
+    // running for nobody. Such a module tears the connection down here.
+    if (VRPC::Pump::module_pinned()) {
+        VRPC::thunkTrace("unload_action(): the module stays loaded, tearing the connection down\n");
+        doneConnection();
+    }
     return kOfxStatOK;
 }
 
 void note_host_started_over() noexcept
 {
-    try {
-        std::lock_guard<std::recursive_mutex> lock(connectionMutex);
-        connection.startedOver = true;
-    } catch (...) {
-        // A lock that cannot be taken: the next load keeps the connection's state as it is.
-    }
+    connection.startedOver = true;
 }
 
 } // namespace Kesto::OFX

@@ -8,6 +8,7 @@
 #include "VRPC/Message.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Kesto::OFX {
@@ -17,7 +18,7 @@ OfxStatus initConnection();
 // Tears the connection down; safe when nothing is set up.
 void doneConnection();
 // The host has unloaded the plug-in, or opened its module again: the next load action
-// gives a connection that failed, or whose server has died, a fresh attempt.
+// gives a connection that failed, or whose server has died, a fresh attempt. Never waits.
 void note_host_started_over() noexcept;
 // The master broker's handler of messages that answer nothing.
 void onUnexpectedMessage(VRPC::Message& message);
@@ -37,6 +38,11 @@ const std::string& fetchDefinitions();
 
 // The handshake's limit in seconds; tests shorten it.
 void set_handshake_seconds_for_testing(int seconds);
+// Runs on a request's thread once its reply is in, before it lets go of the connection;
+// nullptr removes it.
+void set_request_done_hook_for_testing(std::function<void()> hook);
+// How long a load waits for the previous connection's broker to go; 0 restores the default.
+void set_old_connection_wait_for_testing(int milliseconds);
 // Tears down and forgets everything fetched, as a fresh process would start.
 void reset_plugin_state_for_testing();
 

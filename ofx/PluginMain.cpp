@@ -151,11 +151,22 @@ void set_action_fault_for_testing(std::function<void()> fault)
 
 } // namespace Kesto::OFX
 
-VYRO_OFX_EXPORT int OfxGetNumberOfPlugins(void)
+namespace {
+
+// Whichever export the host calls first sets the module up: a host that read the plug-in
+// from its cache calls only OfxGetPlugin.
+void setUpModule()
 {
     Kesto::VRPC::thunkRole = 'M';
     static std::once_flag registered;
     std::call_once(registered, [] { Kesto::VRPC::setBundleLocator(&Kesto::OFX::ownBundleInfo); });
+}
+
+} // namespace
+
+VYRO_OFX_EXPORT int OfxGetNumberOfPlugins(void)
+{
+    setUpModule();
     // A host asks this first after opening the module, also when the module was never
     // unmapped since it last used it.
     Kesto::OFX::note_host_started_over();
@@ -164,5 +175,6 @@ VYRO_OFX_EXPORT int OfxGetNumberOfPlugins(void)
 
 VYRO_OFX_EXPORT OfxPlugin* OfxGetPlugin(int nth)
 {
+    setUpModule();
     return nth == 0 ? &Kesto::OFX::pluginRecord : nullptr;
 }

@@ -13,6 +13,52 @@ BrokerHolder::~BrokerHolder()
     take().reset();
 }
 
+std::shared_ptr<VRPC::Broker> BrokerHolder::make(const std::string& basename, VRPC::MessageHandler handler)
+{
+    {
+        std::lock_guard<std::mutex> lock(lifeMutex_);
+        ++alive_;
+        madeAny_ = true;
+    }
+    VRPC::Broker* made = nullptr;
+    try {
+        made = new VRPC::Broker(basename, VRPC::Master, std::move(handler));
+    } catch (...) {
+        destroyed(nullptr);
+        throw;
+    }
+    // Should the control block fail to allocate, shared_ptr runs the deleter itself.
+    std::shared_ptr<VRPC::Broker> broker(made, [this](VRPC::Broker* b) { destroyed(b); });
+    set(broker);
+    return broker;
+}
+
+void BrokerHolder::destroyed(VRPC::Broker* broker)
+{
+    delete broker;
+    std::lock_guard<std::mutex> lock(lifeMutex_);
+    --alive_;
+    allGone_.notify_all();
+}
+
+bool BrokerHolder::wait_until_all_gone(std::chrono::milliseconds bound)
+{
+    std::unique_lock<std::mutex> lock(lifeMutex_);
+    return allGone_.wait_for(lock, bound, [this] { return alive_ == 0; });
+}
+
+int BrokerHolder::alive() const
+{
+    std::lock_guard<std::mutex> lock(lifeMutex_);
+    return alive_;
+}
+
+bool BrokerHolder::made_any() const
+{
+    std::lock_guard<std::mutex> lock(lifeMutex_);
+    return madeAny_;
+}
+
 std::shared_ptr<VRPC::Broker> BrokerHolder::get() const
 {
     std::lock_guard<std::mutex> lock(mutex_);

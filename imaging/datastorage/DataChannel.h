@@ -22,7 +22,8 @@ class Tile;
 // written from different threads at once, but one tile is never read and written at the
 // same time. A copy or a reader of a channel that another thread swaps sees it as it stood
 // at one moment, and a tile entry's write lands on one side of the swap or, when that side
-// has no such tile or another element size, nowhere.
+// has no such tile or another element size, nowhere. Whole-channel operations (fill, copy,
+// setData, getData and the (x, y) forms of switchTo) must not race a swap of the same channel.
 class DataChannel : public RefCounted<MultiThreadedLocks>, public Tagged {
 public:
     static constexpr int kTileSide = 64;

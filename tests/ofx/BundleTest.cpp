@@ -72,6 +72,31 @@ protected:
         return 0;
     }
 
+    // An instance renders a small frame through the stand-in, which inverts it.
+    static void expectRendersInverted(TestHost& host)
+    {
+        Effect* instance = host.createInstance();
+        ASSERT_NE(instance, nullptr);
+        ImageSpec spec;
+        spec.bounds = {0, 0, 5, 3};
+        auto source = std::make_shared<Image>(spec);
+        auto output = std::make_shared<Image>(spec);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                for (int c = 0; c < 4; ++c)
+                    put_sample(*source, x, y, c, uint8_t(x * 40 + y * 11 + c * 3));
+        instance->clip("Source")->setImage(source);
+        instance->clip("Output")->setImage(output);
+        EXPECT_EQ(host.render(instance, 0.0, spec.bounds), kOfxStatOK);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_EQ(get_sample(*output, x, y, c),
+                              c == 3 ? get_sample(*source, x, y, c) : 255 - get_sample(*source, x, y, c))
+                        << x << "," << y << "," << c;
+        EXPECT_EQ(host.destroyInstance(instance), kOfxStatOK);
+    }
+
     int serverStarts() const
     {
         const std::vector<std::string> lines = read_lines(logPath);
@@ -230,26 +255,7 @@ TEST_F(BundleServerTest, LoadingAgainAfterAFailedStartConnectsAndRenders)
             ASSERT_EQ(host.describe(), kOfxStatOK);
             ASSERT_EQ(host.describeInContext(), kOfxStatOK);
             EXPECT_GT(host.descriptor().params().params().size(), 1u) << "the definitions were not fetched again";
-            Effect* instance = host.createInstance();
-            ASSERT_NE(instance, nullptr);
-            ImageSpec spec;
-            spec.bounds = {0, 0, 5, 3};
-            auto source = std::make_shared<Image>(spec);
-            auto output = std::make_shared<Image>(spec);
-            for (int y = 0; y < 3; ++y)
-                for (int x = 0; x < 5; ++x)
-                    for (int c = 0; c < 4; ++c)
-                        put_sample(*source, x, y, c, uint8_t(x * 40 + y * 11 + c * 3));
-            instance->clip("Source")->setImage(source);
-            instance->clip("Output")->setImage(output);
-            ASSERT_EQ(host.render(instance, 0.0, spec.bounds), kOfxStatOK);
-            for (int y = 0; y < 3; ++y)
-                for (int x = 0; x < 5; ++x)
-                    for (int c = 0; c < 4; ++c)
-                        ASSERT_EQ(get_sample(*output, x, y, c), c == 3 ? get_sample(*source, x, y, c)
-                                                                       : 255 - get_sample(*source, x, y, c))
-                            << x << "," << y << "," << c;
-            EXPECT_EQ(host.destroyInstance(instance), kOfxStatOK);
+            expectRendersInverted(host);
             EXPECT_EQ(host.unload(), kOfxStatOK);
             host.closeBundle();
         }
@@ -259,6 +265,70 @@ TEST_F(BundleServerTest, LoadingAgainAfterAFailedStartConnectsAndRenders)
         EXPECT_THAT(child_pids(), testing::IsEmpty());
         EXPECT_THAT(mailbox_files(rpcDir.path()), testing::IsEmpty());
     }
+}
+
+// A failed start whose mailbox files cannot be removed pins the module for the eraser that
+// retries them, so the host's dlclose no longer unmaps it and its static teardown waits for
+// the host process to end. The reopened module connects and renders all the same, and its
+// unload action then ends the server and removes the mailbox files itself: after the last
+// dlclose no server runs and no mailbox file is left, but the two the first server blocked.
+TEST_F(BundleServerTest, PinnedModuleEndsItsServerAtTheUnloadAction)
+{
+    ::setenv("VYRO_FAKE_SERVER_DEFINITIONS", VYRO_DEFINITIONS_FIXTURE, 1);
+    ::setenv("VYRO_FAKE_SERVER_MODE", "block-on-handshake", 1);
+    std::vector<std::string> blocked;
+    {
+        TestHost host;
+        ASSERT_TRUE(host.loadBundle(bundle.root)) << host.error();
+        EXPECT_EQ(host.load(), kOfxStatFailed);
+        for (const std::string& name : mailbox_files(rpcDir.path()))
+            blocked.push_back(rpcDir.path() + "/" + name);
+        EXPECT_EQ(host.unload(), kOfxStatOK);
+        host.closeBundle();
+    }
+    ASSERT_EQ(blocked.size(), 2u);
+    ASSERT_TRUE(mapped(bundle.modulePath)) << "the module was not pinned";
+    EXPECT_THAT(child_pids(), testing::IsEmpty());
+
+    ::setenv("VYRO_FAKE_SERVER_MODE", "normal", 1);
+    {
+        TestHost host;
+        ASSERT_TRUE(host.loadBundle(bundle.root)) << host.error();
+        ASSERT_EQ(host.load(), kOfxStatOK);
+        ASSERT_EQ(child_pids().size(), 1u);
+        ASSERT_EQ(host.describe(), kOfxStatOK);
+        ASSERT_EQ(host.describeInContext(), kOfxStatOK);
+        expectRendersInverted(host);
+        EXPECT_EQ(host.unload(), kOfxStatOK);
+        host.closeBundle();
+    }
+    EXPECT_EQ(serverStarts(), 2);
+    EXPECT_THAT(child_pids(), testing::IsEmpty());
+    std::vector<std::string> left;
+    for (const std::string& name : mailbox_files(rpcDir.path()))
+        left.push_back(rpcDir.path() + "/" + name);
+    EXPECT_THAT(left, testing::UnorderedElementsAreArray(blocked));
+    // The pinned module's eraser finds them gone at its next try.
+    for (const std::string& path : blocked)
+        ::rmdir(path.c_str());
+}
+
+// A host that found the plug-in in its cache opens the module and only takes the record:
+// the user's error text still names the bundle's executable and version.
+TEST_F(BundleServerTest, HostReadingItsCacheStillGetsTheProductInErrors)
+{
+    ::setenv("VYRO_FAKE_SERVER_MODE", "exit-on-handshake", 1);
+    const std::string errors = tmp.path() + "/stderr.txt";
+    {
+        StderrCapture capture(errors);
+        TestHost host;
+        ASSERT_TRUE(host.loadBundle(bundle.root, TestHost::Discovery::TakeFromCache)) << host.error();
+        EXPECT_EQ(host.load(), kOfxStatFailed);
+        host.closeBundle();
+    }
+    const std::string text = read_file(errors);
+    EXPECT_THAT(text, testing::HasSubstr("VRPC Error: [M] Product: \tVyroVideo.ofx\nVersion: \t\t1.103\n\nHandshake failed"));
+    EXPECT_THAT(text, testing::Not(testing::HasSubstr("[no bundle]")));
 }
 
 // A host that exits with the plug-in still loaded: the teardown runs at exit.

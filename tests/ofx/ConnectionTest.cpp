@@ -2,6 +2,7 @@
 
 #include "VRPC/Linux/ChildProcess.h"
 #include "VRPC/Pump.h"
+#include "VRPC/TimeLimits.h"
 #include "ofx/Connection.h"
 #include "tests/vrpc/ChildProcess.h"
 #include "tests/vrpc/Unremovable.h"
@@ -9,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -16,6 +18,8 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+
+extern "C" int OfxGetNumberOfPlugins(void);
 
 using namespace Kesto::OFXTest;
 using testing::Contains;
@@ -222,4 +226,68 @@ TEST_F(ConnectionTest, AboutWaitsForTheDialogToClose)
     EXPECT_EQ(host.instanceChanged(instance, "about"), kOfxStatOK);
     EXPECT_GE(secondsSince(start), 0.45);
     EXPECT_EQ(serverLines("message=4"), 1);
+}
+
+// A host that opens the module again on one thread while it loads the plug-in on another:
+// marking the start-over never waits for the load, which holds the connection through the
+// server's start and the handshake. The mark still counts: the next load gets a fresh
+// attempt.
+TEST_F(ConnectionTest, OpeningTheModuleAgainNeverWaitsForALoadUnderWay)
+{
+    setMode("silent");
+    // The load ends soon after the server does.
+    Kesto::VRPC::TimeLimits limits;
+    limits.slice = std::chrono::milliseconds(200);
+    Kesto::VRPC::set_time_limits_for_testing(limits);
+    std::atomic<bool> loaded{false};
+    std::atomic<OfxStatus> status{-1};
+    std::thread load([&] {
+        status = host.load();
+        loaded = true;
+    });
+    // The handshake has reached the server, which never answers it.
+    ASSERT_TRUE(wait_for([&] { return serverLines("message=1") == 1; }));
+    EXPECT_EQ(OfxGetNumberOfPlugins(), 1);
+    EXPECT_FALSE(loaded.load()) << "the call waited for the load";
+    const std::vector<int> servers = child_pids();
+    ASSERT_EQ(servers.size(), 1u);
+    ::kill(servers[0], SIGKILL);
+    load.join();
+    Kesto::VRPC::set_time_limits_for_testing(Kesto::VRPC::TimeLimits{});
+    EXPECT_EQ(status.load(), kOfxStatFailed);
+
+    setMode("normal");
+    EXPECT_EQ(host.load(), kOfxStatOK);
+    EXPECT_EQ(serverLines("ready"), 2);
+}
+
+// A server that dies, a fresh attempt whose server ends before its start is checked, and a
+// further one: each start-over starts a server of its own, whatever the attempt before
+// left behind.
+TEST_F(ConnectionTest, EveryFreshAttemptStartsItsOwnServer)
+{
+    ASSERT_EQ(host.load(), kOfxStatOK);
+    const std::vector<int> first = child_pids();
+    ASSERT_EQ(first.size(), 1u);
+    ::kill(first[0], SIGKILL);
+    ASSERT_TRUE(wait_for([&] { return child_has_exited(first[0]); }));
+
+    setMode("exit-now");
+    Kesto::VRPC::set_started_hook_for_testing([](pid_t pid) {
+        // Until it has ended, without collecting it: that is for the plug-in to do.
+        siginfo_t info{};
+        while (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+        }
+    });
+    EXPECT_EQ(host.unload(), kOfxStatOK);
+    EXPECT_EQ(host.load(), kOfxStatFailed);
+    EXPECT_EQ(serverLines("ready"), 2);
+    Kesto::VRPC::set_started_hook_for_testing(nullptr);
+
+    setMode("normal");
+    EXPECT_EQ(host.unload(), kOfxStatOK);
+    EXPECT_EQ(host.load(), kOfxStatOK);
+    EXPECT_EQ(serverLines("ready"), 3);
+    EXPECT_EQ(child_pids().size(), 1u);
+    EXPECT_TRUE(Kesto::OFX::isConnected());
 }

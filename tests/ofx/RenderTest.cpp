@@ -1,6 +1,7 @@
 #include "tests/ofx/ImageSamples.h"
 #include "tests/ofx/PluginServerFixture.h"
 
+#include "VRPC/Linux/ChildProcess.h"
 #include "VRPC/ParamTree.h"
 #include "VRPC/TimeLimits.h"
 #include "ofx/Connection.h"
@@ -12,14 +13,17 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <thread>
 
+extern "C" int OfxGetNumberOfPlugins(void);
 extern "C" OfxPlugin* OfxGetPlugin(int nth);
 
 using namespace Kesto::OFXTest;
@@ -467,6 +471,162 @@ TEST_F(RenderTest, ServerThatDiesDuringARenderFailsItUntilTheHostLoadsAgain)
     EXPECT_EQ(host.load(), kOfxStatOK);
     EXPECT_EQ(serverLines("ready"), 2) << "a new server within one load";
     // The teardown reaps it: no zombie is left.
+    Kesto::OFX::doneConnection();
+    EXPECT_TRUE(child_pids().empty());
+}
+
+namespace {
+
+// Servers found running beside one that has just been started.
+std::atomic<int> serversAlongside{0};
+
+void countServersAlongside(pid_t started)
+{
+    for (int pid : child_pids()) {
+        const char state = process_state(pid);
+        if (pid != started && state != 0 && state != 'Z')
+            ++serversAlongside;
+    }
+}
+
+} // namespace
+
+// A render waits in the connection when its server dies, and the host starts over while
+// that render is still in flight: it unloads and loads the plug-in, or opens the module
+// again and loads it. Stopping the old connection wakes the render, whose thread lets go of
+// the old connection at a moment of its own; here it lets go only once the load has gone
+// as far as it can without that: it has made its new connection, or waits for the old one
+// to end. The old connection's end must not reach the new one: every reload connects and
+// renders, one server runs at a time, and the teardown does not wait for a server known
+// to be dead, also when it died holding the slot.
+TEST_F(RenderTest, StartingOverWhileARenderWaitsOnADeadServerConnectsAndRenders)
+{
+    struct Row {
+        const char* name;
+        const char* death; // how the server dies once the render has reached it
+        bool unloadSent;   // else the host opens the module again
+    } rows[] = {
+        {"killed, unload and load", "hold-render", true},
+        {"killed, opened again and loaded", "hold-render", false},
+        {"died holding the slot, unload and load", "die-in-render", true},
+        {"died holding the slot, opened again and loaded", "die-in-render", false},
+    };
+    constexpr int kRounds = 8;
+    // Only the teardown's stop wakes the waiting render: its own checks of the server come
+    // too late to help. A teardown that waits for the slot of a dead server would run
+    // into the slot's limit and its alert.
+    Kesto::VRPC::TimeLimits limits;
+    limits.slice = std::chrono::seconds(60);
+    limits.slot = std::chrono::seconds(20);
+    Kesto::VRPC::set_time_limits_for_testing(limits);
+    serversAlongside = 0;
+    Kesto::VRPC::set_started_hook_for_testing(&countServersAlongside);
+    // Far beyond the waits below: a load that goes on only at this bound missed its wake-up.
+    Kesto::OFX::set_old_connection_wait_for_testing(120000);
+
+    // Each round's server is started by the round before, in the way that round's row dies.
+    std::vector<const Row*> schedule;
+    for (const Row& row : rows)
+        schedule.insert(schedule.end(), kRounds, &row);
+    const std::string faultsOn = tmp.path() + "/faults-on";
+    auto modeFor = [&](const Row& row) { return std::string("invert,only-while=") + faultsOn + "," + row.death; };
+    const OfxRectI window{0, 0, 12, 10};
+    setMode(modeFor(*schedule[0]));
+    Effect* instance = loadAndCreate();
+    ASSERT_NE(instance, nullptr);
+    for (std::size_t round = 0; round < schedule.size() && !HasFailure(); ++round) {
+        const Row& row = *schedule[round];
+        SCOPED_TRACE(std::string(row.name) + ", round " + std::to_string(round));
+        setImages(instance, spec(window, kOfxBitDepthByte, kOfxImageComponentRGBA),
+                  spec(window, kOfxBitDepthByte, kOfxImageComponentRGBA), int(round));
+        const std::vector<int> servers = child_pids();
+        ASSERT_EQ(servers.size(), 1u);
+        const int rendersBefore = renders();
+        write_file(faultsOn, "");
+        std::atomic<OfxStatus> inFlight{-1};
+        const std::string before = trace();
+        const auto loadWentOn = [&] {
+            const std::string now = trace();
+            return now.find("initConnection(): childIsRunning() == false", before.size()) != std::string::npos
+                || now.find("initConnection(): waiting for the previous connection to end", before.size())
+                != std::string::npos;
+        };
+        Kesto::OFX::set_request_done_hook_for_testing([&] { wait_for(loadWentOn); });
+        std::thread renderer([&] { inFlight = host.render(instance, 0.0, window); });
+        const bool reached = wait_for([&] { return renders() == rendersBefore + 1; });
+        if (std::string(row.death) == "hold-render")
+            ::kill(servers[0], SIGKILL);
+        const bool dead = wait_for([&] { return child_has_exited(servers[0]); });
+        ::unlink(faultsOn.c_str());
+        EXPECT_TRUE(reached && dead);
+        EXPECT_EQ(inFlight.load(), -1) << "the render did not wait for its reply";
+
+        if (round + 1 < schedule.size())
+            setMode(modeFor(*schedule[round + 1]));
+        if (row.unloadSent)
+            EXPECT_EQ(host.unload(), kOfxStatOK);
+        else
+            EXPECT_EQ(OfxGetNumberOfPlugins(), 1);
+        std::atomic<OfxStatus> loaded{-1};
+        std::thread loader([&] { loaded = host.load(); });
+        EXPECT_TRUE(wait_for([&] { return loaded.load() != -1; })) << "the load did not go on";
+        loader.join();
+        renderer.join();
+        Kesto::OFX::set_request_done_hook_for_testing(nullptr);
+        ASSERT_EQ(loaded.load(), kOfxStatOK);
+        EXPECT_EQ(inFlight.load(), kOfxStatFailed);
+        EXPECT_EQ(host.render(instance, 0.0, window), kOfxStatOK);
+        EXPECT_EQ(output->memory(), expectedOutput(window, int(round)));
+        EXPECT_THAT(alerts(), testing::IsEmpty());
+    }
+    Kesto::OFX::doneConnection();
+    EXPECT_TRUE(child_pids().empty());
+    Kesto::VRPC::set_time_limits_for_testing(Kesto::VRPC::TimeLimits{});
+    EXPECT_EQ(serversAlongside.load(), 0) << "a server started while another still ran";
+}
+
+// A render that holds on to a connection which has stopped, past the bound that a new load
+// waits for it: that load fails with an error line and starts nothing, and a load after the
+// next start-over, once the render has let go, connects and renders.
+TEST_F(RenderTest, LoadFailsWhileTheOldConnectionOutlivesItsBound)
+{
+    const std::string faultsOn = tmp.path() + "/faults-on";
+    setMode("invert,hold-render,only-while=" + faultsOn);
+    Effect* instance = loadAndCreate();
+    ASSERT_NE(instance, nullptr);
+    const OfxRectI window{0, 0, 12, 10};
+    setImages(instance, spec(window, kOfxBitDepthByte, kOfxImageComponentRGBA),
+              spec(window, kOfxBitDepthByte, kOfxImageComponentRGBA));
+    const std::vector<int> servers = child_pids();
+    ASSERT_EQ(servers.size(), 1u);
+
+    std::atomic<bool> letGo{false};
+    Kesto::OFX::set_request_done_hook_for_testing([&] { wait_for([&] { return letGo.load(); }); });
+    Kesto::OFX::set_old_connection_wait_for_testing(300);
+    write_file(faultsOn, "");
+    std::atomic<OfxStatus> inFlight{-1};
+    std::thread renderer([&] { inFlight = host.render(instance, 0.0, window); });
+    EXPECT_TRUE(wait_for([&] { return renders() == 1; }));
+    ::kill(servers[0], SIGKILL);
+    EXPECT_TRUE(wait_for([&] { return child_has_exited(servers[0]); }));
+    ::unlink(faultsOn.c_str());
+
+    EXPECT_EQ(host.unload(), kOfxStatOK);
+    EXPECT_EQ(host.load(), kOfxStatFailed);
+    EXPECT_THAT(trace(), HasSubstr("[M]: initConnection(): the previous connection has not ended within 300 ms\n"));
+    EXPECT_TRUE(child_pids().empty()) << "a server was started beside the old connection";
+    EXPECT_EQ(host.load(), kOfxStatFailed) << "within one load a failure stands";
+    EXPECT_EQ(serverLines("ready"), 1);
+
+    letGo = true;
+    renderer.join();
+    Kesto::OFX::set_request_done_hook_for_testing(nullptr);
+    EXPECT_EQ(inFlight.load(), kOfxStatFailed);
+    EXPECT_EQ(host.unload(), kOfxStatOK);
+    ASSERT_EQ(host.load(), kOfxStatOK);
+    EXPECT_EQ(serverLines("ready"), 2);
+    ASSERT_EQ(host.render(instance, 0.0, window), kOfxStatOK);
+    EXPECT_EQ(output->memory(), expectedOutput(window));
     Kesto::OFX::doneConnection();
     EXPECT_TRUE(child_pids().empty());
 }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -147,6 +148,12 @@ char process_state(int pid)
     char state = 0;
     int ppid = 0;
     return statFields(pid, state, ppid) ? state : 0;
+}
+
+bool child_has_exited(int pid)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
 } // namespace Kesto::OFXTest

@@ -54,5 +54,9 @@ std::vector<std::string> mailbox_files(const std::string& dir);
 std::vector<int> child_pids();
 // The state letter of /proc/<pid>/stat, or 0 when there is no such process.
 char process_state(int pid);
+// Whether a child of this process has ended, left for its parent's waitpid to collect. A
+// killed process with threads shows as a zombie while its other threads still end, before
+// waitpid can see it.
+bool child_has_exited(int pid);
 
 } // namespace Kesto::OFXTest

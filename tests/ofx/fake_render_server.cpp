@@ -12,6 +12,7 @@
 //   remove-and-exit  removes both mailbox files of its base path and exits with code 0
 //   block-and-exit   puts a directory in place of both mailbox files, so that they cannot be
 //                    removed, and exits with code 0
+//   block-on-handshake  does the same once the handshake request has arrived, unanswered
 //   ignore-term  as normal, but ignores SIGTERM, so only SIGKILL ends it
 // The mode is a list of words separated by commas; these add to any of the above:
 //   exiting-early     right after the handshake, sends S2M_Exiting as a request (waiter 0)
@@ -24,7 +25,10 @@
 //   slow=MS           each render takes MS milliseconds more
 //   hang-on-dialog    M2S_DoDialog is never answered and holds the slot, as a handler that
 //                     hangs: the receiver waits in it until the process is ended
-//   die-in-render     the first render request ends the process with SIGKILL
+//   die-in-render     the first render request ends the process with SIGKILL, in its handler,
+//                     so the slot it holds is never given back
+//   hold-render       render requests are logged and never answered
+//   only-while=PATH   die-in-render and hold-render act only while the file PATH exists
 // M2S_ParamsSetup answers the text of the file VYRO_FAKE_SERVER_DEFINITIONS, and
 // M2S_ParamChanged that of VYRO_FAKE_SERVER_CHANGES (empty without them). Every request is
 // logged as "message=<type>"; a parameter change also as "changed=<id>", a render as
@@ -150,6 +154,17 @@ void reply(int32_t type, uint64_t waiter, const Kesto::VRPC::Payload& payload)
 }
 
 const char* logPath = nullptr;
+const char* basePath = nullptr;
+
+// Directories in place of both mailbox files: the master cannot remove them.
+void blockMailboxFiles()
+{
+    for (const char* suffix : {"_m2s", "_s2m"}) {
+        const std::string path = std::string(basePath) + suffix;
+        ::unlink(path.c_str());
+        ::mkdir(path.c_str(), 0700);
+    }
+}
 
 // Written before the request is answered, so the sender finds it once its call returns.
 void logValues(std::string_view text)
@@ -195,6 +210,10 @@ void onMessage(Kesto::VRPC::Message& message)
         return;
     if (mode == "exit-on-handshake" && message.type == M2S_Handshake)
         ::_exit(0);
+    if (mode == "block-on-handshake" && message.type == M2S_Handshake) {
+        blockMailboxFiles();
+        ::_exit(0);
+    }
     switch (message.type) {
     case M2S_Handshake: {
         const int32_t pid = mode == "wrong-pid" ? static_cast<int32_t>(::getpid()) + 100000
@@ -239,8 +258,11 @@ void onMessage(Kesto::VRPC::Message& message)
         const RenderRequestView view = read_render_request(message.extra.data(), message.extra.size());
         if (view.valid)
             logValues(view.prmStr);
-        if (has("die-in-render"))
+        const bool faultsOn = !has("only-while") || ::access(options["only-while"].c_str(), F_OK) == 0;
+        if (faultsOn && has("die-in-render"))
             ::kill(::getpid(), SIGKILL);
+        if (faultsOn && has("hold-render"))
+            break;
         auto request = std::make_shared<Message>(std::move(message));
         message = Message{};
         std::thread([request] { render(*request); }).detach();
@@ -286,13 +308,14 @@ int main(int argc, char** argv)
         return 0;
     if (argc < 4)
         return 1;
-    if (mode == "remove-and-exit" || mode == "block-and-exit") {
-        for (const char* suffix : {"_m2s", "_s2m"}) {
-            const std::string path = std::string(argv[1]) + suffix;
-            ::unlink(path.c_str());
-            if (mode == "block-and-exit")
-                ::mkdir(path.c_str(), 0700);
-        }
+    basePath = argv[1];
+    if (mode == "remove-and-exit") {
+        for (const char* suffix : {"_m2s", "_s2m"})
+            ::unlink((std::string(basePath) + suffix).c_str());
+        return 0;
+    }
+    if (mode == "block-and-exit") {
+        blockMailboxFiles();
         return 0;
     }
     Kesto::VRPC::setThunkPaths(argv[2], argv[3]);

@@ -375,7 +375,7 @@ std::string TestHost::binaryInBundle(const std::string& path)
     return dir + "/Contents/Linux-x86-64/" + name;
 }
 
-bool TestHost::loadBundle(const std::string& path)
+bool TestHost::loadBundle(const std::string& path, Discovery discovery)
 {
     closeBundle();
     const std::string binary = binaryInBundle(path);
@@ -392,7 +392,7 @@ bool TestHost::loadBundle(const std::string& path)
         closeBundle();
         return false;
     }
-    if (getNumber_() < 1 || !(plugin_ = getPlugin_(0))) {
+    if ((discovery == Discovery::CountThenTake && getNumber_() < 1) || !(plugin_ = getPlugin_(0))) {
         error_ = "no plug-in in " + binary;
         closeBundle();
         return false;

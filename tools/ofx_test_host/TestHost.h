@@ -194,9 +194,13 @@ public:
     TestHost(const TestHost&) = delete;
     TestHost& operator=(const TestHost&) = delete;
 
+    // How a host finds the plug-in in a module it has opened: it asks how many there are,
+    // or, having read them into its plug-in cache before, it only takes the record.
+    enum class Discovery { CountThenTake, TakeFromCache };
     // dlopen(RTLD_NOW | RTLD_LOCAL) of a bundle directory or of the .ofx inside it; calls
-    // OfxGetNumberOfPlugins and takes the record at index 0. False with error() on failure.
-    bool loadBundle(const std::string& path);
+    // OfxGetNumberOfPlugins unless the discovery is from the cache, and takes the record at
+    // index 0. False with error() on failure.
+    bool loadBundle(const std::string& path, Discovery discovery = Discovery::CountThenTake);
     // Uses a plug-in record linked into the caller instead of a bundle.
     void usePlugin(OfxPlugin* plugin);
     // dlclose of the loaded bundle.
