@@ -72,6 +72,22 @@ protected:
         return 0;
     }
 
+    // A host opens the bundle, loads the plug-in, which connects and fetches the definitions,
+    // renders one frame through the stand-in, unloads and closes the bundle.
+    void connectAndRenderOnce()
+    {
+        TestHost host;
+        ASSERT_TRUE(host.loadBundle(bundle.root)) << host.error();
+        ASSERT_EQ(host.load(), kOfxStatOK);
+        ASSERT_EQ(child_pids().size(), 1u);
+        ASSERT_EQ(host.describe(), kOfxStatOK);
+        ASSERT_EQ(host.describeInContext(), kOfxStatOK);
+        EXPECT_GT(host.descriptor().params().params().size(), 1u) << "the definitions were not fetched";
+        expectRendersInverted(host);
+        EXPECT_EQ(host.unload(), kOfxStatOK);
+        host.closeBundle();
+    }
+
     // An instance renders a small frame through the stand-in, which inverts it.
     static void expectRendersInverted(TestHost& host)
     {
@@ -247,18 +263,7 @@ TEST_F(BundleServerTest, LoadingAgainAfterAFailedStartConnectsAndRenders)
         EXPECT_THAT(child_pids(), testing::IsEmpty());
 
         ::setenv("VYRO_FAKE_SERVER_MODE", "normal", 1);
-        {
-            TestHost host;
-            ASSERT_TRUE(host.loadBundle(bundle.root)) << host.error();
-            ASSERT_EQ(host.load(), kOfxStatOK);
-            ASSERT_EQ(child_pids().size(), 1u);
-            ASSERT_EQ(host.describe(), kOfxStatOK);
-            ASSERT_EQ(host.describeInContext(), kOfxStatOK);
-            EXPECT_GT(host.descriptor().params().params().size(), 1u) << "the definitions were not fetched again";
-            expectRendersInverted(host);
-            EXPECT_EQ(host.unload(), kOfxStatOK);
-            host.closeBundle();
-        }
+        connectAndRenderOnce();
         if (otherHandle)
             ::dlclose(otherHandle);
         EXPECT_FALSE(mapped(bundle.modulePath));
@@ -291,17 +296,7 @@ TEST_F(BundleServerTest, PinnedModuleEndsItsServerAtTheUnloadAction)
     EXPECT_THAT(child_pids(), testing::IsEmpty());
 
     ::setenv("VYRO_FAKE_SERVER_MODE", "normal", 1);
-    {
-        TestHost host;
-        ASSERT_TRUE(host.loadBundle(bundle.root)) << host.error();
-        ASSERT_EQ(host.load(), kOfxStatOK);
-        ASSERT_EQ(child_pids().size(), 1u);
-        ASSERT_EQ(host.describe(), kOfxStatOK);
-        ASSERT_EQ(host.describeInContext(), kOfxStatOK);
-        expectRendersInverted(host);
-        EXPECT_EQ(host.unload(), kOfxStatOK);
-        host.closeBundle();
-    }
+    connectAndRenderOnce();
     EXPECT_EQ(serverStarts(), 2);
     EXPECT_THAT(child_pids(), testing::IsEmpty());
     std::vector<std::string> left;
