@@ -79,12 +79,6 @@ OfxStatus initConnection()
         VRPC::thunkTrace("initConnection(): loaded again after a failed connection, trying anew\n");
         doneConnection();
     }
-    if (startedOver) {
-        // Definitions that never came are asked for again over the new connection.
-        std::lock_guard<std::mutex> fetch(fetchLock);
-        if (definitionsText.empty())
-            fetched = false;
-    }
     // Nothing is set up now. A clean-up object left from a connection torn down since would
     // tear the new one down when it is replaced below.
     cleanUpHolder.reset();
@@ -101,6 +95,13 @@ OfxStatus initConnection()
         connection.tried = true;
         connection.connected = false;
         return kOfxStatFailed;
+    }
+    if (startedOver) {
+        // Definitions that never came are asked for again over the new connection. Only
+        // now: a fetch still waiting in the old broker holds the fetch lock until it lets go.
+        std::lock_guard<std::mutex> fetch(fetchLock);
+        if (definitionsText.empty())
+            fetched = false;
     }
     // Each connection gets a base path of its own, clear of files that an earlier one could
     // not remove and of the erasers still retrying them.

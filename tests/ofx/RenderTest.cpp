@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
@@ -477,14 +478,14 @@ TEST_F(RenderTest, ServerThatDiesDuringARenderFailsItUntilTheHostLoadsAgain)
 
 namespace {
 
-// Servers found running beside one that has just been started.
+// Servers found beside one that has just been started: running, or ended but not yet
+// collected, which would mean that the connection before was not yet done with its own.
 std::atomic<int> serversAlongside{0};
 
 void countServersAlongside(pid_t started)
 {
     for (int pid : child_pids()) {
-        const char state = process_state(pid);
-        if (pid != started && state != 0 && state != 'Z')
+        if (pid != started && process_state(pid) != 0)
             ++serversAlongside;
     }
 }
@@ -582,51 +583,82 @@ TEST_F(RenderTest, StartingOverWhileARenderWaitsOnADeadServerConnectsAndRenders)
     Kesto::OFX::doneConnection();
     EXPECT_TRUE(child_pids().empty());
     Kesto::VRPC::set_time_limits_for_testing(Kesto::VRPC::TimeLimits{});
-    EXPECT_EQ(serversAlongside.load(), 0) << "a server started while another still ran";
+    EXPECT_EQ(serversAlongside.load(), 0) << "a server started before the one before was done with";
 }
 
-// A render that holds on to a connection which has stopped, past the bound that a new load
-// waits for it: that load fails with an error line and starts nothing, and a load after the
-// next start-over, once the render has let go, connects and renders.
+// A host thread that holds on to a connection which has stopped, past the bound that a new
+// load waits for it: a render, or a describe that fetches the definitions. That load fails
+// with an error line and starts nothing, and a load after the next start-over, once the
+// thread has let go, connects and renders.
 TEST_F(RenderTest, LoadFailsWhileTheOldConnectionOutlivesItsBound)
 {
-    const std::string faultsOn = tmp.path() + "/faults-on";
-    setMode("invert,hold-render,only-while=" + faultsOn);
-    Effect* instance = loadAndCreate();
-    ASSERT_NE(instance, nullptr);
     const OfxRectI window{0, 0, 12, 10};
-    setImages(instance, spec(window, kOfxBitDepthByte, kOfxImageComponentRGBA),
-              spec(window, kOfxBitDepthByte, kOfxImageComponentRGBA));
-    const std::vector<int> servers = child_pids();
-    ASSERT_EQ(servers.size(), 1u);
+    struct Row {
+        const char* holder;
+        const char* mode;
+        int request; // the message type the server holds
+    } rows[] = {
+        {"a render", "hold-render", 5},
+        {"a describe that fetches the definitions", "hold-setup", 3},
+    };
+    const std::string faultsOn = tmp.path() + "/faults-on";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.holder);
+        Kesto::OFX::reset_plugin_state_for_testing();
+        Kesto::OFX::reset_host_for_testing();
+        std::filesystem::remove(logPath);
+        // A host of its own, whose descriptor has defined nothing yet.
+        TestHost host;
+        host.usePlugin(OfxGetPlugin(0));
+        setMode(std::string("invert,only-while=") + faultsOn + "," + row.mode);
+        ASSERT_EQ(host.load(), kOfxStatOK);
+        ASSERT_EQ(host.describe(), kOfxStatOK);
+        Effect* instance = nullptr;
+        if (row.request == 5) {
+            ASSERT_EQ(host.describeInContext(), kOfxStatOK);
+            instance = host.createInstance();
+            ASSERT_NE(instance, nullptr);
+            setImages(instance, spec(window, kOfxBitDepthByte, kOfxImageComponentRGBA),
+                      spec(window, kOfxBitDepthByte, kOfxImageComponentRGBA));
+        }
+        const std::vector<int> servers = child_pids();
+        ASSERT_EQ(servers.size(), 1u);
 
-    std::atomic<bool> letGo{false};
-    Kesto::OFX::set_request_done_hook_for_testing([&] { wait_for([&] { return letGo.load(); }); });
-    Kesto::OFX::set_old_connection_wait_for_testing(300);
-    write_file(faultsOn, "");
-    std::atomic<OfxStatus> inFlight{-1};
-    std::thread renderer([&] { inFlight = host.render(instance, 0.0, window); });
-    EXPECT_TRUE(wait_for([&] { return renders() == 1; }));
-    ::kill(servers[0], SIGKILL);
-    EXPECT_TRUE(wait_for([&] { return child_has_exited(servers[0]); }));
-    ::unlink(faultsOn.c_str());
+        std::atomic<bool> letGo{false};
+        Kesto::OFX::set_request_done_hook_for_testing([&] { wait_for([&] { return letGo.load(); }); });
+        Kesto::OFX::set_old_connection_wait_for_testing(300);
+        write_file(faultsOn, "");
+        std::atomic<OfxStatus> held{-1};
+        std::thread holder([&] {
+            held = row.request == 5 ? host.render(instance, 0.0, window) : host.describeInContext();
+        });
+        const std::string request = "message=" + std::to_string(row.request);
+        EXPECT_TRUE(wait_for([&] { return serverLines(request) == 1; }));
+        ::kill(servers[0], SIGKILL);
+        EXPECT_TRUE(wait_for([&] { return child_has_exited(servers[0]); }));
+        ::unlink(faultsOn.c_str());
 
-    EXPECT_EQ(host.unload(), kOfxStatOK);
-    EXPECT_EQ(host.load(), kOfxStatFailed);
-    EXPECT_THAT(trace(), HasSubstr("[M]: initConnection(): the previous connection has not ended within 300 ms\n"));
-    EXPECT_TRUE(child_pids().empty()) << "a server was started beside the old connection";
-    EXPECT_EQ(host.load(), kOfxStatFailed) << "within one load a failure stands";
-    EXPECT_EQ(serverLines("ready"), 1);
+        EXPECT_EQ(host.unload(), kOfxStatOK);
+        EXPECT_EQ(host.load(), kOfxStatFailed);
+        EXPECT_THAT(trace(),
+                    HasSubstr("[M]: initConnection(): the previous connection has not ended within 300 ms\n"));
+        EXPECT_TRUE(child_pids().empty()) << "a server was started beside the old connection";
+        EXPECT_EQ(host.load(), kOfxStatFailed) << "within one load a failure stands";
+        EXPECT_EQ(serverLines("ready"), 1);
 
-    letGo = true;
-    renderer.join();
-    Kesto::OFX::set_request_done_hook_for_testing(nullptr);
-    EXPECT_EQ(inFlight.load(), kOfxStatFailed);
-    EXPECT_EQ(host.unload(), kOfxStatOK);
-    ASSERT_EQ(host.load(), kOfxStatOK);
-    EXPECT_EQ(serverLines("ready"), 2);
-    ASSERT_EQ(host.render(instance, 0.0, window), kOfxStatOK);
-    EXPECT_EQ(output->memory(), expectedOutput(window));
-    Kesto::OFX::doneConnection();
-    EXPECT_TRUE(child_pids().empty());
+        letGo = true;
+        holder.join();
+        Kesto::OFX::set_request_done_hook_for_testing(nullptr);
+        EXPECT_EQ(held.load(), row.request == 5 ? kOfxStatFailed : kOfxStatOK);
+        EXPECT_EQ(host.unload(), kOfxStatOK);
+        ASSERT_EQ(host.load(), kOfxStatOK);
+        EXPECT_EQ(serverLines("ready"), 2);
+        if (instance) {
+            ASSERT_EQ(host.render(instance, 0.0, window), kOfxStatOK);
+            EXPECT_EQ(output->memory(), expectedOutput(window));
+        }
+        Kesto::OFX::doneConnection();
+        EXPECT_TRUE(child_pids().empty());
+        EXPECT_THAT(host.violations().entries(), testing::IsEmpty());
+    }
 }

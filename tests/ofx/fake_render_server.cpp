@@ -28,7 +28,9 @@
 //   die-in-render     the first render request ends the process with SIGKILL, in its handler,
 //                     so the slot it holds is never given back
 //   hold-render       render requests are logged and never answered
-//   only-while=PATH   die-in-render and hold-render act only while the file PATH exists
+//   hold-setup        M2S_ParamsSetup is logged and never answered
+//   only-while=PATH   die-in-render, hold-render and hold-setup act only while the file PATH
+//                     exists
 // M2S_ParamsSetup answers the text of the file VYRO_FAKE_SERVER_DEFINITIONS, and
 // M2S_ParamChanged that of VYRO_FAKE_SERVER_CHANGES (empty without them). Every request is
 // logged as "message=<type>"; a parameter change also as "changed=<id>", a render as
@@ -116,6 +118,12 @@ int number(const std::string& word, int fallback)
 {
     const auto it = options.find(word);
     return it == options.end() || it->second.empty() ? fallback : std::atoi(it->second.c_str());
+}
+
+// Whether the mode's faults act now.
+bool faultsOn()
+{
+    return !has("only-while") || ::access(options["only-while"].c_str(), F_OK) == 0;
 }
 
 void parseMode(const std::string& text)
@@ -228,6 +236,8 @@ void onMessage(Kesto::VRPC::Message& message)
         break;
     }
     case M2S_ParamsSetup: {
+        if (faultsOn() && has("hold-setup"))
+            break;
         const std::string text = fileText("VYRO_FAKE_SERVER_DEFINITIONS");
         reply(number("setup-type", S2M_ParamStr), message.replyTo, make_text_payload(text));
         break;
@@ -258,10 +268,9 @@ void onMessage(Kesto::VRPC::Message& message)
         const RenderRequestView view = read_render_request(message.extra.data(), message.extra.size());
         if (view.valid)
             logValues(view.prmStr);
-        const bool faultsOn = !has("only-while") || ::access(options["only-while"].c_str(), F_OK) == 0;
-        if (faultsOn && has("die-in-render"))
+        if (faultsOn() && has("die-in-render"))
             ::kill(::getpid(), SIGKILL);
-        if (faultsOn && has("hold-render"))
+        if (faultsOn() && has("hold-render"))
             break;
         auto request = std::make_shared<Message>(std::move(message));
         message = Message{};
