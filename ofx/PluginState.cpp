@@ -3,6 +3,7 @@
 #include "ofx/Connection.h"
 
 #include "VRPC/Pump.h"
+#include "VRPC/Thunk.h"
 
 namespace Kesto::OFX {
 
@@ -104,6 +105,10 @@ struct UnloadTeardown {
         cleanUpHolder.reset();
         // A broker of a connection that never completed.
         brokerHolder.take().reset();
+        // One that a host thread still holds is destroyed on that thread, with code and
+        // state that go with this shared object.
+        if (!brokerHolder.wait_until_all_gone(std::chrono::seconds(10)))
+            VRPC::thunkError("Unload: a connection is still in use\n");
     }
 };
 
