@@ -29,6 +29,7 @@ struct Module {
     void (*configure)(const char* log, int eraserMs, int retryMs, void (*exitHook)(const char* path)) = nullptr;
     void (*dropMailbox)(const char* path, int alreadyGone) = nullptr;
     void (*dropMailboxAtUnload)(const char* path) = nullptr;
+    int (*pinned)() = nullptr;
 };
 
 // Loads the module, its erasers retrying for `eraserMs` with pauses of `retryMs` and their
@@ -45,7 +46,8 @@ Module loadModule(const std::string& log, int eraserMs, int retryMs, void (*exit
     module.dropMailbox = reinterpret_cast<decltype(module.dropMailbox)>(::dlsym(module.handle, "eraser_module_drop_mailbox"));
     module.dropMailboxAtUnload =
         reinterpret_cast<decltype(module.dropMailboxAtUnload)>(::dlsym(module.handle, "eraser_module_drop_mailbox_at_unload"));
-    if (!module.configure || !module.dropMailbox || !module.dropMailboxAtUnload)
+    module.pinned = reinterpret_cast<decltype(module.pinned)>(::dlsym(module.handle, "eraser_module_pinned"));
+    if (!module.configure || !module.dropMailbox || !module.dropMailboxAtUnload || !module.pinned)
         module.handle = nullptr;
     else
         module.configure(log.c_str(), eraserMs, retryMs, exitHook);
@@ -101,6 +103,8 @@ struct Outcome {
     bool lineRead = false;
     bool eraserLeft = false;
     bool mappedAfterUnload = false;
+    int pinnedBefore = -1; // what the module reports of itself before and after the removal
+    int pinnedAfter = -1;
 };
 
 int64_t unloadMs(const Module& module)
@@ -146,7 +150,9 @@ TEST_F(EraserUnload, StalledEraserGoesOnSafelyAfterTheUnload)
         Module module = loadModule(log, eraserMs, retryMs, &noteEraserLeft);
         if (!module.handle)
             return 10;
+        outcome->pinnedBefore = module.pinned();
         module.dropMailbox(mailbox.c_str(), 0);
+        outcome->pinnedAfter = module.pinned();
         ::dlclose(module.handle);
         outcome->mappedAfterUnload = mapped(kModule);
         // The eraser gives up after its retries and stalls until the log is read.
@@ -156,6 +162,8 @@ TEST_F(EraserUnload, StalledEraserGoesOnSafelyAfterTheUnload)
     });
     ASSERT_NE(10, code) << "cannot load " << kModule;
     EXPECT_EQ(0, code) << "the process died when the eraser went on";
+    EXPECT_EQ(0, outcome->pinnedBefore);
+    EXPECT_EQ(1, outcome->pinnedAfter) << "the module does not know that it stays mapped";
     EXPECT_TRUE(outcome->mappedAfterUnload) << "dlclose unmapped the code of a running eraser";
     EXPECT_TRUE(outcome->lineRead);
     EXPECT_TRUE(outcome->eraserLeft);
@@ -170,6 +178,7 @@ TEST_F(EraserUnload, AMailboxAlreadyGoneLeavesTheModuleUnloadable)
         if (!module.handle)
             return 10;
         module.dropMailbox(mailbox.c_str(), 1);
+        outcome->pinnedAfter = module.pinned();
         ::dlclose(module.handle);
         outcome->mappedAfterUnload = mapped(kModule);
         outcome->eraserLeft = eraserLeft;
@@ -177,6 +186,7 @@ TEST_F(EraserUnload, AMailboxAlreadyGoneLeavesTheModuleUnloadable)
     });
     ASSERT_NE(10, code) << "cannot load " << kModule;
     EXPECT_EQ(0, code);
+    EXPECT_EQ(0, outcome->pinnedAfter);
     EXPECT_FALSE(outcome->mappedAfterUnload) << "the module stayed pinned for a file that was already gone";
     EXPECT_FALSE(outcome->eraserLeft) << "an eraser thread ran for a file that was already gone";
 }

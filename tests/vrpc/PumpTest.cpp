@@ -213,6 +213,9 @@ TEST_F(PumpFile, EraserRetriesAFileItCannotRemoveAndTeardownWaitsForIt)
             if (!make_unremovable(m2s))
                 return 1;
         }
+        // The eraser's pin holds nothing in a program: nothing would unmap it.
+        if (Pump::module_pinned())
+            return 2;
         return 0; // exit() runs the static teardown, which must wait for the eraser
     }));
     EXPECT_GE(steady_clock::now() - start, milliseconds(300));

@@ -74,4 +74,10 @@ __attribute__((visibility("default"))) void eraser_module_drop_mailbox_at_unload
     unloadTeardown().mailboxes.push_back(mailboxToDrop(path, false));
 }
 
+// Whether the module reports itself pinned, so that dlclose no longer unmaps it.
+__attribute__((visibility("default"))) int eraser_module_pinned()
+{
+    return Pump::module_pinned() ? 1 : 0;
+}
+
 } // extern "C"
