@@ -274,9 +274,10 @@ TEST_F(BundleServerTest, LoadingAgainAfterAFailedStartConnectsAndRenders)
 
 // A failed start whose mailbox files cannot be removed pins the module for the eraser that
 // retries them, so the host's dlclose no longer unmaps it and its static teardown waits for
-// the host process to end. The reopened module connects and renders all the same, and its
-// unload action then ends the server and removes the mailbox files itself: after the last
-// dlclose no server runs and no mailbox file is left, but the two the first server blocked.
+// the host process to end. The reopened module fetches the definitions that never came,
+// connects and renders all the same, and its unload action then ends the server and removes
+// the mailbox files itself: after the last dlclose no server runs and no mailbox file is
+// left, but the two the first server blocked.
 TEST_F(BundleServerTest, PinnedModuleEndsItsServerAtTheUnloadAction)
 {
     ::setenv("VYRO_FAKE_SERVER_DEFINITIONS", VYRO_DEFINITIONS_FIXTURE, 1);
@@ -288,6 +289,9 @@ TEST_F(BundleServerTest, PinnedModuleEndsItsServerAtTheUnloadAction)
         EXPECT_EQ(host.load(), kOfxStatFailed);
         for (const std::string& name : mailbox_files(rpcDir.path()))
             blocked.push_back(rpcDir.path() + "/" + name);
+        // Without a server the definitions never come; the reopened module asks again.
+        EXPECT_EQ(host.describe(), kOfxStatOK);
+        EXPECT_EQ(host.describeInContext(), kOfxStatOK);
         EXPECT_EQ(host.unload(), kOfxStatOK);
         host.closeBundle();
     }

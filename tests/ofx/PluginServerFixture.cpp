@@ -2,7 +2,9 @@
 
 #include "VRPC/Linux/BundleLocator.h"
 #include "VRPC/Linux/ChildProcess.h"
+#include "VRPC/Pump.h"
 #include "VRPC/Thunk.h"
+#include "VRPC/TimeLimits.h"
 #include "ofx/Actions.h"
 #include "ofx/Connection.h"
 #include "ofx/HostSuites.h"
@@ -57,6 +59,10 @@ void PluginServerTest::TearDown()
     Kesto::VRPC::setAlertSink(nullptr);
     Kesto::VRPC::set_started_hook_for_testing(nullptr);
     Kesto::VRPC::set_self_module_path("");
+    Kesto::VRPC::set_time_limits_for_testing(Kesto::VRPC::TimeLimits{});
+    // An eraser still retrying a file the test has since removed traces its end into the
+    // test's log; it ends at its next try.
+    Kesto::VRPC::Pump::wait_for_erasers();
     Kesto::VRPC::setThunkPaths("", "");
 }
 
