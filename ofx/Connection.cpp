@@ -3,6 +3,7 @@
 #include "ofx/Actions.h"
 
 #include "ofx/PluginState.h"
+#include "ofx/TestHook.h"
 
 #include "VRPC/Broker.h"
 #include "VRPC/Linux/ChildProcess.h"
@@ -13,8 +14,6 @@
 #include "VRPC/Thunk.h"
 
 #include <chrono>
-#include <functional>
-#include <mutex>
 #include <utility>
 
 namespace Kesto::OFX {
@@ -28,19 +27,7 @@ std::atomic<int> handshakeSeconds{30};
 // this bound only cuts short a host thread that hangs with it.
 std::atomic<int> oldConnectionWaitMs{10000};
 
-std::mutex requestHookMutex;
-std::function<void()> requestDoneHook;
-
-void runRequestDoneHook()
-{
-    std::function<void()> hook;
-    {
-        std::lock_guard<std::mutex> lock(requestHookMutex);
-        hook = requestDoneHook;
-    }
-    if (hook)
-        hook();
-}
+TestHook requestDone;
 
 // Set from just before M2S_Quit until the broker is gone: the server's S2M_Exiting that
 // may arrive meanwhile is the expected answer, not a stray message.
@@ -207,7 +194,7 @@ void request(int32_t type, const void* extra, int64_t size, VRPC::Message& reply
     // The broker refuses a payload beyond its slot by name; the cast keeps that check.
     const int32_t length = size > INT32_MAX ? INT32_MAX : int32_t(size);
     broker->send_message_sync(type, 0, extra, length, reply, seconds);
-    runRequestDoneHook();
+    requestDone.run();
 }
 
 const std::string& fetchDefinitions()
@@ -239,8 +226,7 @@ void set_handshake_seconds_for_testing(int seconds)
 
 void set_request_done_hook_for_testing(std::function<void()> hook)
 {
-    std::lock_guard<std::mutex> lock(requestHookMutex);
-    requestDoneHook = std::move(hook);
+    requestDone.set(std::move(hook));
 }
 
 void set_old_connection_wait_for_testing(int milliseconds)

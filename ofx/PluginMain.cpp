@@ -2,6 +2,7 @@
 #include "ofx/Connection.h"
 #include "ofx/HostSuites.h"
 #include "ofx/PluginIdentity.h"
+#include "ofx/TestHook.h"
 
 #include "VRPC/Linux/BundleLocator.h"
 #include "VRPC/Thunk.h"
@@ -31,19 +32,7 @@ OfxPlugin pluginRecord = {
     kOfxImageEffectPluginApi, 1, nullptr, kPluginVersionMajor, kPluginVersionMinor, &setHost, &entryPoint,
 };
 
-std::mutex faultMutex;
-std::function<void()> actionFault;
-
-void runActionFault()
-{
-    std::function<void()> fault;
-    {
-        std::lock_guard<std::mutex> lock(faultMutex);
-        fault = actionFault;
-    }
-    if (fault)
-        fault();
-}
+TestHook actionFault;
 
 // What the product header of user errors shows: this bundle's executable and version,
 // or nothing when the plug-in was loaded from outside a bundle.
@@ -73,7 +62,7 @@ const LoadTimeSetup loadTimeSetup;
 
 OfxStatus dispatch(const char* action, OfxImageEffectHandle effect, OfxPropertySetHandle inArgs)
 {
-    runActionFault();
+    actionFault.run();
     if (std::strcmp(action, kOfxActionLoad) == 0)
         return load_action();
     if (std::strcmp(action, kOfxActionUnload) == 0)
@@ -145,8 +134,7 @@ OfxStatus entryPoint(const char* action, const void* handle, OfxPropertySetHandl
 
 void set_action_fault_for_testing(std::function<void()> fault)
 {
-    std::lock_guard<std::mutex> lock(faultMutex);
-    actionFault = std::move(fault);
+    actionFault.set(std::move(fault));
 }
 
 } // namespace Kesto::OFX
