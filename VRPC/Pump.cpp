@@ -69,8 +69,8 @@ struct EraserRegistry {
     // from now on makes its last try on the caller's thread. It stays set: the unload's own
     // teardown follows, and a thread started there could outlive the mapping of its code.
     bool hurry = false;
-    bool pinned = false;   // this code's object stays mapped until the process ends
-    bool sharedObjectPinned = false; // and it is a shared object, which dlclose would unmap
+    // What keeps this code's object mapped until the process ends, if anything.
+    enum class Pin { None, Program, SharedObject } pin = Pin::None;
     bool tornDown = false; // after teardown, removals are retried on the caller's thread
 };
 
@@ -170,7 +170,7 @@ void eraseWithRetries(const std::string& path)
 // mapped for as long as the process runs. That has to be settled before the thread starts:
 // once the host's dlclose is under way, marking the object permanent no longer keeps it.
 // In a program rather than a plug-in this changes nothing.
-enum class Pin { Failed, Program, SharedObject };
+using Pin = EraserRegistry::Pin;
 Pin pinThisModule()
 {
     Dl_info info;
@@ -178,11 +178,11 @@ Pin pinThisModule()
     if (::dladdr1(reinterpret_cast<void*>(&pinThisModule), &info, reinterpret_cast<void**>(&module),
                   RTLD_DL_LINKMAP) == 0
         || !module)
-        return Pin::Failed;
+        return Pin::None;
     // The name the loader knows the object by (empty for the program itself), so that no
     // file is looked up again.
     if (!::dlopen(module->l_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
-        return Pin::Failed;
+        return Pin::None;
     return module->l_name && module->l_name[0] != '\0' ? Pin::SharedObject : Pin::Program;
 }
 
@@ -195,16 +195,15 @@ void startEraser(const std::string& path) noexcept
     bool pinNow = false;
     {
         std::lock_guard lock(registry.mutex);
-        pinNow = !registry.hurry && !registry.tornDown && !registry.pinned;
+        pinNow = !registry.hurry && !registry.tornDown && registry.pin == Pin::None;
     }
     // Outside the lock: dlopen takes the loader's lock, which an unload holds while it runs
     // the teardown that takes this one.
     if (pinNow) {
         const Pin pin = pinThisModule();
-        if (pin != Pin::Failed) {
+        if (pin != Pin::None) {
             std::lock_guard lock(registry.mutex);
-            registry.pinned = true;
-            registry.sharedObjectPinned = pin == Pin::SharedObject;
+            registry.pin = pin;
         }
     }
     std::list<EraserRegistry::Eraser> finished;
@@ -212,7 +211,7 @@ void startEraser(const std::string& path) noexcept
     {
         std::lock_guard lock(registry.mutex);
         finished = takeFinished(registry, false);
-        if (!registry.hurry && !registry.tornDown && registry.pinned) {
+        if (!registry.hurry && !registry.tornDown && registry.pin != Pin::None) {
             EraserRegistry::Eraser* entry = nullptr;
             try {
                 entry = &registry.threads.emplace_back();
@@ -275,7 +274,7 @@ bool Pump::module_pinned()
 {
     EraserRegistry& registry = erasers();
     std::lock_guard lock(registry.mutex);
-    return registry.sharedObjectPinned;
+    return registry.pin == EraserRegistry::Pin::SharedObject;
 }
 
 Pump::Pump(const std::string& name, uint32_t capacity, bool create)
